@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Value.h"
+
+using platform::Array;
+using platform::Table;
+using platform::Value;
+
+TEST(Value, ReadsOnlyByExactType) {
+    Table t{{"i", int32_t{5}}, {"l", int64_t{5}}, {"f", 1.5f}, {"s", "x"}, {7, true}};
+    EXPECT_EQ(t.GetInt32("i"), 5);
+    EXPECT_FALSE(t.GetInt64("i"));
+    EXPECT_EQ(t.GetInt64("l"), 5);
+    EXPECT_FALSE(t.GetInt32("l"));
+    EXPECT_FALSE(t.GetFloat64("f"));
+    EXPECT_EQ(t.GetFloat32("f"), 1.5f);
+    EXPECT_EQ(*t.GetString("s"), "x");
+    EXPECT_EQ(t.GetString("i"), nullptr);
+    EXPECT_EQ(t.GetBool(7), true);
+    EXPECT_FALSE(t.GetBool("7"));  // string and int keys differ
+    EXPECT_FALSE(t.GetInt32("missing"));
+    Value mixed(Array{Value(int32_t{1}), Value(int64_t{2})});
+    EXPECT_FALSE(mixed.AsInt32s());
+    EXPECT_EQ(Value::FromInt32s({1, 2}).AsInt32s(), (std::vector<int32_t>{1, 2}));
+}
+
+TEST(Value, JsonRoundTripKeepsOrderAndTypes) {
+    Table inner{{"z", int64_t{1}}, {"a", "b"}};
+    Table t{{"zeta", true}, {"alpha", int64_t{1} << 40}, {"mid", 2.25}, {"list", Value(Array{Value("a"), Value(inner)})},
+            {"none", nullptr}};
+    std::string text = platform::ToJsonText(t);
+    EXPECT_EQ(text, R"({"zeta":true,"alpha":1099511627776,"mid":2.25,"list":["a",{"z":1,"a":"b"}],"none":null})");
+    auto back = platform::ParseJsonTable(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, t);
+    EXPECT_EQ(back->Entries()[0].key.ToString(), "zeta");
+    EXPECT_FALSE(platform::ParseJsonTable("[1,2]"));
+    EXPECT_FALSE(platform::ParseJsonTable("{bad"));
+    EXPECT_EQ(platform::ToJsonText(Value(0.1f)), "0.1");
+}
+
+TEST(Value, CopiesAreDeep) {
+    Table t{{"k", Value(Table{{"n", int32_t{1}}})}};
+    Table copy = t;
+    copy.Find("k")->AsTable()->Set("n", int32_t{2});
+    EXPECT_EQ(t.GetTable("k")->GetInt32("n"), 1);
+    EXPECT_EQ(copy.GetTable("k")->GetInt32("n"), 2);
+}
