@@ -1,0 +1,363 @@
+#pragma once
+// The Player: one running app (one phone). It owns the scene tree, the frame clocks, the routines,
+// input, the singleton registry and the per-Player "static" state, and the device services
+// (preferences, secure storage, system info, audio, device, engine log, Java bridge, random).
+// Several Players may live in one process; the one current on a thread is Player::Current() (set
+// with PlayerScope, and by the Player itself while it runs a frame or a hook).
+//
+// One frame (Step(dt)), always in this order:
+//   1. clocks advance (Time, DeltaTime, FrameCount ...; they stand still for the rest of the frame)
+//   2. input (injected events are applied)
+//   3. dispatchers (realtime service callbacks)
+//   4. Start of components that are active and enabled and have not started
+//   5. Update, scene order (depth first, components in the order added)
+//   6. routines waiting for the next frame, a time or a condition
+//   7. LateUpdate, scene order
+//   8. end-of-frame routines
+//   9. deferred destroys that are due (OnDisable, then OnDestroy), then a scene load asked for
+//      during the frame
+//  10. dirty preferences are saved
+// Nothing in an idle frame allocates.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/runtime/Component.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Input.h"
+#include "platform/runtime/Math.h"
+#include "platform/runtime/Routine.h"
+
+// TODO(r2 services): include Preferences.h, SecureStorage.h, SystemInfo.h, Audio.h, Device.h, Log.h,
+// JavaBridge.h once they exist, and core/Random.h for the random source.
+
+namespace platform {
+
+class Player;
+
+struct PlayerOptions {
+    std::filesystem::path root;   // data = root/data, cache = root/cache, preference files under root
+    std::string name = "player";  // for logs
+    // The realtime clock: false reads the virtual clock (advanced by Step's dt, for tests), true reads
+    // the wall clock since the Player was made (the terminal player).
+    bool wallClock = false;
+    int targetFrameRate = -1;
+    uint64_t randomSeed = 0;  // 0: seeded from the clock
+};
+
+// Realtime service callbacks run in the dispatch step of each frame.
+class IFrameDispatcher {
+public:
+    virtual ~IFrameDispatcher() = default;
+    virtual void Dispatch() = 0;
+};
+
+// Scene singletons: the recorded instance of a type, else the first object of that type found in
+// the scene (inactive ones included), which is then recorded. Destroying a component clears its
+// record.
+class Registry {
+public:
+    explicit Registry(Player& player) : m_player(player) {}
+
+    template <class T>
+    T* Instance();
+    // The recorded instance only (no search).
+    template <class T>
+    T* Recorded() const {
+        auto it = m_map.find(std::type_index(typeid(T)));
+        return it == m_map.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    template <class T>
+    void SetInstance(T* instance) {
+        if (instance)
+            m_map[std::type_index(typeid(T))] = instance;
+        else
+            m_map.erase(std::type_index(typeid(T)));
+    }
+    // Clears the record only when it is `instance`.
+    template <class T>
+    void ClearInstance(T* instance) {
+        auto it = m_map.find(std::type_index(typeid(T)));
+        if (it != m_map.end() && it->second == static_cast<Component*>(instance)) m_map.erase(it);
+    }
+    // Drops every record of this component (called when it is destroyed).
+    void Forget(const Component* c);
+
+private:
+    Player& m_player;
+    std::unordered_map<std::type_index, Component*> m_map;
+};
+
+class Player {
+public:
+    explicit Player(PlayerOptions options);
+    // Destroys the scene (OnDisable, OnDestroy of every live component, with this Player current),
+    // then the routines, then the per-Player statics.
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // The Player current on this thread, or null.
+    static Player* Current();
+    // Current() or throws std::logic_error (for code that cannot work without a Player).
+    static Player& Require();
+
+    const PlayerOptions& options() const { return m_options; }
+    const std::filesystem::path& RootFolder() const { return m_options.root; }
+    std::filesystem::path DataFolder() const { return m_options.root / "data"; }    // made on start
+    std::filesystem::path CacheFolder() const { return m_options.root / "cache"; }  // made on start
+
+    // ---- frames ----
+    void Step(float dt);
+    // Steps frames of `dt` until `seconds` of unscaled time have passed (at least one frame).
+    void RunFor(float seconds, float dt = 1.0f / 30);
+    // Steps until pred() is true (checked before each frame); false if maxFrames ran out first.
+    bool StepUntil(const std::function<bool()>& pred, int maxFrames = 10000, float dt = 1.0f / 30);
+    bool InFrame() const { return m_inFrame; }
+
+    // ---- clocks ----
+    float Time() const { return static_cast<float>(m_time); }  // scaled seconds since start
+    double TimeExact() const { return m_time; }
+    float UnscaledTime() const { return static_cast<float>(m_unscaledTime); }
+    double UnscaledTimeExact() const { return m_unscaledTime; }
+    // Wall clock (wallClock option) or the virtual unscaled clock.
+    float RealtimeSinceStartup() const { return static_cast<float>(RealtimeExact()); }
+    double RealtimeExact() const;
+    float DeltaTime() const { return m_deltaTime; }
+    float UnscaledDeltaTime() const { return m_unscaledDeltaTime; }
+    float TimeScale() const { return m_timeScale; }
+    void SetTimeScale(float s) { m_timeScale = s < 0 ? 0 : s; }
+    int64_t FrameCount() const { return m_frameCount; }
+    int TargetFrameRate() const { return m_targetFrameRate; }
+    void SetTargetFrameRate(int fps) { m_targetFrameRate = fps; }
+    std::thread::id MainThread() const { return m_mainThread; }
+    bool IsMainThread() const { return std::this_thread::get_id() == m_mainThread; }
+
+    // ---- application state ----
+    // Sends OnApplicationPause(paused) to every active and enabled component (only on a change).
+    void SetPaused(bool paused);
+    bool Paused() const { return m_paused; }
+    // Sends OnApplicationQuit and marks the quit request (the terminal player then stops).
+    void Quit();
+    bool QuitRequested() const { return m_quitRequested; }
+
+    // ---- scene ----
+    using SceneBuilder = std::function<void(Player&)>;
+    // Destroys every root object not marked DontDestroyOnLoad (OnDisable, OnDestroy), runs the
+    // builder (objects it creates get no hooks yet), then Awake of every new component and OnEnable
+    // of the active ones, in tree order. Asked for inside a frame, the load happens at the end of
+    // that frame.
+    void LoadScene(const std::string& name, SceneBuilder builder);
+    void RegisterScene(const std::string& name, SceneBuilder builder);
+    // A registered scene; throws std::invalid_argument for an unknown name.
+    void LoadScene(const std::string& name);
+    const std::string& SceneName() const { return m_sceneName; }
+    bool BuildingScene() const { return m_building > 0; }
+
+    // The root objects in scene order.
+    const std::vector<std::unique_ptr<GameObject>>& Scene() const { return m_roots; }
+    // A new root object (at the end); live at once unless a scene is being built.
+    GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+    // A template root: never live, not in the scene, kept until the Player ends (or destroyed).
+    GameObject* CreateTemplate(std::string name);
+
+    // Deep copy of `original`'s subtree under `parent` (null: scene root), at the last place. Every
+    // component is cloned with Clone(), then RemapReferences runs on every clone, then the clones
+    // get Awake/OnEnable as a loaded scene does (unless a scene is being built: then with it).
+    // The clone's root keeps the original's active flag and is named as the original.
+    GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr);
+    template <class T>
+    T* Instantiate(const T& originalComponent, GameObject* parent = nullptr);
+
+    // Deferred to the end of the frame (or after `delay` seconds of scaled time): OnDisable, then
+    // OnDestroy of the components, then removal. Outside a frame it waits for the next one.
+    void Destroy(GameObject* obj, float delay = 0);
+    void Destroy(Component* c, float delay = 0);
+    void DestroyImmediate(GameObject* obj);
+    void DestroyImmediate(Component* c);
+
+    // ---- finds (live scene objects, scene order; templates are never found) ----
+    // An active object by name, or by path "a/b" from a root (GameObject.Find); null when none.
+    GameObject* FindByName(std::string_view nameOrPath) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    // Components on objects active in the hierarchy (any object with includeInactive).
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    template <class F>
+    void ForEachObject(F&& f) const {
+        for (size_t i = 0; i < m_roots.size(); ++i) m_roots[i]->ForEachInTree(f);
+    }
+
+    // ---- singletons and statics ----
+    platform::Registry& Registry() { return m_registry; }
+    // Per-Player "static" state of an app class, default-constructed on first use and destroyed
+    // with the Player (after the scene).
+    template <class T>
+    T& Statics();
+
+    // ---- routines, input, dispatchers ----
+    RoutineScheduler& Routines() { return *m_routines; }
+    // A routine owned by no component (stops only when stopped or the Player ends).
+    RoutineHandle StartRoutine(Routine r);
+    platform::Input& Input() { return *m_input; }
+    void AddDispatcher(IFrameDispatcher* d);
+    void RemoveDispatcher(IFrameDispatcher* d);  // safe inside Dispatch
+
+    // ---- services ----
+    // TODO(r2 services): Prefs(), Secure(), System(), Audio(), Device(), Log(), Java().
+    // TODO(core random): Random(), SetRandom(std::unique_ptr<RandomSource>).
+
+    // Engine log lines (until the engine log service joins): errors and exceptions of hooks and
+    // routines.
+    void LogError(const std::string& message);
+    void LogException(const std::exception& e, const std::string& where);
+    const std::vector<std::string>& ErrorLines() const { return m_errorLines; }
+
+    // ---- used by GameObject/Component ----
+    void SceneChanged() { m_updateListDirty = true; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class PlayerScope;
+
+    struct StaticsBase {
+        virtual ~StaticsBase() = default;
+    };
+    template <class T>
+    struct StaticsHolder : StaticsBase {
+        T value{};
+    };
+
+    void ApplySceneLoad();
+    void DestroyDue(bool all);
+    void DestroyTree(GameObject* obj);  // hooks of a subtree, then unlink and delete
+    void RunDestroyHooks(GameObject& obj);
+    void RunDestroyHooks(Component& c);
+    std::unique_ptr<GameObject> Unlink(GameObject* obj);
+    void MakeLive(GameObject& root);  // Awake, then OnEnable, of a new subtree
+    void RebuildUpdateList();
+    void CallHook(Component& c, void (Component::*hook)(), const char* name);
+    void ForgetComponent(Component* c);
+    GameObject* CloneTree(const GameObject& src, GameObject* parent, CloneMap& map,
+                          std::vector<std::pair<const Component*, Component*>>& comps);
+
+    PlayerOptions m_options;
+    std::thread::id m_mainThread;
+    // clocks
+    double m_time = 0, m_unscaledTime = 0;
+    float m_deltaTime = 0, m_unscaledDeltaTime = 0, m_timeScale = 1;
+    int64_t m_frameCount = 0;
+    int m_targetFrameRate = -1;
+    int64_t m_startNanos = 0;
+    bool m_inFrame = false;
+    bool m_paused = false, m_quitRequested = false;
+    // scene
+    std::string m_sceneName;
+    std::vector<std::unique_ptr<GameObject>> m_roots;
+    std::vector<std::unique_ptr<GameObject>> m_templates;
+    std::unordered_map<std::string, SceneBuilder> m_sceneBuilders;
+    std::string m_pendingSceneName;
+    SceneBuilder m_pendingScene;
+    int m_building = 0;
+    std::vector<GameObject*> m_buildRoots;  // objects made while building, made live after
+    // frame lists (rebuilt only when the scene changes)
+    std::vector<Component*> m_updateList;
+    bool m_updateListDirty = true;
+    size_t m_pendingStarts = 0;
+    std::vector<IFrameDispatcher*> m_dispatchers;
+    bool m_dispatching = false;
+    // destroys
+    std::vector<Weak<GameObject>> m_destroyObjects;
+    std::vector<Weak<Component>> m_destroyComponents;
+    // services
+    platform::Registry m_registry;
+    std::unordered_map<std::type_index, std::unique_ptr<StaticsBase>> m_statics;
+    std::unique_ptr<RoutineScheduler> m_routines;
+    std::unique_ptr<platform::Input> m_input;
+    std::vector<std::string> m_errorLines;
+};
+
+// Sets the current Player of this thread for its lifetime; restores the previous one after.
+class PlayerScope {
+public:
+    explicit PlayerScope(Player& p);
+    explicit PlayerScope(Player* p);
+    ~PlayerScope();
+    PlayerScope(const PlayerScope&) = delete;
+    PlayerScope& operator=(const PlayerScope&) = delete;
+
+private:
+    Player* m_previous;
+};
+
+// Helpers for app classes: the singleton / the statics of T in the current Player. CurrentInstance
+// gives null without a current Player; CurrentStatics throws std::logic_error.
+template <class T>
+T* CurrentInstance() {
+    Player* p = Player::Current();
+    return p ? p->Registry().Instance<T>() : nullptr;
+}
+template <class T>
+T& CurrentStatics() {
+    return Player::Require().Statics<T>();
+}
+
+// ---- template definitions ----
+
+template <class T>
+T* Registry::Instance() {
+    if (T* t = Recorded<T>()) return t;
+    T* found = m_player.FindObjectOfType<T>(true);
+    if (found) SetInstance<T>(found);
+    return found;
+}
+
+template <class T>
+T* Player::FindObjectOfType(bool includeInactive) const {
+    for (auto& r : m_roots) {
+        if (!r->m_live) continue;
+        if (T* t = r->GetComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Player::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (auto& r : m_roots) {
+        if (!r->m_live) continue;
+        for (T* t : r->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+    }
+    return out;
+}
+
+template <class T>
+T& Player::Statics() {
+    auto& slot = m_statics[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_unique<StaticsHolder<T>>();
+    return static_cast<StaticsHolder<T>*>(slot.get())->value;
+}
+
+template <class T>
+T* Player::Instantiate(const T& originalComponent, GameObject* parent) {
+    const Component& c = originalComponent;
+    GameObject* clone = Instantiate(*c.gameObject(), parent);
+    // The component at the same place in the clone.
+    const auto& src = c.gameObject()->components();
+    for (size_t i = 0; i < src.size(); ++i)
+        if (src[i].get() == &c) return dynamic_cast<T*>(clone->components()[i].get());
+    return nullptr;
+}
+
+}  // namespace platform
