@@ -221,4 +221,8 @@ private:
     std::vector<std::unique_ptr<Component>> m_components;
 };
 
+// True when `o` is named as the last step of `nameOrPath` and its ancestors as the steps before
+// ("Popup/Ok": an object "Ok" whose parent is "Popup"). A leading '/' anchors the path at a root.
+bool PathMatches(const GameObject& o, std::string_view nameOrPath);
+
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/runtime/Math.h"
+#include "platform/runtime/Object.h"
 
 namespace platform {
 
@@ -170,7 +171,7 @@ private:
     // UI pointer
     struct Pointer {
         bool pressed = false;
-        std::string target;  // path of the pressed object
+        Weak<GameObject> target;  // the pressed object
         PointerEventData data;
     } m_pointer;
 };

@@ -35,8 +35,14 @@
 #include "platform/runtime/Math.h"
 #include "platform/runtime/Routine.h"
 
-// TODO(r2 services): include Preferences.h, SecureStorage.h, SystemInfo.h, Audio.h, Device.h, Log.h,
-// JavaBridge.h once they exist, and core/Random.h for the random source.
+#include "platform/core/Random.h"
+#include "platform/runtime/Audio.h"
+#include "platform/runtime/Device.h"
+#include "platform/runtime/JavaBridge.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Preferences.h"
+#include "platform/runtime/SecureStorage.h"
+#include "platform/runtime/SystemInfo.h"
 
 namespace platform {
 
@@ -214,14 +220,21 @@ public:
     void RemoveDispatcher(IFrameDispatcher* d);  // safe inside Dispatch
 
     // ---- services ----
-    // TODO(r2 services): Prefs(), Secure(), System(), Audio(), Device(), Log(), Java().
-    // TODO(core random): Random(), SetRandom(std::unique_ptr<RandomSource>).
+    Preferences& Prefs() { return *m_prefs; }      // root/prefs.json
+    SecureStorage& Secure() { return *m_secure; }  // root/secure.dat
+    SystemInfo& System() { return *m_system; }
+    AudioSystem& Audio() { return *m_audio; }  // told the unscaled clock every frame
+    DeviceRecorder& Device() { return *m_device; }
+    EngineLog& Log() { return *m_log; }
+    JavaBridge& Java() { return *m_java; }
+    // The engine's uniform source (seeded from options.randomSeed, or the system when 0).
+    RandomSource& Random() { return *m_random; }
+    // Replaces the uniform source (tests fix every draw); null restores a fresh seeded one.
+    void SetRandom(std::unique_ptr<RandomSource> source);
 
-    // Engine log lines (until the engine log service joins): errors and exceptions of hooks and
-    // routines.
+    // Errors and exceptions of hooks and routines go to the engine log, with where they happened.
     void LogError(const std::string& message);
     void LogException(const std::exception& e, const std::string& where);
-    const std::vector<std::string>& ErrorLines() const { return m_errorLines; }
 
     // ---- used by GameObject/Component ----
     void SceneChanged() { m_updateListDirty = true; }
@@ -239,18 +252,24 @@ private:
         T value{};
     };
 
-    void ApplySceneLoad();
+    void ApplySceneLoad(const std::string& name, SceneBuilder builder);
+    void Awaken(Component& c);           // Awake (once), then OnEnable when active and enabled
+    void EnableHook(Component& c);       // OnEnable unless it ran already
+    void DisableHook(Component& c);      // routines stopped, OnDisable if OnEnable ran
+    void SyncEnabled(Component& c);      // one of the two, from isActiveAndEnabled
+    void SyncSubtree(GameObject& root);  // SyncEnabled of every component of the subtree
+    template <class F>
+    void SafeCall(Component& c, const char* hook, F&& f);
     void DestroyDue(bool all);
     void DestroyTree(GameObject* obj);  // hooks of a subtree, then unlink and delete
     void RunDestroyHooks(GameObject& obj);
     void RunDestroyHooks(Component& c);
     std::unique_ptr<GameObject> Unlink(GameObject* obj);
-    void MakeLive(GameObject& root);  // Awake, then OnEnable, of a new subtree
+    void MakeLive(const std::vector<GameObject*>& roots);  // Awake, then OnEnable, of new subtrees
     void RebuildUpdateList();
-    void CallHook(Component& c, void (Component::*hook)(), const char* name);
     void ForgetComponent(Component* c);
-    GameObject* CloneTree(const GameObject& src, GameObject* parent, CloneMap& map,
-                          std::vector<std::pair<const Component*, Component*>>& comps);
+    std::unique_ptr<GameObject> CloneTree(const GameObject& src, bool tmpl, CloneMap& map,
+                                          std::vector<Component*>& comps);
 
     PlayerOptions m_options;
     std::thread::id m_mainThread;
@@ -270,11 +289,9 @@ private:
     std::string m_pendingSceneName;
     SceneBuilder m_pendingScene;
     int m_building = 0;
-    std::vector<GameObject*> m_buildRoots;  // objects made while building, made live after
     // frame lists (rebuilt only when the scene changes)
     std::vector<Component*> m_updateList;
     bool m_updateListDirty = true;
-    size_t m_pendingStarts = 0;
     std::vector<IFrameDispatcher*> m_dispatchers;
     bool m_dispatching = false;
     // destroys
@@ -285,7 +302,14 @@ private:
     std::unordered_map<std::type_index, std::unique_ptr<StaticsBase>> m_statics;
     std::unique_ptr<RoutineScheduler> m_routines;
     std::unique_ptr<platform::Input> m_input;
-    std::vector<std::string> m_errorLines;
+    std::unique_ptr<Preferences> m_prefs;
+    std::unique_ptr<SecureStorage> m_secure;
+    std::unique_ptr<SystemInfo> m_system;
+    std::unique_ptr<AudioSystem> m_audio;
+    std::unique_ptr<DeviceRecorder> m_device;
+    std::unique_ptr<EngineLog> m_log;
+    std::unique_ptr<JavaBridge> m_java;
+    std::unique_ptr<RandomSource> m_random;
 };
 
 // Sets the current Player of this thread for its lifetime; restores the previous one after.

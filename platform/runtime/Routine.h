@@ -59,7 +59,7 @@ public:
 
     struct promise_type {
         detail::RoutineState* state = nullptr;  // the started routine this frame runs in
-        std::coroutine_handle<> continuation;   // the routine awaiting this one, if nested
+        Handle continuation;                    // the routine awaiting this one, if nested
         std::exception_ptr exception;           // kept for the awaiting routine
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
@@ -161,6 +161,7 @@ struct RoutineState {
     WaitKind wait = WaitKind::None;
     double resumeAt = 0;  // for time waits
     int64_t frame = 0;    // frame in which the wait began
+    uint64_t epoch = 0;   // end-of-frame steps run when an end-of-frame wait began
     std::function<bool()> predicate;
     bool running = false;        // inside resume()
     bool stopRequested = false;  // stop once it suspends
@@ -190,6 +191,8 @@ public:
     void RunEndOfFrame();  // end-of-frame waits
 
 private:
+    friend struct WaitForEndOfFrame;
+    detail::RoutineState* Find(uint64_t id) const;
     void Resume(detail::RoutineState& s);
     void Finish(detail::RoutineState& s);
     void Compact();
@@ -197,6 +200,7 @@ private:
     Player& m_player;
     std::vector<std::unique_ptr<detail::RoutineState>> m_list;
     uint64_t m_nextId = 1;
+    uint64_t m_endOfFrameEpoch = 0;
     int m_depth = 0;  // nested Run* / Start calls; compaction waits for 0
     bool m_dirty = false;
 };

@@ -183,7 +183,7 @@ class ToggleGroup;
 class Toggle : public Cloneable<Toggle, Selectable>, public IPointerClickHandler {
 public:
     Event<bool> onValueChanged;
-    ToggleGroup* group = nullptr;
+    Weak<ToggleGroup> group;  // reads as null once the group is destroyed
 
     bool isOn() const { return m_isOn; }
     // Raises onValueChanged when the value changes; turning on switches the group's others off.
@@ -203,7 +203,7 @@ private:
 class ToggleGroup : public Cloneable<ToggleGroup> {
 public:
     bool allowSwitchOff = false;
-    // The toggles that name this group, active ones only.
+    // The live toggles of this group that are on, in scene order.
     std::vector<Toggle*> ActiveToggles() const;
     bool AnyTogglesOn() const;
     void SetAllTogglesOff();

@@ -1,0 +1,663 @@
+#include "platform/runtime/Player.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+thread_local Player* t_current = nullptr;
+
+int64_t NowNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+// ---- PlayerScope ----
+
+PlayerScope::PlayerScope(Player& p) : m_previous(t_current) {
+    t_current = &p;
+}
+PlayerScope::PlayerScope(Player* p) : m_previous(t_current) {
+    t_current = p;
+}
+PlayerScope::~PlayerScope() {
+    t_current = m_previous;
+}
+
+// ---- Registry ----
+
+void Registry::Forget(const Component* c) {
+    std::erase_if(m_map, [c](const auto& kv) { return kv.second == c; });
+}
+
+// ---- Player ----
+
+Player* Player::Current() {
+    return t_current;
+}
+
+Player& Player::Require() {
+    if (!t_current) throw std::logic_error("no Player is current on this thread");
+    return *t_current;
+}
+
+Player::Player(PlayerOptions options)
+    : m_options(std::move(options)), m_mainThread(std::this_thread::get_id()), m_registry(*this) {
+    if (m_options.root.empty()) throw std::invalid_argument("Player needs a root folder");
+    std::error_code ec;
+    std::filesystem::create_directories(DataFolder(), ec);
+    if (ec) throw std::runtime_error("cannot make " + DataFolder().string() + ": " + ec.message());
+    std::filesystem::create_directories(CacheFolder(), ec);
+    if (ec) throw std::runtime_error("cannot make " + CacheFolder().string() + ": " + ec.message());
+    m_targetFrameRate = m_options.targetFrameRate;
+    m_startNanos = NowNanos();
+    m_log = std::make_unique<EngineLog>();
+    m_routines = std::make_unique<RoutineScheduler>(*this);
+    m_input = std::make_unique<platform::Input>(*this);
+    m_prefs = std::make_unique<Preferences>(m_options.root / "prefs.json");
+    m_secure = std::make_unique<SecureStorage>(m_options.root / "secure.dat");
+    m_system = std::make_unique<SystemInfo>();
+    m_audio = std::make_unique<AudioSystem>();
+    m_device = std::make_unique<DeviceRecorder>();
+    m_java = std::make_unique<JavaBridge>();
+    SetRandom(nullptr);
+}
+
+Player::~Player() {
+    PlayerScope scope(*this);
+    try {
+        // The whole scene goes, as on quit: OnDisable and OnDestroy of every live component.
+        while (!m_roots.empty()) DestroyTree(m_roots.back().get());
+        while (!m_templates.empty()) DestroyTree(m_templates.back().get());
+    } catch (const std::exception& e) {
+        LogException(e, "Player shutdown");
+    }
+    m_routines.reset();
+    m_statics.clear();
+    try {
+        m_prefs->SaveIfDirty();
+    } catch (const std::exception&) {
+    }
+}
+
+void Player::SetRandom(std::unique_ptr<RandomSource> source) {
+    if (source) {
+        m_random = std::move(source);
+    } else if (m_options.randomSeed != 0) {
+        m_random = std::make_unique<RandomSource>(static_cast<int>(m_options.randomSeed));
+    } else {
+        m_random = std::make_unique<RandomSource>();
+    }
+}
+
+void Player::LogError(const std::string& message) {
+    m_log->LogError(message);
+}
+
+void Player::LogException(const std::exception& e, const std::string& where) {
+    m_log->LogException(where + ": " + e.what());
+}
+
+double Player::RealtimeExact() const {
+    if (m_options.wallClock) return static_cast<double>(NowNanos() - m_startNanos) / 1e9;
+    return m_unscaledTime;
+}
+
+template <class F>
+void Player::SafeCall(Component& c, const char* hook, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        LogException(e, c.TypeName() + "." + hook + " on '" + c.name() + "'");
+    } catch (...) {
+        LogError(c.TypeName() + "." + hook + " on '" + c.name() + "': unknown exception");
+    }
+}
+
+// ---- hooks ----
+
+void Player::Awaken(Component& c) {
+    Weak<Component> w(&c);
+    if (!c.m_awoken) {
+        c.m_awoken = true;
+        SafeCall(c, "Awake", [&] { c.Awake(); });
+    }
+    if (w && c.isActiveAndEnabled()) EnableHook(c);
+}
+
+void Player::EnableHook(Component& c) {
+    if (c.m_enabledCalled || !c.m_awoken) return;
+    c.m_enabledCalled = true;
+    SafeCall(c, "OnEnable", [&] { c.OnEnable(); });
+}
+
+void Player::DisableHook(Component& c) {
+    if (!c.m_enabledCalled) return;
+    c.m_enabledCalled = false;
+    m_routines->StopAll(&c);
+    SafeCall(c, "OnDisable", [&] { c.OnDisable(); });
+}
+
+void Player::SyncEnabled(Component& c) {
+    if (c.isActiveAndEnabled())
+        EnableHook(c);
+    else
+        DisableHook(c);
+}
+
+void Player::SyncSubtree(GameObject& root) {
+    std::vector<Weak<Component>> list;
+    root.ForEachInTree([&](GameObject& o) {
+        for (auto& c : o.m_components) list.emplace_back(c.get());
+    });
+    for (auto& w : list)
+        if (Component* c = w.get()) SyncEnabled(*c);
+}
+
+void Player::MakeLive(const std::vector<GameObject*>& roots) {
+    std::vector<Weak<Component>> list;
+    for (GameObject* r : roots)
+        r->ForEachInTree([&](GameObject& o) {
+            o.m_live = true;
+            for (auto& c : o.m_components) list.emplace_back(c.get());
+        });
+    SceneChanged();
+    for (auto& w : list)
+        if (Component* c = w.get(); c && !c->m_awoken) {
+            c->m_awoken = true;
+            SafeCall(*c, "Awake", [&] { c->Awake(); });
+        }
+    for (auto& w : list)
+        if (Component* c = w.get(); c && c->isActiveAndEnabled()) EnableHook(*c);
+}
+
+// ---- scene ----
+
+GameObject* Player::CreateObject(std::string name, GameObject* parent) {
+    if (parent) return parent->CreateChild(std::move(name));
+    auto obj = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), false));
+    GameObject* raw = obj.get();
+    raw->m_live = !BuildingScene();
+    m_roots.push_back(std::move(obj));
+    SceneChanged();
+    return raw;
+}
+
+GameObject* Player::CreateTemplate(std::string name) {
+    auto obj = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), true));
+    GameObject* raw = obj.get();
+    m_templates.push_back(std::move(obj));
+    return raw;
+}
+
+std::unique_ptr<GameObject> Player::Unlink(GameObject* obj) {
+    auto& list = obj->m_parent ? obj->m_parent->m_children : (obj->m_template ? m_templates : m_roots);
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == obj) {
+            std::unique_ptr<GameObject> out = std::move(*it);
+            list.erase(it);
+            obj->m_parent = nullptr;
+            if (!obj->m_template) SceneChanged();
+            return out;
+        }
+    throw std::logic_error("object '" + obj->m_name + "' is not in its parent's list");
+}
+
+void Player::RegisterScene(const std::string& name, SceneBuilder builder) {
+    m_sceneBuilders[name] = std::move(builder);
+}
+
+void Player::LoadScene(const std::string& name) {
+    auto it = m_sceneBuilders.find(name);
+    if (it == m_sceneBuilders.end()) throw std::invalid_argument("no scene named '" + name + "'");
+    LoadScene(name, it->second);
+}
+
+void Player::LoadScene(const std::string& name, SceneBuilder builder) {
+    if (m_inFrame) {
+        m_pendingSceneName = name;
+        m_pendingScene = std::move(builder);
+        return;
+    }
+    ApplySceneLoad(name, std::move(builder));
+}
+
+void Player::ApplySceneLoad(const std::string& name, SceneBuilder builder) {
+    PlayerScope scope(*this);
+    // The old scene goes, except what survives loads.
+    std::vector<Weak<GameObject>> old;
+    for (auto& r : m_roots)
+        if (!r->m_dontDestroy) old.emplace_back(r.get());
+    for (auto& w : old)
+        if (GameObject* o = w.get()) DestroyTree(o);
+    m_sceneName = name;
+    ++m_building;
+    try {
+        if (builder) builder(*this);
+    } catch (...) {
+        --m_building;
+        throw;
+    }
+    --m_building;
+    // Everything made while building (roots, and children added to surviving objects) comes alive.
+    std::vector<GameObject*> fresh;
+    std::function<void(GameObject&)> collect = [&](GameObject& o) {
+        if (!o.m_live) {
+            fresh.push_back(&o);
+            return;
+        }
+        for (auto& ch : o.m_children) collect(*ch);
+    };
+    for (auto& r : m_roots) collect(*r);
+    MakeLive(fresh);
+}
+
+std::unique_ptr<GameObject> Player::CloneTree(const GameObject& src, bool tmpl, CloneMap& map,
+                                              std::vector<Component*>& comps) {
+    auto obj = std::unique_ptr<GameObject>(new GameObject(*this, src.m_name, tmpl));
+    GameObject* raw = obj.get();
+    raw->m_tag = src.m_tag;
+    raw->m_layer = src.m_layer;
+    raw->m_activeSelf = src.m_activeSelf;
+    RectTransform& t = raw->m_transform;
+    const RectTransform& s = src.m_transform;
+    t.localPosition = s.localPosition;
+    t.localEulerAngles = s.localEulerAngles;
+    t.localScale = s.localScale;
+    t.sizeDelta = s.sizeDelta;
+    t.pivot = s.pivot;
+    t.anchorMin = s.anchorMin;
+    t.anchorMax = s.anchorMax;
+    map.Add(&src, raw);
+    for (auto& c : src.m_components) {
+        std::unique_ptr<Component> copy = c->Clone();
+        if (!copy) throw std::logic_error("Clone of " + c->TypeName() + " gave nothing");
+        copy->m_owner = raw;
+        map.Add(c.get(), copy.get());
+        comps.push_back(copy.get());
+        raw->m_components.push_back(std::move(copy));
+    }
+    for (auto& ch : src.m_children) {
+        std::unique_ptr<GameObject> cc = CloneTree(*ch, tmpl, map, comps);
+        cc->m_parent = raw;
+        raw->m_children.push_back(std::move(cc));
+    }
+    return obj;
+}
+
+GameObject* Player::Instantiate(const GameObject& original, GameObject* parent) {
+    if (&original.player() != this)
+        throw std::invalid_argument("Instantiate: the original is in another Player");
+    if (parent && &parent->player() != this)
+        throw std::invalid_argument("Instantiate: parent in another Player");
+    PlayerScope scope(*this);
+    CloneMap map;
+    std::vector<Component*> comps;
+    const bool tmpl = parent ? parent->m_template : false;
+    // Cloned detached first: a parent inside the original must not be walked while it grows.
+    std::unique_ptr<GameObject> owned = CloneTree(original, tmpl, map, comps);
+    GameObject* root = owned.get();
+    if (parent) {
+        root->m_parent = parent;
+        parent->m_children.push_back(std::move(owned));
+    } else {
+        m_roots.push_back(std::move(owned));
+    }
+    root->RecomputeActive(parent ? parent->m_activeInHierarchy : true);
+    for (Component* copy : comps) SafeCall(*copy, "RemapReferences", [&] { copy->RemapReferences(map); });
+    if (tmpl) return root;
+    SceneChanged();
+    const bool parentLive = parent ? parent->m_live : true;
+    if (parentLive && !BuildingScene()) MakeLive({root});
+    return root;
+}
+
+// ---- destroy ----
+
+void Player::Destroy(GameObject* obj, float delay) {
+    if (!obj || obj->m_destroyRequested) return;
+    obj->m_destroyRequested = true;
+    obj->m_destroyAt = m_time + (delay > 0 ? delay : 0);
+    m_destroyObjects.emplace_back(obj);
+}
+
+void Player::Destroy(Component* c, float delay) {
+    if (!c || c->m_destroyRequested) return;
+    c->m_destroyRequested = true;
+    c->m_destroyAt = m_time + (delay > 0 ? delay : 0);
+    m_destroyComponents.emplace_back(c);
+}
+
+void Player::DestroyImmediate(GameObject* obj) {
+    if (!obj) return;
+    PlayerScope scope(*this);
+    DestroyTree(obj);
+}
+
+void Player::DestroyImmediate(Component* c) {
+    if (!c || c->m_destroyed) return;
+    PlayerScope scope(*this);
+    RunDestroyHooks(*c);
+    GameObject* owner = c->m_owner;
+    ForgetComponent(c);
+    if (!owner) return;
+    auto& list = owner->m_components;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == c) {
+            std::unique_ptr<Component> dead = std::move(*it);
+            list.erase(it);
+            SceneChanged();
+            break;
+        }
+}
+
+void Player::RunDestroyHooks(Component& c) {
+    if (c.m_destroyed) return;
+    Weak<Component> w(&c);
+    DisableHook(c);
+    if (!w) return;
+    c.m_destroyed = true;
+    m_routines->StopAll(&c);
+    if (c.m_awoken) SafeCall(c, "OnDestroy", [&] { c.OnDestroy(); });
+}
+
+void Player::RunDestroyHooks(GameObject& obj) {
+    std::vector<Weak<Component>> list;
+    obj.ForEachInTree([&](GameObject& o) {
+        o.m_destroyRequested = true;
+        for (auto& c : o.m_components) list.emplace_back(c.get());
+    });
+    // Disable everything first, then destroy, as the engine does for a subtree.
+    for (auto& w : list)
+        if (Component* c = w.get()) DisableHook(*c);
+    for (auto& w : list)
+        if (Component* c = w.get()) RunDestroyHooks(*c);
+}
+
+void Player::ForgetComponent(Component* c) {
+    m_registry.Forget(c);
+    m_routines->StopAll(c);
+    for (auto& u : m_updateList)
+        if (u == c) u = nullptr;
+}
+
+void Player::DestroyTree(GameObject* obj) {
+    Weak<GameObject> w(obj);
+    RunDestroyHooks(*obj);
+    if (!w) return;  // a hook destroyed it already
+    obj->ForEachInTree([&](GameObject& o) {
+        for (auto& c : o.m_components) ForgetComponent(c.get());
+    });
+    std::unique_ptr<GameObject> dead = Unlink(obj);
+    SceneChanged();
+    dead.reset();
+}
+
+void Player::DestroyDue(bool all) {
+    for (;;) {
+        bool any = false;
+        if (!m_destroyComponents.empty()) {
+            std::vector<Weak<Component>> due;
+            std::erase_if(m_destroyComponents, [&](Weak<Component>& w) {
+                Component* c = w.get();
+                if (!c) return true;
+                if (all || c->m_destroyAt <= m_time) {
+                    due.push_back(w);
+                    return true;
+                }
+                return false;
+            });
+            for (auto& w : due)
+                if (Component* c = w.get()) {
+                    any = true;
+                    DestroyImmediate(c);
+                }
+        }
+        if (!m_destroyObjects.empty()) {
+            std::vector<Weak<GameObject>> due;
+            std::erase_if(m_destroyObjects, [&](Weak<GameObject>& w) {
+                GameObject* o = w.get();
+                if (!o) return true;
+                if (all || o->m_destroyAt <= m_time) {
+                    due.push_back(w);
+                    return true;
+                }
+                return false;
+            });
+            for (auto& w : due)
+                if (GameObject* o = w.get()) {
+                    any = true;
+                    DestroyTree(o);
+                }
+        }
+        if (!any) return;
+    }
+}
+
+// ---- frame ----
+
+void Player::RebuildUpdateList() {
+    m_updateList.clear();
+    for (auto& r : m_roots)
+        if (r->m_live)
+            r->ForEachInTree([&](GameObject& o) {
+                for (auto& c : o.m_components) m_updateList.push_back(c.get());
+            });
+    m_updateListDirty = false;
+}
+
+void Player::AddDispatcher(IFrameDispatcher* d) {
+    if (!d) return;
+    for (auto* x : m_dispatchers)
+        if (x == d) return;
+    m_dispatchers.push_back(d);
+}
+
+void Player::RemoveDispatcher(IFrameDispatcher* d) {
+    for (auto& x : m_dispatchers)
+        if (x == d) x = nullptr;
+    if (!m_dispatching) std::erase(m_dispatchers, nullptr);
+}
+
+void Player::Step(float dt) {
+    if (m_inFrame) throw std::logic_error("Player::Step called inside a frame");
+    if (dt < 0) dt = 0;
+    PlayerScope scope(*this);
+    m_inFrame = true;
+
+    // 1. clocks
+    m_unscaledDeltaTime = dt;
+    m_deltaTime = dt * m_timeScale;
+    m_unscaledTime += dt;
+    m_time += static_cast<double>(m_deltaTime);
+    ++m_frameCount;
+    m_audio->SetTime(m_unscaledTime);
+
+    // 2. input
+    try {
+        m_input->Step();
+    } catch (const std::exception& e) {
+        LogException(e, "input");
+    }
+
+    // 3. dispatchers
+    m_dispatching = true;
+    for (size_t i = 0; i < m_dispatchers.size(); ++i) {
+        if (!m_dispatchers[i]) continue;
+        try {
+            m_dispatchers[i]->Dispatch();
+        } catch (const std::exception& e) {
+            LogException(e, "dispatch");
+        }
+    }
+    m_dispatching = false;
+    std::erase(m_dispatchers, nullptr);
+
+    // 4. Start
+    if (m_updateListDirty) RebuildUpdateList();
+    for (size_t i = 0; i < m_updateList.size(); ++i) {
+        Component* c = m_updateList[i];
+        if (!c || c->m_started || !c->isActiveAndEnabled()) continue;
+        c->m_started = true;
+        SafeCall(*c, "Start", [c] { c->Start(); });
+    }
+
+    // 5. Update
+    for (size_t i = 0; i < m_updateList.size(); ++i) {
+        Component* c = m_updateList[i];
+        if (c && c->m_started && c->isActiveAndEnabled()) SafeCall(*c, "Update", [c] { c->Update(); });
+    }
+
+    // 6. routines
+    m_routines->RunWaiting();
+
+    // 7. LateUpdate
+    for (size_t i = 0; i < m_updateList.size(); ++i) {
+        Component* c = m_updateList[i];
+        if (c && c->m_started && c->isActiveAndEnabled())
+            SafeCall(*c, "LateUpdate", [c] { c->LateUpdate(); });
+    }
+
+    // 8. end of frame
+    m_routines->RunEndOfFrame();
+
+    // 9. destroys, then a scene load asked for in this frame
+    if (!m_destroyObjects.empty() || !m_destroyComponents.empty()) DestroyDue(false);
+    m_inFrame = false;
+    if (m_pendingScene) {
+        SceneBuilder b = std::move(m_pendingScene);
+        m_pendingScene = nullptr;
+        try {
+            ApplySceneLoad(m_pendingSceneName, std::move(b));
+        } catch (const std::exception& e) {
+            LogException(e, "LoadScene " + m_pendingSceneName);
+        }
+    }
+
+    // 10. preferences
+    try {
+        m_prefs->SaveIfDirty();
+    } catch (const std::exception& e) {
+        LogException(e, "preferences");
+    }
+}
+
+void Player::RunFor(float seconds, float dt) {
+    if (dt <= 0) throw std::invalid_argument("RunFor needs a positive dt");
+    const double end = m_unscaledTime + seconds;
+    do {
+        Step(dt);
+    } while (m_unscaledTime + 1e-9 < end);
+}
+
+bool Player::StepUntil(const std::function<bool()>& pred, int maxFrames, float dt) {
+    for (int i = 0; i < maxFrames; ++i) {
+        {
+            PlayerScope scope(*this);
+            if (pred()) return true;
+        }
+        Step(dt);
+    }
+    PlayerScope scope(*this);
+    return pred();
+}
+
+// ---- application state ----
+
+namespace {
+template <class F>
+void ForActive(Player& p, F&& f) {
+    std::vector<Weak<Component>> list;
+    p.ForEachObject([&](GameObject& o) {
+        for (auto& c : o.components()) list.emplace_back(c.get());
+    });
+    for (auto& w : list)
+        if (Component* c = w.get(); c && c->isActiveAndEnabled()) f(*c);
+}
+}  // namespace
+
+void Player::SetPaused(bool paused) {
+    if (m_paused == paused) return;
+    m_paused = paused;
+    PlayerScope scope(*this);
+    ForActive(*this, [&](Component& c) {
+        SafeCall(c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); });
+    });
+}
+
+void Player::Quit() {
+    if (m_quitRequested) return;
+    m_quitRequested = true;
+    PlayerScope scope(*this);
+    ForActive(*this, [&](Component& c) { SafeCall(c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
+}
+
+RoutineHandle Player::StartRoutine(Routine r) {
+    PlayerScope scope(*this);
+    return m_routines->Start(std::move(r), nullptr);
+}
+
+// ---- finds ----
+
+namespace {
+// True when `o`'s name and its ancestors' names end with the steps of `path` ("a/b": o is b, its
+// parent is a). A leading '/' anchors the path at a root.
+bool MatchesPath(const GameObject& o, std::string_view path) {
+    bool anchored = !path.empty() && path.front() == '/';
+    if (anchored) path.remove_prefix(1);
+    const GameObject* cur = &o;
+    while (!path.empty()) {
+        const size_t slash = path.rfind('/');
+        const std::string_view step = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+        if (!cur || cur->name() != step) return false;
+        cur = cur->parent();
+    }
+    return !anchored || cur == nullptr;
+}
+}  // namespace
+
+bool PathMatches(const GameObject& o, std::string_view nameOrPath) {
+    return MatchesPath(o, nameOrPath);
+}
+
+GameObject* Player::FindByName(std::string_view nameOrPath) const {
+    GameObject* found = nullptr;
+    for (auto& r : m_roots) {
+        if (!r->m_live || !r->m_activeInHierarchy) continue;
+        std::function<void(GameObject&)> walk;
+        walk = [&](GameObject& o) {
+            if (found || !o.m_activeInHierarchy) return;
+            if (MatchesPath(o, nameOrPath)) {
+                found = &o;
+                return;
+            }
+            for (auto& ch : o.m_children) walk(*ch);
+        };
+        walk(*r);
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+GameObject* Player::FindWithTag(std::string_view tag) const {
+    GameObject* found = nullptr;
+    ForEachObject([&](GameObject& o) {
+        if (!found && o.m_live && o.m_activeInHierarchy && o.m_tag == tag) found = &o;
+    });
+    return found;
+}
+
+std::vector<GameObject*> Player::FindGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    ForEachObject([&](GameObject& o) {
+        if (o.m_live && o.m_activeInHierarchy && o.m_tag == tag) out.push_back(&o);
+    });
+    return out;
+}
+
+}  // namespace platform
