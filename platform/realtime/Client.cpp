@@ -1,0 +1,284 @@
+#include "platform/realtime/Client.h"
+
+#include <algorithm>
+
+namespace platform::realtime {
+
+using detail::Message;
+using detail::MessageKind;
+
+Client::Client(std::shared_ptr<Service> service) : m_service(std::move(service)) {
+    m_id = m_service->Register();
+}
+
+Client::~Client() {
+    m_service->Unregister(m_id);
+}
+
+void Client::AddListener(IRealtimeListener* listener) {
+    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void Client::RemoveListener(IRealtimeListener* listener) {
+    std::erase(m_listeners, listener);
+}
+
+template <typename F>
+void Client::Notify(F&& call) {
+    const auto listeners = m_listeners;
+    for (IRealtimeListener* l : listeners) {
+        // A listener removed by an earlier one in this round is not called.
+        if (std::find(m_listeners.begin(), m_listeners.end(), l) != m_listeners.end()) call(*l);
+    }
+}
+
+bool Client::Connect(const std::string& gameVersion, const std::string& nickName,
+                     const Table& playerProperties, const std::string& userId) {
+    if (m_state != ClientState::Disconnected) return false;
+    std::string id = userId.empty() ? m_userId : userId;
+    const uint32_t session = m_service->Connect(m_id, gameVersion, nickName, id);
+    if (session == 0) return false;
+    m_session = session;
+    m_state = ClientState::Connecting;
+    m_inLobby = false;
+    m_gameVersion = gameVersion;
+    m_nickName = nickName;
+    m_userId = id;
+    ApplyPropertyChanges(m_playerProperties, playerProperties);
+    return true;
+}
+
+bool Client::Disconnect() {
+    if (m_state == ClientState::Disconnected) return false;
+    m_service->Disconnect(m_id);
+    m_session = 0;
+    m_state = ClientState::Disconnected;
+    m_inLobby = false;
+    ResetRoom();
+    return true;
+}
+
+bool Client::IsConnected() const {
+    return m_state == ClientState::ConnectedToMaster || m_state == ClientState::Joining ||
+           m_state == ClientState::Joined;
+}
+
+bool Client::JoinLobby() {
+    if (m_state != ClientState::ConnectedToMaster) return false;
+    return m_service->JoinLobby(m_id);
+}
+
+bool Client::LeaveLobby() {
+    if (m_state != ClientState::ConnectedToMaster || !m_inLobby) return false;
+    if (!m_service->LeaveLobby(m_id)) return false;
+    m_inLobby = false;
+    return true;
+}
+
+bool Client::StartJoin(Service::JoinMode mode, const std::string& name, const RoomOptions& options) {
+    if (m_state != ClientState::ConnectedToMaster) return false;
+    if (!m_service->Join(m_id, mode, name, options, m_playerProperties)) return false;
+    m_state = ClientState::Joining;
+    return true;
+}
+
+bool Client::JoinOrCreateRoom(const std::string& name, const RoomOptions& options) {
+    return StartJoin(Service::JoinMode::JoinOrCreate, name, options);
+}
+
+bool Client::CreateRoom(const std::string& name, const RoomOptions& options) {
+    return StartJoin(Service::JoinMode::Create, name, options);
+}
+
+bool Client::JoinRoom(const std::string& name) {
+    return StartJoin(Service::JoinMode::Join, name, RoomOptions{});
+}
+
+bool Client::RejoinRoom(const std::string& name) {
+    return StartJoin(Service::JoinMode::Rejoin, name, RoomOptions{});
+}
+
+bool Client::LeaveRoom(bool becomeInactive) {
+    if (m_state != ClientState::Joined) return false;
+    if (!m_service->LeaveRoom(m_id, becomeInactive)) return false;
+    m_state = ClientState::ConnectedToMaster;
+    m_inLobby = false;
+    ResetRoom();
+    return true;
+}
+
+bool Client::SetRoomProperties(const Table& changes) {
+    if (m_state != ClientState::Joined || !m_service->SetRoomProperties(m_id, changes)) return false;
+    ApplyPropertyChanges(m_room->m_properties, changes);
+    return true;
+}
+
+bool Client::SetLocalPlayerProperties(const Table& changes) {
+    if (m_state != ClientState::Joined) {
+        ApplyPropertyChanges(m_playerProperties, changes);
+        return true;
+    }
+    if (!m_service->SetPlayerProperties(m_id, changes)) return false;
+    ApplyPropertyChanges(m_playerProperties, changes);
+    if (auto me = m_room->FindMutable(LocalActorNumber())) ApplyPropertyChanges(me->m_properties, changes);
+    return true;
+}
+
+bool Client::RaiseEvent(uint8_t code, const Value& payload) {
+    return m_state == ClientState::Joined && m_service->RaiseEvent(m_id, code, payload);
+}
+
+bool Client::SetMasterClient(int32_t actorNumber) {
+    return m_state == ClientState::Joined && m_service->SetMasterClient(m_id, actorNumber);
+}
+
+MemberPtr Client::LocalPlayer() const {
+    if (!m_room) return nullptr;
+    for (const auto& [actor, m] : m_room->m_members)
+        if (m->IsLocal()) return m;
+    return nullptr;
+}
+
+int32_t Client::LocalActorNumber() const {
+    auto me = LocalPlayer();
+    return me ? me->ActorNumber() : 0;
+}
+
+bool Client::IsMasterClient() const {
+    return m_room && m_room->MasterClientId() != 0 && m_room->MasterClientId() == LocalActorNumber();
+}
+
+std::vector<MemberPtr> Client::OtherPlayers() const {
+    return m_room ? m_room->Others(LocalActorNumber()) : std::vector<MemberPtr>{};
+}
+
+int32_t Client::ServerTimestamp() const {
+    return m_service->ServerTimestamp(m_id);
+}
+
+void Client::ResetRoom() {
+    if (!m_room) return;
+    for (auto& [actor, m] : m_room->m_members) m->m_hasLeft = true;
+    m_room.reset();
+}
+
+void Client::Dispatch() {
+    const uint64_t limit = m_service->InboxEnd(m_id);
+    while (auto m = m_service->Pop(m_id, limit)) Apply(*m);
+}
+
+void Client::Apply(const Message& m) {
+    const bool current = m.Session == m_session && m_session != 0;
+    switch (m.Kind) {
+        case MessageKind::ConnectedToMaster:
+            if (current && m_state == ClientState::Connecting) m_state = ClientState::ConnectedToMaster;
+            Notify([](IRealtimeListener& l) { l.OnConnectedToMaster(); });
+            return;
+        case MessageKind::Disconnected:
+            if (current) {
+                m_session = 0;
+                m_state = ClientState::Disconnected;
+                m_inLobby = false;
+                ResetRoom();
+            }
+            Notify([&](IRealtimeListener& l) { l.OnDisconnected(m.Cause); });
+            return;
+        case MessageKind::JoinedLobby:
+            if (current && m_state == ClientState::ConnectedToMaster) m_inLobby = true;
+            Notify([](IRealtimeListener& l) { l.OnJoinedLobby(); });
+            return;
+        case MessageKind::LeftLobby:
+            Notify([](IRealtimeListener& l) { l.OnLeftLobby(); });
+            return;
+        case MessageKind::RoomList:
+            Notify([&](IRealtimeListener& l) { l.OnRoomListUpdate(*m.Rooms); });
+            return;
+        case MessageKind::JoinedRoom: {
+            if (!current) return;
+            const auto& s = *m.Snapshot;
+            auto room = std::make_shared<Room>(s.Name, s.Options);
+            room->m_properties = s.Properties;
+            room->m_masterClientId = s.MasterActor;
+            for (const auto& d : s.Members)
+                room->m_members[d.Actor] = std::make_shared<RoomMember>(
+                    d.Actor, d.NickName, d.UserId, d.Properties, d.Inactive, d.Actor == s.LocalActor);
+            m_room = std::move(room);
+            m_state = ClientState::Joined;
+            m_inLobby = false;
+            m_lastRoomName = s.Name;
+            Notify([](IRealtimeListener& l) { l.OnJoinedRoom(); });
+            return;
+        }
+        case MessageKind::JoinFailed:
+            if (current && m_state == ClientState::Joining) m_state = ClientState::ConnectedToMaster;
+            Notify([&](IRealtimeListener& l) { l.OnJoinRoomFailed(m.Error, JoinErrorText(m.Error)); });
+            return;
+        case MessageKind::LeftRoom:
+            Notify([](IRealtimeListener& l) { l.OnLeftRoom(); });
+            return;
+        default:
+            if (current && m_room) ApplyRoomMessage(m);
+            return;
+    }
+}
+
+void Client::ApplyRoomMessage(const Message& m) {
+    Room& room = *m_room;
+    switch (m.Kind) {
+        case MessageKind::PlayerEntered: {
+            const auto& d = *m.Member;
+            auto member =
+                std::make_shared<RoomMember>(d.Actor, d.NickName, d.UserId, d.Properties, d.Inactive, false);
+            room.m_members[d.Actor] = member;
+            MemberPtr p = member;
+            Notify([&](IRealtimeListener& l) { l.OnPlayerEnteredRoom(p); });
+            return;
+        }
+        case MessageKind::PlayerLeft: {
+            auto it = room.m_members.find(m.Actor);
+            if (it == room.m_members.end()) return;
+            std::shared_ptr<RoomMember> member = it->second;
+            room.m_members.erase(it);
+            member->m_hasLeft = true;
+            MemberPtr p = member;
+            Notify([&](IRealtimeListener& l) { l.OnPlayerLeftRoom(p); });
+            return;
+        }
+        case MessageKind::PlayerActivity: {
+            auto member = room.FindMutable(m.Actor);
+            if (!member) return;
+            member->m_isInactive = m.Inactive;
+            MemberPtr p = member;
+            Notify([&](IRealtimeListener& l) { l.OnPlayerActivityChanged(p); });
+            return;
+        }
+        case MessageKind::MasterSwitched: {
+            room.m_masterClientId = m.Actor;
+            MemberPtr p = room.GetMember(m.Actor);
+            if (!p) return;
+            Notify([&](IRealtimeListener& l) { l.OnMasterClientSwitched(p); });
+            return;
+        }
+        case MessageKind::RoomProperties:
+            ApplyPropertyChanges(room.m_properties, *m.Changes);
+            Notify([&](IRealtimeListener& l) { l.OnRoomPropertiesUpdate(*m.Changes, m.Sender); });
+            return;
+        case MessageKind::PlayerProperties: {
+            auto member = room.FindMutable(m.Actor);
+            if (!member) return;
+            ApplyPropertyChanges(member->m_properties, *m.Changes);
+            if (member->IsLocal()) ApplyPropertyChanges(m_playerProperties, *m.Changes);
+            MemberPtr p = member;
+            Notify([&](IRealtimeListener& l) { l.OnPlayerPropertiesUpdate(p, *m.Changes, m.Sender); });
+            return;
+        }
+        case MessageKind::Event:
+            Notify([&](IRealtimeListener& l) { l.OnEvent(m.Code, *m.Payload, m.Sender); });
+            return;
+        default:
+            return;
+    }
+}
+
+}  // namespace platform::realtime
