@@ -1,0 +1,166 @@
+#include "platform/cloud/ClientCore.h"
+
+#include "platform/cloud/AccountStore.h"
+
+namespace platform::cloud::detail {
+
+ClientCore::ClientCore(std::shared_ptr<BackendCore> backend, std::string installation)
+    : m_backend(std::move(backend)),
+      m_installation(std::move(installation)),
+      m_db(m_backend->OpenConnection()) {
+    // The signed-in user of this installation survives a restart, as long as the account exists.
+    if (!m_installation.empty()) {
+        if (auto uid = LoadSession(*m_db, m_installation)) {
+            auto user = LoadUser(*m_db, *uid);
+            if (user)
+                m_user = std::move(user);
+            else
+                SaveSession(*m_db, m_installation, "", m_backend->NowMs());
+        }
+    }
+}
+
+ClientCore::~ClientCore() {
+    Shutdown();
+}
+
+void ClientCore::Shutdown() {
+    m_closing = true;
+    m_faults.Interrupt();
+    m_backend->faults.Wake();
+    m_queue.Stop();
+}
+
+void ClientCore::Flush() {
+    if (m_queue.OnWorker()) return;
+    m_queue.Flush();
+}
+
+std::optional<Outcome> ClientCore::CheckFaults(RequestKind kind, const std::vector<std::string>& paths) {
+    for (FaultInjector* inj : {&m_faults, &m_backend->faults}) {
+        if (!IsOnline()) return Outcome::Error(ErrorCode::Network);
+        if (auto hit = inj->Take(kind, paths)) {
+            switch (hit->rule.action) {
+                case FaultAction::Refuse:
+                    return Outcome::Error(ErrorCode::PermissionDenied, "refused by a fault rule");
+                case FaultAction::Fail:
+                    return Outcome::Error(ErrorCode::Network);
+                case FaultAction::Delay:
+                    inj->Sleep(hit->rule.delay, &m_closing);
+                    break;
+                case FaultAction::Hold:
+                    inj->WaitAtGate(hit->gate, &m_closing);
+                    break;
+            }
+            if (!IsOnline()) return Outcome::Error(ErrorCode::Network);
+        }
+    }
+    return std::nullopt;
+}
+
+void ClientCore::Deliver(const Issuer& issuer, const std::function<void()>& fn) {
+    if (m_closing || !fn) return;
+    RunAsIssuer(issuer, fn);
+}
+
+std::string ClientCore::CurrentUid() const {
+    std::lock_guard lock(m_userMutex);
+    return m_user ? m_user->uid : std::string();
+}
+
+std::optional<User> ClientCore::CurrentUser() const {
+    std::lock_guard lock(m_userMutex);
+    return m_user;
+}
+
+uint64_t ClientCore::AuthEpoch() const {
+    std::lock_guard lock(m_userMutex);
+    return m_epoch;
+}
+
+bool ClientCore::AcceptSignIn(uint64_t epoch, const User& user) {
+    bool changed;
+    {
+        std::lock_guard lock(m_userMutex);
+        if (epoch != m_epoch) return false;
+        changed = !m_user || m_user->uid != user.uid;
+        m_user = user;
+    }
+    PersistSession(user.uid);
+    if (changed) Notify(user);
+    return true;
+}
+
+void ClientCore::RefreshUser(const User& user) {
+    std::lock_guard lock(m_userMutex);
+    if (m_user && m_user->uid == user.uid) m_user = user;
+}
+
+void ClientCore::DropUser(const std::string& uid) {
+    {
+        std::lock_guard lock(m_userMutex);
+        if (!m_user || (!uid.empty() && m_user->uid != uid)) return;
+        m_user.reset();
+        ++m_epoch;
+    }
+    PersistSession("");
+    Notify(std::nullopt);
+}
+
+void ClientCore::SignOut() {
+    bool had;
+    {
+        std::lock_guard lock(m_userMutex);
+        had = m_user.has_value();
+        m_user.reset();
+        ++m_epoch;
+    }
+    Post([this, had] {
+        PersistSession("");
+        if (had) Notify(std::nullopt);
+    });
+}
+
+std::string ClientCore::EffectiveUid(const std::string& issuedUid, bool& accountGone) {
+    accountGone = false;
+    if (issuedUid.empty()) return {};
+    if (FindAccount(*m_db, issuedUid)) return issuedUid;
+    accountGone = true;
+    return {};
+}
+
+int ClientCore::AddListener(std::function<void(const std::optional<User>&)> fn) {
+    std::lock_guard lock(m_listenerMutex);
+    int id = m_nextListener++;
+    m_listeners.push_back({id, CaptureIssuer(), std::move(fn)});
+    return id;
+}
+
+void ClientCore::RemoveListener(int id) {
+    std::lock_guard lock(m_listenerMutex);
+    std::erase_if(m_listeners, [id](const Listener& l) { return l.id == id; });
+}
+
+void ClientCore::Notify(const std::optional<User>& user) {
+    std::vector<Listener> copy;
+    {
+        std::lock_guard lock(m_listenerMutex);
+        copy = m_listeners;
+    }
+    for (const auto& l : copy) {
+        Deliver(l.issuer, [&] { l.fn(user); });
+    }
+}
+
+void ClientCore::PersistSession(const std::string& uid) {
+    if (m_installation.empty()) return;
+    try {
+        SqliteTx tx(*m_db, true);
+        SaveSession(*m_db, m_installation, uid, m_backend->NowMs());
+        tx.Commit();
+    } catch (const std::exception&) {
+        // The in-memory state stays right; the next sign-in or sign-out writes the row again.
+    }
+}
+
+}  // namespace platform::cloud::detail

@@ -1,0 +1,96 @@
+#pragma once
+// Internal: one client connection: its worker queue, its own SQLite connection, the signed-in user and
+// the state listeners, and the fault checks every request passes first.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/cloud/BackendCore.h"
+#include "platform/cloud/CloudTypes.h"
+#include "platform/cloud/FaultInjector.h"
+#include "platform/cloud/IssuerScope.h"
+#include "platform/cloud/SqliteDb.h"
+#include "platform/cloud/WorkQueue.h"
+
+namespace platform::cloud::detail {
+
+class ClientCore {
+public:
+    ClientCore(std::shared_ptr<BackendCore> backend, std::string installation);
+    ~ClientCore();
+
+    // Drops the callbacks of requests still queued (their writes still run) and ends the worker.
+    void Shutdown();
+
+    BackendCore& Backend() { return *m_backend; }
+    SqliteDb& Db() { return *m_db; }  // worker only
+    const std::string& Installation() const { return m_installation; }
+
+    // Runs job on the worker, after the requests issued before it.
+    void Post(std::function<void()> job) { m_queue.Post(std::move(job)); }
+    void Flush();
+
+    // Connection drop, then the client's and the backend's fault rules, in that order. A Delay or Hold
+    // waits here and lets the request go on; the outcome is the failure the request must report.
+    std::optional<Outcome> CheckFaults(RequestKind kind, const std::vector<std::string>& paths);
+    bool IsOnline() const { return m_connected && m_backend->online; }
+
+    // Calls fn with the issuer current, unless the client is shutting down.
+    void Deliver(const Issuer& issuer, const std::function<void()>& fn);
+
+    // ---- the signed-in user ----
+    std::string CurrentUid() const;
+    std::optional<User> CurrentUser() const;
+    uint64_t AuthEpoch() const;
+    // Worker: takes a sign-in's user unless SignOut ran after it was issued (then false).
+    bool AcceptSignIn(uint64_t epoch, const User& user);
+    // Worker: refreshes the fields of the current user when it is still that uid.
+    void RefreshUser(const User& user);
+    // Worker: clears the current user when it is still uid (deleted elsewhere, refused sign-in, ...).
+    void DropUser(const std::string& uid);
+    // Any thread: clears the current user now; the session row and listeners follow on the worker.
+    void SignOut();
+    // Worker: the uid a request acts as. A uid whose account is gone acts as nobody, and the session
+    // is dropped. Run inside the request's transaction.
+    std::string EffectiveUid(const std::string& issuedUid, bool& accountGone);
+
+    int AddListener(std::function<void(const std::optional<User>&)> fn);
+    void RemoveListener(int id);
+
+    FaultInjector& Faults() { return m_faults; }
+    void SetConnected(bool connected) { m_connected = connected; }
+    bool IsConnected() const { return m_connected; }
+
+private:
+    void Notify(const std::optional<User>& user);
+    void PersistSession(const std::string& uid);
+
+    std::shared_ptr<BackendCore> m_backend;
+    std::string m_installation;
+    std::unique_ptr<SqliteDb> m_db;
+    FaultInjector m_faults;
+    std::atomic<bool> m_connected{true};
+    std::atomic<bool> m_closing{false};
+
+    mutable std::mutex m_userMutex;
+    std::optional<User> m_user;
+    uint64_t m_epoch = 0;
+
+    struct Listener {
+        int id;
+        Issuer issuer;
+        std::function<void(const std::optional<User>&)> fn;
+    };
+    std::mutex m_listenerMutex;
+    std::vector<Listener> m_listeners;
+    int m_nextListener = 1;
+
+    WorkQueue m_queue;  // last: its worker uses the members above
+};
+
+}  // namespace platform::cloud::detail

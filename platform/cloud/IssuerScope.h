@@ -1,0 +1,23 @@
+#pragma once
+// Internal: runs a completion with the Player that issued the request set current on the worker thread,
+// so that it reaches the right app instance.
+
+#include <functional>
+
+namespace platform {
+class Player;
+}
+
+namespace platform::cloud::detail {
+
+struct Issuer {
+    platform::Player* player = nullptr;
+};
+
+// The Player current on the calling thread (none outside a Player).
+Issuer CaptureIssuer();
+// Runs fn with the issuer's Player current; a throwing fn is ignored (a failing callback must not
+// disturb the backend).
+void RunAsIssuer(const Issuer& issuer, const std::function<void()>& fn);
+
+}  // namespace platform::cloud::detail

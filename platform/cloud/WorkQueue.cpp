@@ -1,0 +1,55 @@
+#include "platform/cloud/WorkQueue.h"
+
+namespace platform::cloud::detail {
+
+WorkQueue::WorkQueue() : m_thread([this] { Run(); }) {}
+
+WorkQueue::~WorkQueue() {
+    Stop();
+}
+
+void WorkQueue::Post(std::function<void()> job) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping) return;
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+void WorkQueue::Flush() {
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+}
+
+void WorkQueue::Stop() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    if (m_thread.joinable() && !OnWorker()) m_thread.join();
+}
+
+void WorkQueue::Run() {
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+        if (m_jobs.empty()) break;  // stopping, and nothing left to run
+        auto job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        m_busy = true;
+        lock.unlock();
+        try {
+            job();
+        } catch (...) {
+            // A failing job must not end the worker; its request reports through its own callback.
+        }
+        lock.lock();
+        m_busy = false;
+        if (m_jobs.empty()) m_idle.notify_all();
+    }
+    m_idle.notify_all();
+}
+
+}  // namespace platform::cloud::detail
