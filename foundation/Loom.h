@@ -8,8 +8,8 @@
 // mainThread) is per Player and is found through Player::Current() of the calling thread. A worker
 // thread therefore queues for the Player it serves by running with that Player current: the
 // services that start workers for a Player (cloud, SDKs) set it with platform::PlayerScope before
-// they report. A call with no current Player, or before the Player's scene has
-// loaded a Loom, is lost without a report.
+// they report. A call with no current Player, or before the Player's scene has loaded a Loom, is
+// lost without a report.
 //
 // Each frame update runs at most 4000 immediate actions (in queue order) and then at most 3999
 // due delayed actions (newest queued first); the rest wait for later frames. A throwing action is
