@@ -1,0 +1,42 @@
+#pragma once
+// Runs a Player against the wall clock (about 30 frames a second) and carries out text commands:
+//   screen            print the visible scene
+//   tap NAME          click the named button (or toggle), then run a frame
+//   type NAME TEXT    fill the named input field and end the edit, then run a frame
+//   back              press the back key, then run a frame
+//   wait SECONDS      run frames for that long
+//   quit              send the quit message and stop
+// Blank lines and lines starting with '#' are skipped.
+
+#include <chrono>
+#include <iosfwd>
+#include <string>
+
+#include "platform/runtime/Player.h"
+
+class TerminalPlayer {
+public:
+    static constexpr double kFrameSeconds = 1.0 / 30;
+    static constexpr float kMaxDelta = 1.0f / 3;  // a stall does not make one frame jump further
+
+    TerminalPlayer(platform::Player& player, std::ostream& out, std::ostream& err);
+
+    // Carries out one command line. False when it failed (unknown command, bad argument, no such
+    // widget); the message went to the error stream.
+    bool Execute(const std::string& line);
+    // Runs frames until `seconds` of wall time have passed (at least one frame).
+    void Wait(double seconds);
+    // Runs one frame with the wall time since the previous one, after sleeping to hold the rate.
+    void RunFrame();
+    bool Stopped() const { return m_stopped || m_player.QuitRequested(); }
+    void Stop();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    platform::Player& m_player;
+    std::ostream& m_out;
+    std::ostream& m_err;
+    Clock::time_point m_lastFrame;
+    bool m_stopped = false;
+};
