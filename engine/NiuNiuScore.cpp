@@ -1,0 +1,256 @@
+#include "engine/NiuNiuScore.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/CardUtils.h"
+#include "engine/EngineHooks.h"
+#include "engine/RankOnlyComparer.h"
+
+namespace {
+
+constexpr uint8_t kValueMask = 0x0F;
+
+constexpr uint8_t CodeOfRank(int32_t rank) {
+    if (rank >= CR_TWO && rank <= CR_TEN) return static_cast<uint8_t>(rank);
+    if (rank >= CR_JACK && rank <= CR_KING) return static_cast<uint8_t>(10 | NiuNiuScore::FACE_FLAG);
+    if (rank == CR_ACE) return 1;
+    return 0;
+}
+
+// Same reading as decoding the value into a card: 0 and suit 0 are face down, suit 5 is the joker.
+constexpr uint8_t CodeOfValue(int32_t v) {
+    if (v == 0) return 0;
+    if (v == Card::JOKER_VALUE) return 1;
+    int32_t suit = v / 100;
+    if (suit == CS_BACK) return 0;
+    if (suit == CS_JOKER) return 1;
+    return CodeOfRank(v % 100);
+}
+
+constexpr std::array<uint8_t, 1000> kCodeTable = [] {
+    std::array<uint8_t, 1000> t{};
+    for (int32_t v = 0; v < 1000; ++v) t[static_cast<size_t>(v)] = CodeOfValue(v);
+    return t;
+}();
+
+// (pattern, score) as one ordered key: pattern first, the point only within small and big points.
+constexpr int32_t Key(NiuNiuPattern p, int32_t score) {
+    return p * 16 + ((p == NIU_PATTERN_SMALLPOINT || p == NIU_PATTERN_BIGPOINT) ? score : 0);
+}
+
+void EvalCodes(int32_t threeSum, int32_t twoSum, bool allFace, NiuNiuPattern& pattern, int32_t& score) {
+    if (allFace) {
+        pattern = NIU_PATTERN_ULTIMATE_NIUNIU;
+        score = 100;
+    } else if (threeSum % 10 != 0) {
+        pattern = NIU_PATTERN_HIGHCARD;
+        score = 0;
+    } else {
+        int32_t p = twoSum % 10;
+        if (p == 0) {
+            pattern = NIU_PATTERN_NIUNIU;
+            score = 10;
+        } else {
+            pattern = p >= 7 ? NIU_PATTERN_BIGPOINT : NIU_PATTERN_SMALLPOINT;
+            score = p;
+        }
+    }
+}
+
+void SortByRank(CardList& cards) {
+    std::stable_sort(cards.begin(), cards.end(), RankOnlyComparer(true));
+}
+
+}  // namespace
+
+uint8_t NiuNiuScore::CardCode(int32_t wireValue) {
+    if (wireValue >= 0 && wireValue < 1000) return kCodeTable[static_cast<size_t>(wireValue)];
+    return CodeOfValue(wireValue);
+}
+
+uint8_t NiuNiuScore::CardCode(const Card& card) {
+    if (card.IsBack()) return 0;
+    if (card.IsJoker()) return 1;
+    return CodeOfRank(card.Rank);
+}
+
+int32_t NiuNiuScore::GetCardValue(int32_t rank) {
+    return CodeOfRank(rank) & kValueMask;
+}
+
+NiuNiuSplit NiuNiuScore::BestSplitOfCodes(const std::array<uint8_t, 5>& codes) {
+    int32_t v[5];
+    int32_t sum = 0;
+    uint8_t face = FACE_FLAG;
+    for (int i = 0; i < 5; ++i) {
+        v[i] = codes[i] & kValueMask;
+        sum += v[i];
+        face &= codes[i];
+    }
+    NiuNiuSplit best;
+    if (face) {
+        // every split is ultimate niuniu; the last one enumerated stands
+        best.Pattern = NIU_PATTERN_ULTIMATE_NIUNIU;
+        best.Score = 100;
+        best.TwoA = 3;
+        best.TwoB = 4;
+        return best;
+    }
+    int32_t bestKey = -1;
+    for (int8_t i = 0; i < 4; ++i) {
+        for (int8_t j = static_cast<int8_t>(i + 1); j < 5; ++j) {
+            int32_t two = v[i] + v[j];
+            NiuNiuPattern p;
+            int32_t s;
+            EvalCodes(sum - two, two, false, p, s);
+            int32_t k = Key(p, s);
+            if (k >= bestKey) {
+                bestKey = k;
+                best.Pattern = p;
+                best.Score = s;
+                best.TwoA = i;
+                best.TwoB = j;
+            }
+        }
+    }
+    return best;
+}
+
+NiuNiuSplit NiuNiuScore::BestSplit(const std::array<int32_t, 5>& values) {
+    std::array<uint8_t, 5> codes;
+    for (int i = 0; i < 5; ++i) codes[i] = CardCode(values[i]);
+    return BestSplitOfCodes(codes);
+}
+
+NiuNiuScore::NiuNiuScore(const CardList& cards) {
+    SetCards(cards);
+}
+
+NiuNiuScore::NiuNiuScore(const CardList& threeCards, const CardList& twoCards) {
+    const CardList* three = &threeCards;
+    const CardList* two = &twoCards;
+    if (three->size() == 2 && two->size() == 3) std::swap(three, two);
+    if (three->size() != 3 || two->size() != 2) return;
+    m_Cards = *three;
+    m_Cards.insert(m_Cards.end(), two->begin(), two->end());
+    m_ThreeCards = *three;
+    m_TwoCards = *two;
+    m_Score = EvalScore(m_ThreeCards, m_TwoCards, m_Pattern);
+    SortByRank(m_ThreeCards);
+    SortByRank(m_TwoCards);
+}
+
+void NiuNiuScore::Clear() {
+    m_ThreeCards.clear();
+    m_TwoCards.clear();
+    m_Pattern = NIU_PATTERN_NONE;
+    m_Score = 0;
+}
+
+void NiuNiuScore::SetCards(const CardList& cards) {
+    m_Cards = cards;
+    // A hand of other than five cards has no split to score: it reads as none, never as the pattern
+    // of the hand this score held before.
+    Clear();
+    if (m_Cards.size() != 5) return;
+    std::array<uint8_t, 5> codes;
+    for (size_t i = 0; i < 5; ++i) codes[i] = m_Cards[i] ? CardCode(*m_Cards[i]) : 0;
+    NiuNiuSplit best = BestSplitOfCodes(codes);
+    for (int8_t i = 0; i < 5; ++i) {
+        if (i == best.TwoA || i == best.TwoB) {
+            m_TwoCards.push_back(m_Cards[static_cast<size_t>(i)]);
+        } else {
+            m_ThreeCards.push_back(m_Cards[static_cast<size_t>(i)]);
+        }
+    }
+    m_Pattern = best.Pattern;
+    m_Score = best.Score;
+    SortByRank(m_ThreeCards);
+    SortByRank(m_TwoCards);
+}
+
+int32_t NiuNiuScore::EvalScore(const CardList& threeCards, const CardList& twoCards, NiuNiuPattern& pattern) {
+    pattern = NIU_PATTERN_NONE;
+    if (threeCards.size() != 3 || twoCards.size() != 2) return 0;
+    int32_t threeSum = 0, twoSum = 0;
+    uint8_t face = FACE_FLAG;
+    for (const auto& c : threeCards) {
+        uint8_t code = c ? CardCode(*c) : 0;
+        threeSum += code & kValueMask;
+        face &= code;
+    }
+    for (const auto& c : twoCards) {
+        uint8_t code = c ? CardCode(*c) : 0;
+        twoSum += code & kValueMask;
+        face &= code;
+    }
+    int32_t score = 0;
+    EvalCodes(threeSum, twoSum, face != 0, pattern, score);
+    return score;
+}
+
+int32_t NiuNiuScore::Compare(NiuNiuPattern patternA, int32_t scoreA, NiuNiuPattern patternB, int32_t scoreB) {
+    int32_t a = Key(patternA, scoreA), b = Key(patternB, scoreB);
+    return a > b ? 1 : (a < b ? -1 : 0);
+}
+
+int32_t NiuNiuScore::CompareTo(const NiuNiuScore& other) const {
+    return Compare(m_Pattern, m_Score, other.m_Pattern, other.m_Score);
+}
+
+void NiuNiuScore::DecideResult(const NiuNiuScore& dealer) {
+    int32_t c = CompareTo(dealer);
+    m_GameResult =
+        c > 0 ? NN_GAME_RESULT_PLAYER_WIN : (c < 0 ? NN_GAME_RESULT_DEALER_WIN : NN_GAME_RESULT_TIE);
+}
+
+std::vector<int32_t> NiuNiuScore::GetTwoCardIndexes() const {
+    std::vector<int32_t> out;
+    for (const auto& c : m_TwoCards) {
+        int32_t i = CardUtils::FindCard(m_Cards, c);
+        if (i >= 0) out.push_back(i);
+    }
+    return out;
+}
+
+float NiuNiuScore::GetPayoutRatio(NiuNiuPattern pattern) {
+    switch (pattern) {
+        case NIU_PATTERN_BIGPOINT:
+            return 2.0f;
+        case NIU_PATTERN_NIUNIU:
+            return 3.0f;
+        case NIU_PATTERN_ULTIMATE_NIUNIU:
+            return 5.0f;
+        default:
+            return 1.0f;
+    }
+}
+
+std::string NiuNiuScore::GetPatternString(NiuNiuPattern pattern, int32_t score) {
+    switch (pattern) {
+        case NIU_PATTERN_SMALLPOINT:
+            return EngineHooks::Term("SMALL_POINT") + " " + std::to_string(score);
+        case NIU_PATTERN_BIGPOINT:
+            return EngineHooks::Term("BIG_POINT") + " " + std::to_string(score);
+        case NIU_PATTERN_NIUNIU:
+            return EngineHooks::Term("NIU_NIU");
+        case NIU_PATTERN_ULTIMATE_NIUNIU:
+            return EngineHooks::Term("ULTIMATE_NIU_NIU");
+        default:
+            return EngineHooks::Term("HIGH_CARD");
+    }
+}
+
+std::string NiuNiuScore::GetGameResultString(NiuNiuGameResult result) {
+    switch (result) {
+        case NN_GAME_RESULT_PLAYER_WIN:
+            return EngineHooks::Term("WON");
+        case NN_GAME_RESULT_TIE:
+            return EngineHooks::Term("TIE");
+        case NN_GAME_RESULT_DEALER_WIN:
+            return EngineHooks::Term("LOST");
+        default:
+            return {};
+    }
+}
