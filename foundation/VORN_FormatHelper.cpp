@@ -4,7 +4,11 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+// GCC 12 reports a false maybe-uninitialized inside <regex> when built with sanitizers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <unordered_map>
 
 #include <openssl/evp.h>
