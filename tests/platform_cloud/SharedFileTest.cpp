@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/platform_cloud/CloudFixture.h"
+
+namespace cloudtest {
+namespace {
+
+using platform::Table;
+using platform::Value;
+
+class SharedFileTest : public CloudTest {};
+
+TEST_F(SharedFileTest, SecondBackendOnTheSameFolderSeesTheData) {
+    auto phone = NewClient();
+    ASSERT_TRUE(SignInCustom(*phone, backend(), "u1").first.Ok());
+    ASSERT_TRUE(SetJson(*phone, "/users/u1", R"({"n":"Ann","pi":2})").Ok());
+    ASSERT_TRUE(SignIn([&](auto cb) {
+                    phone->auth().CreateUserWithEmailAndPassword("ann@example.com", "secret1", cb);
+                }).first.Ok());
+
+    Backend second(Options(m_dir.path()));
+    Client tablet(second);
+    ASSERT_TRUE(SignInCustom(tablet, second, "u1").first.Ok());
+    EXPECT_EQ(GetJson(tablet, "/users/u1"), R"({"n":"Ann","pi":2})");
+    EXPECT_TRUE(SignIn([&](auto cb) {
+                    tablet.auth().SignInWithEmailAndPassword("ann@example.com", "secret1", cb);
+                }).first.Ok());
+    EXPECT_TRUE(SignIn([&](auto cb) {
+                    tablet.auth().CreateUserWithEmailAndPassword("ann@example.com", "x23456", cb);
+                }).first.code == ErrorCode::EmailAlreadyInUse);
+}
+
+TEST_F(SharedFileTest, ConcurrentWritersOnTwoBackendsLoseNothing) {
+    Backend second(Options(m_dir.path()));
+    const int perClient = 40;
+    auto run = [&](Backend& b, const std::string& uid) {
+        Client c(b);
+        ASSERT_TRUE(SignInCustom(c, b, uid).first.Ok());
+        for (int i = 0; i < perClient; ++i) {
+            c.database().UpdateChildren(
+                "/", Table{{"/chip/" + uid + "/logs/" + std::to_string(i), Value(Table{{"ca", i}})},
+                           {"/chip/" + uid + "/current", Value(Table{{"chips", i}})}});
+        }
+        c.Flush();
+    };
+    std::thread t1([&] { run(backend(), "u1"); });
+    std::thread t2([&] { run(second, "u2"); });
+    t1.join();
+    t2.join();
+    for (const char* uid : {"u1", "u2"}) {
+        Client reader(backend());
+        ASSERT_TRUE(SignInCustom(reader, backend(), uid).first.Ok());
+        auto [o, s] = Get(reader, std::string("/chip/") + uid);
+        ASSERT_TRUE(o.Ok());
+        EXPECT_EQ(s.Child("logs").ChildrenCount(), size_t(perClient)) << uid;
+        EXPECT_EQ(s.Child("current/chips").Value().AsInt64(), perClient - 1) << uid;
+    }
+}
+
+}  // namespace
+}  // namespace cloudtest
