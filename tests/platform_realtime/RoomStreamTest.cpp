@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "RealtimeTestSupport.h"
 
 namespace rt_test {
@@ -210,6 +213,44 @@ TEST_F(RealtimeTest, OperationsAreRefusedInTheWrongState) {
     ASSERT_TRUE(a->Disconnect());
     EXPECT_FALSE(a->IsConnected());
     EXPECT_THAT(a.DispatchAndTake(), ElementsAre("connected", "joined", "disconnected:ClientDisconnect"));
+}
+
+TEST_F(RealtimeTest, ClientsOnSeveralThreadsShareTheService) {
+    constexpr int kClients = 4, kEvents = 300;
+    for (int i = 0; i < kClients; ++i) InRoom("r");
+    ClearLogs();
+    struct Count : IRealtimeListener {
+        std::vector<int32_t> lastFrom = std::vector<int32_t>(kClients + 1, -1);
+        int total = 0;
+        bool inOrder = true;
+        void OnEvent(uint8_t, const Value& payload, int32_t sender) override {
+            const int32_t n = *payload.AsInt32();
+            if (n <= lastFrom[sender]) inOrder = false;
+            lastFrom[sender] = n;
+            ++total;
+        }
+    };
+    std::vector<Count> counts(kClients);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kClients; ++i) {
+        peers[i]->client->AddListener(&counts[i]);
+        threads.emplace_back([&, i] {
+            Client& c = *peers[i]->client;
+            for (int n = 0; n < kEvents; ++n) {
+                c.RaiseEvent(1, Value(int32_t(n)));
+                if (n % 7 == 0) c.Dispatch();
+            }
+            while (counts[i].total < kClients * kEvents) {
+                c.Dispatch();
+                std::this_thread::yield();
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (auto& c : counts) {
+        EXPECT_EQ(c.total, kClients * kEvents);
+        EXPECT_TRUE(c.inOrder);
+    }
 }
 
 }  // namespace
