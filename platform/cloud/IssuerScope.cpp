@@ -1,16 +1,19 @@
 #include "platform/cloud/IssuerScope.h"
 
+#include "platform/runtime/Player.h"
+
 namespace platform::cloud::detail {
 
-// Until the runtime's Player is part of the build, completions run without a current Player.
 Issuer CaptureIssuer() {
-    return {};
+    return {platform::Player::Current()};
 }
 
-void RunAsIssuer(const Issuer& /*issuer*/, const std::function<void()>& fn) {
+void RunAsIssuer(const Issuer& issuer, const std::function<void()>& fn) {
+    platform::PlayerScope scope(issuer.player);
     try {
         fn();
     } catch (...) {
+        // A failing callback must not disturb the backend's worker.
     }
 }
 
