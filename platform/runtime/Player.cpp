@@ -121,6 +121,7 @@ void Player::SafeCall(Component& c, const char* hook, F&& f) {
 // ---- hooks ----
 
 void Player::Awaken(Component& c) {
+    PlayerScope scope(*this);
     Weak<Component> w(&c);
     if (!c.m_awoken) {
         c.m_awoken = true;
@@ -143,6 +144,7 @@ void Player::DisableHook(Component& c) {
 }
 
 void Player::SyncEnabled(Component& c) {
+    PlayerScope scope(*this);
     if (c.isActiveAndEnabled())
         EnableHook(c);
     else
@@ -150,6 +152,7 @@ void Player::SyncEnabled(Component& c) {
 }
 
 void Player::SyncSubtree(GameObject& root) {
+    PlayerScope scope(*this);
     std::vector<Weak<Component>> list;
     root.ForEachInTree([&](GameObject& o) {
         for (auto& c : o.m_components) list.emplace_back(c.get());
@@ -159,6 +162,7 @@ void Player::SyncSubtree(GameObject& root) {
 }
 
 void Player::MakeLive(const std::vector<GameObject*>& roots) {
+    PlayerScope scope(*this);
     std::vector<Weak<Component>> list;
     for (GameObject* r : roots)
         r->ForEachInTree([&](GameObject& o) {

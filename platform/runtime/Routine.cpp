@@ -141,6 +141,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
     s.root.promise().state = &s;
     const uint64_t id = s.id;
     m_list.push_back(std::move(state));
+    PlayerScope scope(m_player);
     ++m_depth;
     Resume(s);
     --m_depth;

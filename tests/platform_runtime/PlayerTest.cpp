@@ -314,7 +314,8 @@ namespace {
 
 struct Manager : Component {
     static Manager* Instance() { return platform::CurrentInstance<Manager>(); }
-    void Awake() override { player().Registry().SetInstance(this); }
+    // Through the current Player: hooks run with their own Player current.
+    void Awake() override { Player::Current()->Registry().SetInstance(this); }
 };
 
 struct Counter {
@@ -328,9 +329,9 @@ TEST(PlayerRegistry, TwoPlayersKeepSeparateSingletonsAndStatics) {
     TestPlayer b;
     Manager* ma;
     Manager* mb;
+    ma = a->CreateObject("gm")->AddComponent<Manager>();  // while b is current
     {
         PlayerScope s(*a);
-        ma = a->CreateObject("gm")->AddComponent<Manager>();
         platform::CurrentStatics<Counter>().value = 1;
     }
     {
