@@ -20,6 +20,9 @@
 // awaits StopSelf. An exception that escapes a routine is written to the engine log and ends that
 // routine only; an exception in a nested routine is rethrown at the co_await in the outer one.
 // Routines do not allocate in the frame step while they wait.
+//
+// A routine keeps its parameters (copied into its frame) but not a lambda's captures: write routines
+// as member functions or capture-less lambdas that take what they need as parameters.
 
 #include <coroutine>
 #include <cstdint>
