@@ -29,7 +29,9 @@ struct FourInARoom {
             clients.push_back(std::make_unique<Client>(service));
             Client& c = *clients.back();
             c.AddListener(&counters[i]);
-            c.Connect("1", "p" + std::to_string(i));
+            std::string nick = "p";
+            nick += std::to_string(i);
+            c.Connect("1", nick);
             c.Dispatch();
             c.JoinOrCreateRoom("bench", {});
             c.Dispatch();
