@@ -1,0 +1,104 @@
+// Writes and reads per second of user-record-sized nodes (about 1 KB of JSON) on the embedded cloud
+// backend: one client, its worker thread and its SQLite connection, as an app instance uses them.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <future>
+#include <random>
+#include <string>
+
+#include "platform/cloud/Backend.h"
+#include "platform/cloud/Client.h"
+
+namespace {
+
+using namespace platform::cloud;
+
+std::string UserRecordJson(int i) {
+    std::string pad(820, 'x');
+    return R"({"t":"g","mid":"12345678901234567890","n":"Player )" + std::to_string(i) +
+           R"(","pi":10001,"pu":"","ps":"https://img.example/p/)" + pad +
+           R"(","puz":0,"psz":0,"sid":"g-100","sn":"Ann","e":"ann@example.com"})";
+}
+
+struct Fixture {
+    Fixture() {
+        std::random_device rd;
+        dir = std::filesystem::temp_directory_path() / ("vorn-cloud-bench-" + std::to_string(rd()));
+        BackendOptions o;
+        o.dataDir = dir;
+        o.tokenKeyHex = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
+        backend = std::make_unique<Backend>(o);
+        client = std::make_unique<Client>(*backend);
+        std::promise<bool> p;
+        client->auth().SignInWithCustomToken(
+            *backend->MintCustomToken("u1"),
+            [&](const Outcome& r, const SignInResult&) { p.set_value(r.Ok()); });
+        ok = p.get_future().get();
+    }
+    ~Fixture() {
+        client.reset();
+        backend.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::filesystem::path dir;
+    std::unique_ptr<Backend> backend;
+    std::unique_ptr<Client> client;
+    bool ok = false;
+};
+
+// One write at a time, each waited for (the user record save).
+void BM_WriteAwaited(benchmark::State& state) {
+    Fixture f;
+    if (!f.ok) return state.SkipWithError("sign-in failed");
+    int i = 0;
+    for (auto _ : state) {
+        std::promise<bool> p;
+        f.client->database().SetRawJson("/users/u1", UserRecordJson(i++),
+                                        [&](const Outcome& o) { p.set_value(o.Ok()); });
+        if (!p.get_future().get()) return state.SkipWithError("write failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(UserRecordJson(0).size()));
+}
+BENCHMARK(BM_WriteAwaited)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Writes issued without waiting (game-log uploads), to distinct nodes; the queue is drained per batch.
+void BM_WritePipelined(benchmark::State& state) {
+    Fixture f;
+    if (!f.ok) return state.SkipWithError("sign-in failed");
+    const int batch = 100;
+    int i = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < batch; ++k, ++i) {
+            f.client->database().SetRawJson("/gamelog/u1/20240101_" + std::to_string(i), UserRecordJson(i));
+        }
+        f.client->Flush();
+    }
+    state.SetItemsProcessed(state.iterations() * batch);
+}
+BENCHMARK(BM_WritePipelined)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One-shot reads of a stored user record, each waited for.
+void BM_ReadAwaited(benchmark::State& state) {
+    Fixture f;
+    if (!f.ok) return state.SkipWithError("sign-in failed");
+    std::promise<bool> w;
+    f.client->database().SetRawJson("/users/u1", UserRecordJson(1),
+                                    [&](const Outcome& o) { w.set_value(o.Ok()); });
+    if (!w.get_future().get()) return state.SkipWithError("write failed");
+    for (auto _ : state) {
+        std::promise<size_t> p;
+        f.client->database().GetValue(
+            "/users/u1", [&](const Outcome&, const Snapshot& s) { p.set_value(s.ChildrenCount()); });
+        if (p.get_future().get() != 11) return state.SkipWithError("read failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReadAwaited)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
