@@ -1,6 +1,7 @@
 #include "platform/runtime/Player.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 
@@ -43,6 +44,12 @@ Player* Player::Current() {
 Player& Player::Require() {
     if (!t_current) throw std::logic_error("no Player is current on this thread");
     return *t_current;
+}
+
+std::filesystem::path Player::AssetsFolder() const {
+    if (!m_options.assets.empty()) return m_options.assets;
+    if (const char* env = std::getenv("VORN_ASSETS"); env && *env) return env;
+    return std::filesystem::path(VORN_SOURCE_DIR) / "assets";
 }
 
 Player::Player(PlayerOptions options)

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <typeindex>
@@ -56,6 +57,8 @@ struct PlayerOptions {
     bool wallClock = false;
     int targetFrameRate = -1;
     uint64_t randomSeed = 0;  // 0: seeded from the clock
+    // Read-only text assets (catalogues, terms, flow graphs, configs); empty: the source tree's.
+    std::filesystem::path assets;
 };
 
 // Realtime service callbacks run in the dispatch step of each frame.
@@ -119,6 +122,7 @@ public:
     const std::filesystem::path& RootFolder() const { return m_options.root; }
     std::filesystem::path DataFolder() const { return m_options.root / "data"; }    // made on start
     std::filesystem::path CacheFolder() const { return m_options.root / "cache"; }  // made on start
+    std::filesystem::path AssetsFolder() const;
 
     // ---- frames ----
     void Step(float dt);
@@ -300,6 +304,8 @@ private:
     // services
     platform::Registry m_registry;
     std::unordered_map<std::type_index, std::unique_ptr<StaticsBase>> m_statics;
+    // Worker threads reach statics too (Loom's queues); a slot never moves once made.
+    mutable std::mutex m_staticsMutex;
     std::unique_ptr<RoutineScheduler> m_routines;
     std::unique_ptr<platform::Input> m_input;
     std::unique_ptr<Preferences> m_prefs;
@@ -368,8 +374,17 @@ std::vector<T*> Player::FindObjectsOfType(bool includeInactive) const {
 
 template <class T>
 T& Player::Statics() {
-    auto& slot = m_statics[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_unique<StaticsHolder<T>>();
+    const std::type_index key(typeid(T));
+    {
+        std::lock_guard<std::mutex> lock(m_staticsMutex);
+        auto it = m_statics.find(key);
+        if (it != m_statics.end()) return static_cast<StaticsHolder<T>*>(it->second.get())->value;
+    }
+    // Built outside the lock: a constructor may reach other statics.
+    auto made = std::make_unique<StaticsHolder<T>>();
+    std::lock_guard<std::mutex> lock(m_staticsMutex);
+    auto& slot = m_statics[key];
+    if (!slot) slot = std::move(made);
     return static_cast<StaticsHolder<T>*>(slot.get())->value;
 }
 
