@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 namespace platform::flow {
@@ -34,7 +35,7 @@ FlowVarType TypeOf(const FlowValue& v) {
 namespace {
 
 std::string Quote(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    return fmt::format("\"{}\"", s);
 }
 
 // Builds errors of the form "<source>: <item>: <problem>".

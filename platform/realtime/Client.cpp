@@ -150,7 +150,11 @@ bool Client::IsMasterClient() const {
 }
 
 std::vector<MemberPtr> Client::OtherPlayers() const {
-    return m_room ? m_room->Others(LocalActorNumber()) : std::vector<MemberPtr>{};
+    std::vector<MemberPtr> out;
+    if (!m_room) return out;
+    for (auto& m : m_room->Others(LocalActorNumber()))
+        if (!m->IsInactive()) out.push_back(std::move(m));
+    return out;
 }
 
 int32_t Client::ServerTimestamp() const {

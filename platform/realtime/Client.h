@@ -80,7 +80,8 @@ public:
     MemberPtr LocalPlayer() const;
     int32_t LocalActorNumber() const;
     bool IsMasterClient() const;
-    // Other players of the current room, sorted by actor number (empty outside a room).
+    // The other active players of the current room (those who could take the master role), sorted
+    // by actor number; empty outside a room. Room::Others lists inactive ones too.
     std::vector<MemberPtr> OtherPlayers() const;
 
     const std::string& GameVersion() const { return m_gameVersion; }

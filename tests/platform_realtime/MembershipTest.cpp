@@ -116,13 +116,18 @@ TEST_F(RealtimeTest, MasterCanHandTheRoleToAnotherActivePlayer) {
     Peer& c = InRoom("r");
     ClearLogs();
     EXPECT_FALSE(b->SetMasterClient(3));  // only the master may
-    service->DropConnection(*c.client);
-    EXPECT_FALSE(a->SetMasterClient(3));  // not to an inactive player
+    service->DropConnection(*b.client);
+    EXPECT_THAT(a.DispatchAndTake(), ElementsAre("inactive:2"));
+    EXPECT_FALSE(a->SetMasterClient(2));  // not to an inactive player
     EXPECT_FALSE(a->SetMasterClient(9));
+    // The candidates are the active others only.
+    ASSERT_EQ(a->OtherPlayers().size(), 1u);
+    EXPECT_EQ(a->CurrentRoom()->Others(1).size(), 2u);
     ASSERT_TRUE(a->SetMasterClient(a->OtherPlayers().front()->ActorNumber()));
-    EXPECT_THAT(a.DispatchAndTake(), ElementsAre("inactive:3", "master:2"));
-    EXPECT_THAT(b.DispatchAndTake(), ElementsAre("inactive:3", "master:2"));
-    EXPECT_TRUE(b->IsMasterClient());
+    EXPECT_THAT(a.DispatchAndTake(), ElementsAre("master:3"));
+    EXPECT_THAT(c.DispatchAndTake(), ElementsAre("inactive:2", "master:3"));
+    EXPECT_TRUE(c->IsMasterClient());
+    EXPECT_FALSE(a->IsMasterClient());
 }
 
 TEST_F(RealtimeTest, ARoomWithOnlyInactivePlayersGetsAMasterWhenOneReturns) {

@@ -2,6 +2,7 @@
 // A service on virtual time, clients that connect and join in one call, and a listener that
 // writes every callback as a line of text.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -43,7 +44,8 @@ public:
         lastList = rooms;
         std::string s = "list:";
         for (const auto& r : rooms) {
-            s += r.Name + (r.RemovedFromList ? "(removed)" : "(" + std::to_string(r.PlayerCount) + ")");
+            s += r.RemovedFromList ? fmt::format("{}(removed)", r.Name)
+                                   : fmt::format("{}({})", r.Name, r.PlayerCount);
             s += ";";
         }
         lines.push_back(s);
@@ -114,7 +116,7 @@ protected:
     // Connects (and dispatches the connection) with nickname "p<n>".
     Peer& Connected(const Table& props = {}) {
         Peer& p = NewPeer();
-        EXPECT_TRUE(p->Connect("1", "p" + std::to_string(peers.size()), props));
+        EXPECT_TRUE(p->Connect("1", fmt::format("p{}", peers.size()), props));
         p->Dispatch();
         EXPECT_EQ(p->State(), ClientState::ConnectedToMaster);
         p.rec.Take();

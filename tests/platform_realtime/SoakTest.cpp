@@ -95,7 +95,7 @@ TEST_P(Soak, EveryClientEndsWithTheSameRoom) {
                 } else if (r < 50) {
                     Table t{{"op", ++op}};
                     for (int j = pick(3); j >= 0; --j) {
-                        const std::string key = "r" + std::to_string(pick(6));
+                        const std::string key = fmt::format("r{}", pick(6));
                         if (pick(4) == 0)
                             t.Set(key, nullptr);
                         else
@@ -104,7 +104,7 @@ TEST_P(Soak, EveryClientEndsWithTheSameRoom) {
                     c.SetRoomProperties(t);
                 } else if (r < 65) {
                     Table t{{"op", ++op}};
-                    t.Set("p" + std::to_string(pick(3)), pick(3) == 0 ? Value() : Value(int32_t(pick(9))));
+                    t.Set(fmt::format("p{}", pick(3)), pick(3) == 0 ? Value() : Value(int32_t(pick(9))));
                     c.SetLocalPlayerProperties(t);
                 } else if (r < 70) {
                     c.LeaveRoom(pick(2) == 0);
