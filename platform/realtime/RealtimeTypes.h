@@ -10,7 +10,7 @@
 namespace platform::realtime {
 
 // Player time-to-live that keeps an inactive player in the room for as long as the room exists.
-inline constexpr int32_t kTtlForever = -1;
+inline constexpr int32_t kTtlForever = INT32_MAX;
 
 struct RoomOptions {
     int32_t MaxPlayers = 0;  // 0: no limit
@@ -19,7 +19,8 @@ struct RoomOptions {
     Table CustomProperties;
     std::vector<std::string> LobbyProperties;  // keys of CustomProperties shown in the lobby list
     // How long a player whose connection dropped stays in the room, inactive, able to rejoin.
-    // 0: removed at once; kTtlForever: until the room closes.
+    // 0 (and any negative value, the service's default): removed at once; kTtlForever: until the
+    // room closes.
     int32_t PlayerTtlMs = 0;
     // How long a room without any player (active or inactive) is kept before it closes.
     int32_t EmptyRoomTtlMs = 0;

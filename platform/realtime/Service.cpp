@@ -266,7 +266,7 @@ struct Service::Impl {
             ++it;  // room may close below
             std::vector<std::pair<int64_t, int32_t>> expired;
             const int64_t ttl = room.Options.PlayerTtlMs;
-            if (ttl > 0) {
+            if (ttl > 0 && ttl != kTtlForever) {
                 for (const auto& [actor, member] : room.Members)
                     if (member.Inactive && now - member.InactiveSince >= ttl)
                         expired.emplace_back(member.InactiveSince + ttl, actor);
@@ -455,7 +455,7 @@ bool Service::Join(int32_t id, JoinMode mode, const std::string& name, const Roo
         room.Options = options;
         room.Options.CustomProperties.Clear();
         room.Options.MaxPlayers = std::max(room.Options.MaxPlayers, 0);
-        if (room.Options.PlayerTtlMs < 0) room.Options.PlayerTtlMs = kTtlForever;
+        room.Options.PlayerTtlMs = std::max(room.Options.PlayerTtlMs, 0);
         room.Options.EmptyRoomTtlMs = std::max(room.Options.EmptyRoomTtlMs, 0);
         room.Properties = WithoutNulls(options.CustomProperties);
         room.EmptySince = now;

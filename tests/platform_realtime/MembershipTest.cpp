@@ -86,12 +86,27 @@ TEST_F(RealtimeTest, AfterTheTtlTheInactivePlayerIsGoneAndComesBackAsANewActor) 
                 ElementsAre("connected", "failed:6:No inactive player of this user in the room", "joined"));
 }
 
-TEST_F(RealtimeTest, WithoutTtlADroppedPlayerLeavesAtOnce) {
-    Peer& a = InRoom("r", WithTtl(0));
-    Peer& b = InRoom("r");
-    ClearLogs();
-    service->DropConnection(*a.client);
-    EXPECT_THAT(b.DispatchAndTake(), ElementsAre("master:2", "leave:1"));
+TEST_F(RealtimeTest, WithoutTtlADroppedPlayerLeavesAtOnceAndWithTheForeverTtlNever) {
+    struct Case {
+        int32_t ttl;
+        std::vector<std::string> seen;
+    };
+    const std::vector<Case> cases = {
+        {0, {"master:2", "leave:1"}},
+        {-3000, {"master:2", "leave:1"}},  // negative: the service's default, 0
+        {kTtlForever, {"master:2", "inactive:1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ttl);
+        const std::string room = fmt::format("r{}", c.ttl);
+        Peer& a = InRoom(room, WithTtl(c.ttl));
+        Peer& b = InRoom(room);
+        ClearLogs();
+        service->DropConnection(*a.client);
+        service->Advance(int64_t(30) * 24 * 3600 * 1000);
+        EXPECT_EQ(b.DispatchAndTake(), c.seen);
+        b->LeaveRoom();
+    }
 }
 
 TEST_F(RealtimeTest, DisconnectAndLeaveAsInactiveKeepThePlayerForItsTtl) {
