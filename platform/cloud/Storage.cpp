@@ -83,8 +83,8 @@ std::shared_ptr<UploadTask> Storage::PutBytes(std::string path, std::vector<uint
         if (!segs) return finish(Outcome::Error(ErrorCode::InvalidPath, path));
         meta.path = detail::JoinDbPath(*segs);
         meta.size = static_cast<int64_t>(bytes.size());
-        if (task->IsCancelled()) return finish(Outcome::Error(ErrorCode::Cancelled));
         if (auto fault = core.CheckFaults(RequestKind::Upload, {meta.path})) return finish(*fault);
+        if (task->IsCancelled()) return finish(Outcome::Error(ErrorCode::Cancelled));
         std::filesystem::path partFile;
         try {
             if (!detail::StorageWriteAllowed(Who(core, uid), *segs)) {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <thread>
 
 #include "tests/platform_cloud/CloudFixture.h"
 
@@ -91,9 +92,15 @@ TEST_F(StorageTest, CancelledUploadStoresNothing) {
     for (const auto& e : std::filesystem::directory_iterator(backend().StorageDir() / "images")) {
         EXPECT_EQ(e.path().filename(), "u1.png");  // no partial file left behind
     }
-    auto task = me->storage().PutBytes("images/u1.png", Bytes(10, 0), {}, {});
+    // Cancelled while it waits its turn: it never starts.
+    me->InjectFault({RequestKind::Upload, "", FaultAction::Hold});
+    std::promise<Outcome> p;
+    auto task = me->storage().PutBytes("images/u1.png", Bytes(10, 0), {},
+                                       [&](const Outcome& o, const StorageMetadata&) { p.set_value(o); });
+    while (me->HeldCount() == 0) std::this_thread::yield();
     task->Cancel();
-    me->Flush();
+    me->ReleaseHeld();
+    EXPECT_EQ(Await(p.get_future()).code, ErrorCode::Cancelled);
     EXPECT_EQ(ReadUrl(Url("images/u1.png").second), before);
 }
 
