@@ -263,6 +263,32 @@ TEST_F(ConfigControllerTest, PlainTokenOfAnOlderVersionIsMovedAtOnce) {
     EXPECT_EQ(config->GuestId, "vnOLD");
 }
 
+// Protected storage that cannot be written (its file's place is taken by a folder): the plain copy
+// stays until the token is really moved, and the save is retried every frame.
+TEST_F(ConfigControllerTest, RefusedTokenWriteKeepsThePlainCopyAndRetries) {
+    const std::string token = "old-plain-token-77e1";
+    Open().Prefs().SetString(VORN_ConfigController::PREF_KEY_GUEST_TOKEN, token);
+    ASSERT_TRUE(player->Prefs().Save());
+    Close();
+    std::filesystem::path secure = folder.Path() / "secure.dat";
+    std::filesystem::create_directories(secure / "blocked");
+
+    auto& c = Start();
+    EXPECT_EQ(c.GuestToken, token);
+    EXPECT_TRUE(c.isDirty);
+    player->Step(0.1f);
+    EXPECT_TRUE(c.isDirty);
+    EXPECT_EQ(userSettingsSaves, 0);
+    EXPECT_NE(FileBytes(PrefsFile()).find(token), std::string::npos);  // not lost
+
+    std::filesystem::remove_all(secure);
+    player->Step(0.1f);
+    EXPECT_FALSE(c.isDirty);
+    EXPECT_EQ(userSettingsSaves, 1);
+    EXPECT_EQ(player->Secure().Get(VORN_ConfigController::PREF_KEY_GUEST_TOKEN), token);
+    EXPECT_EQ(FileBytes(PrefsFile()).find(token), std::string::npos);
+}
+
 TEST_F(ConfigControllerTest, BringInChipsDefaultsAndStoredChoice) {
     auto& c = Start();
     auto b = c.BringInChips();
