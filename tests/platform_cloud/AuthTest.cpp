@@ -314,3 +314,32 @@ TEST_F(AuthTest, StateEventsSessionsAndSignOutDuringSignIn) {
 
 }  // namespace
 }  // namespace cloudtest
+
+namespace cloudtest {
+namespace {
+
+TEST(BackendSettings, TokenKeyComesFromTheSettingsFile) {
+    TempDir dir;
+    BackendOptions o;
+    o.dataDir = dir.path() / "data";
+    o.passwordIterations = 1000;
+    Backend fromRepo(o);  // assets/config/services.json of the source tree
+    Client c(fromRepo);
+    std::promise<Outcome> p;
+    c.auth().SignInWithCustomToken(*fromRepo.MintCustomToken("u1"),
+                                   [&](const Outcome& r, const SignInResult&) { p.set_value(r); });
+    EXPECT_TRUE(Await(p.get_future()).Ok());
+
+    for (const char* text : {"{}", R"({"cloud":{"token_key":"abc"}})", "not json"}) {
+        std::ofstream(dir.path() / "services.json") << text;
+        BackendOptions bad = o;
+        bad.servicesConfig = dir.path() / "services.json";
+        EXPECT_THROW(Backend b(bad), std::runtime_error) << text;
+    }
+    BackendOptions missing = o;
+    missing.servicesConfig = dir.path() / "none.json";
+    EXPECT_THROW(Backend b(missing), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace cloudtest

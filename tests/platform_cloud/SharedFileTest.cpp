@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "tests/platform_cloud/CloudFixture.h"
@@ -30,6 +33,29 @@ TEST_F(SharedFileTest, SecondBackendOnTheSameFolderSeesTheData) {
     EXPECT_TRUE(SignIn([&](auto cb) {
                     tablet.auth().CreateUserWithEmailAndPassword("ann@example.com", "x23456", cb);
                 }).first.code == ErrorCode::EmailAlreadyInUse);
+}
+
+// Another process (a second app on the same machine) writes; this one reads what it wrote.
+TEST_F(SharedFileTest, AnotherProcessOnTheSameFolderSharesTheData) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int rc = 1;
+        try {
+            Backend b(Options(m_dir.path()));
+            Client c(b);
+            if (SignInCustom(c, b, "u7").first.Ok() && SetJson(c, "/users/u7", R"({"n":"Zed"})").Ok()) rc = 0;
+        } catch (...) {
+        }
+        _exit(rc);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    auto c = NewClient();
+    ASSERT_TRUE(SignInCustom(*c, backend(), "u7").first.Ok());
+    EXPECT_EQ(GetJson(*c, "/users/u7"), R"({"n":"Zed"})");
 }
 
 TEST_F(SharedFileTest, ConcurrentWritersOnTwoBackendsLoseNothing) {
