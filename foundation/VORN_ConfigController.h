@@ -78,14 +78,15 @@ public:
     static std::string GUEST_ID_PREFIX() { return Static()->GUEST_ID_PREFIX; }
 
     // ---- hooks into subsystems that are built on top of this one ----
-    // Per Player. Install them before the scene loads (the load reads the avatar hooks in Awake).
+    // Per Player; an empty hook is skipped. The load reads the avatar hooks in Awake, so install
+    // those before the scene loads.
     struct Hooks {
         // The background-music player's volume, when one exists.
         std::function<void(float volume)> backgroundMusicVolume;
         // Lets the current user record, when one exists, save its per-user settings file.
         std::function<void()> saveUserSettings;
         // The highest built-in avatar index, and a random built-in avatar index from 1 to it.
-        // Without them a guest avatar index outside 1..1 becomes 1.
+        // Without them the highest index counts as 1 and a replaced index becomes 1.
         std::function<int()> maxAvatarIndex;
         std::function<int()> randomAvatarIndex;
     };
