@@ -134,6 +134,10 @@ public:
     bool raycastTarget = true;
     std::string font;  // font name; empty is the default font
     float lineSpacing = 1;
+    // Best fit: the layout chooses the size itself. No layout is computed here, so the size it
+    // chose is set by the scene or a test; 0 means not laid out yet.
+    bool resizeTextForBestFit = false;
+    int fontSizeUsedForBestFit = 0;
 
     Text() = default;
     explicit Text(std::string t) : text(std::move(t)) {}
