@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/LoadingUI.h"
+#include "foundation/Loom.h"
+#include "foundation/ScriptLocalization.h"
+#include "foundation/VORN_LoadingLayer.h"
+#include "foundation/kit/GuiFader_v2.h"
+#include "foundation/kit/PopUpsController.h"
+#include "foundation/kit/SimpleSlider.h"
+#include "foundation/kit/SlotGuiController.h"
+#include "tests/support/TestPlayer.h"
+
+using platform::GameObject;
+using platform::Image;
+using platform::Player;
+
+namespace {
+
+struct Notice {
+    std::string message;
+    float moveTime, waitTime;
+    std::string caption;
+    bool hasAction, showToast, forced;
+};
+
+// A scene with the main-thread queue, the kit's window controller and the overlay, whose window
+// template has a fader, a prompt text and a slider.
+class LoadingOverlay : public ::testing::Test {
+protected:
+    testing_support::TestPlayer tp;
+    LoadingUI* ui = nullptr;
+    GameObject* mask = nullptr;
+    GameObject* windowTemplate = nullptr;
+    std::vector<Notice> notices;
+    std::vector<float> progress;
+    int failures = 0, successes = 0;
+
+    void SetUp() override {
+        windowTemplate = tp->CreateTemplate("LoadWindow");
+        GameObject* bg = windowTemplate->CreateChild("Bg");
+        bg->AddComponent<Image>();
+        GameObject* panel = windowTemplate->CreateChild("Panel");
+        panel->CreateChild("Prompt")->AddComponent<platform::Text>();
+        GameObject* bar = panel->CreateChild("Bar");
+        bar->AddComponent<Kesh::SimpleSlider>()->fillImage = bar->AddComponent<Image>();
+        windowTemplate->AddComponent<Kesh::PopUpsController>();
+        auto* fader = windowTemplate->AddComponent<Kesh::GuiFader_v2>();
+        fader->backGround = bg;
+        fader->guiPanel = panel;
+
+        tp.Load([this](Player& p) {
+            p.CreateObject("Loom")->AddComponent<Loom>();
+            p.CreateObject("Gui")->AddComponent<Kesh::SlotGuiController>();
+            GameObject* root = p.CreateObject("Loading");
+            ui = root->AddComponent<LoadingUI>();
+            mask = root->CreateChild("Mask");
+            mask->SetActive(false);
+            ui->Mask = mask;
+            ui->LoadGroupPrefab = windowTemplate;
+        });
+        tp.Frames(1);
+        LoadingUI::CurrentHooks().showErrorMessage =
+            [this](const std::string& m, float move, float wait, const std::string& caption,
+                   std::function<void()> action, bool toast, bool forced) {
+                notices.push_back({m, move, wait, caption, static_cast<bool>(action), toast, forced});
+            };
+    }
+
+    void Show() {
+        ui->Show(
+            "Connecting", [this] { ++failures; }, [this] { ++successes; },
+            [this](float v) { progress.push_back(v); });
+    }
+    // Steps until the overlay's window has faded in; the time then.
+    double UntilFadedIn() {
+        EXPECT_TRUE(tp.RunUntil([&] { return ui->LoadGroup && ui->LoadGroup->IsVisible(); }, 2));
+        return tp->TimeExact();
+    }
+    Kesh::PopUpsController* Window() { return ui->LoadGroup.get(); }
+};
+
+TEST_F(LoadingOverlay, GivesUpAtItsTimeLimitAfterTheFadeInWithItsNotice) {
+    struct Case {
+        platform::NetworkReachability network;
+        std::string expected;
+    };
+    for (const Case& c :
+         {Case{platform::NetworkReachability::ViaLocalArea, ScriptLocalization::ERROR_GAME_SERVER()},
+          Case{platform::NetworkReachability::NotReachable, ScriptLocalization::ERROR_CHECK_CONNECTION()}}) {
+        notices.clear();
+        progress.clear();
+        failures = 0;
+        tp->System().SetReachability(c.network);
+        Show();
+        EXPECT_TRUE(mask->activeSelf());
+        ASSERT_NE(Window(), nullptr);
+        EXPECT_EQ(Window()->gameObject()->GetComponentInChildren<platform::Text>()->text, "Connecting");
+        EXPECT_TRUE(progress.empty());  // the bar waits for the fade-in
+        const double fadedIn = UntilFadedIn();
+
+        tp.Run(29.9f - static_cast<float>(tp->TimeExact() - fadedIn));
+        EXPECT_EQ(failures, 0);
+        EXPECT_TRUE(notices.empty());
+        ASSERT_GE(progress.size(), 100u);
+        for (int i = 0; i < 95; ++i) EXPECT_FLOAT_EQ(progress[i], (i + 1) / 100.0f) << i;
+        EXPECT_EQ(progress[95], 0.0f);  // back to 0 on the 96th step
+        EXPECT_FLOAT_EQ(progress[96], 0.01f);
+        EXPECT_FLOAT_EQ(Window()->gameObject()->GetComponentInChildren<Kesh::SimpleSlider>()->value(),
+                        progress.back());
+
+        ASSERT_TRUE(tp.RunUntil([&] { return failures > 0; }, 1));
+        EXPECT_GE(tp->TimeExact() - fadedIn, 30.0);
+        EXPECT_EQ(failures, 1);
+        EXPECT_EQ(successes, 0);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].message, c.expected);
+        EXPECT_FLOAT_EQ(notices[0].moveTime, 0.35f);
+        EXPECT_FLOAT_EQ(notices[0].waitTime, 30.0f);
+        EXPECT_EQ(notices[0].caption, "OK");
+        EXPECT_FALSE(notices[0].hasAction || notices[0].showToast || notices[0].forced);
+        EXPECT_FALSE(mask->activeSelf());
+        tp.Frames(2);
+        EXPECT_FALSE(ui->IsShowing());
+        EXPECT_EQ(failures, 1);
+    }
+    EXPECT_EQ(ui->ErrorMessage, ScriptLocalization::ERROR_GAME_SERVER());  // kept from the first failure
+}
+
+TEST_F(LoadingOverlay, AHideEndsItAsASuccessOneStepAfterItDisappears) {
+    Show();
+    UntilFadedIn();
+    tp.Run(3);
+    ui->Hide(0);
+    tp.Frames(1);  // the hide lands at the end of this frame
+    EXPECT_FALSE(mask->activeSelf());
+    EXPECT_EQ(Window(), nullptr);  // closed and destroyed
+    EXPECT_EQ(successes, 0);
+    tp.Frames(1);
+    EXPECT_EQ(successes, 1);
+    EXPECT_EQ(failures, 0);
+    tp.Run(40);
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(LoadingOverlay, AHideWaitsItsTimeInRealTimeEvenWhenTheGameIsSlowed) {
+    Show();
+    UntilFadedIn();
+    tp->SetTimeScale(0.1f);
+    ui->Hide(2);
+    tp.Run(1.9f);
+    EXPECT_TRUE(mask->activeSelf());
+    tp.Run(0.2f);
+    EXPECT_FALSE(mask->activeSelf());
+    tp.Frames(1);
+    EXPECT_EQ(successes, 1);
+}
+
+// The overlay's window never reports the end of its fade-in: an animation that never completes, or
+// the window destroyed while it fades (its tweens are cancelled without completion).
+TEST_F(LoadingOverlay, AWindowThatNeverFadesInDoesNotHoldTheOverlayUp) {
+    enum class Stall { NoCompletion, WindowDestroyed };
+    for (Stall stall : {Stall::NoCompletion, Stall::WindowDestroyed}) {
+        for (bool hidden : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "stall " << static_cast<int>(stall) << " hidden " << hidden);
+            failures = successes = 0;
+            notices.clear();
+            windowTemplate->GetComponent<Kesh::GuiFader_v2>()->winOptions.inAnim =
+                stall == Stall::NoCompletion ? static_cast<Kesh::WinAnimType>(7)
+                                             : Kesh::WinAnimType::AlphaFade;
+            const double shown = tp->TimeExact();
+            Show();
+            if (stall == Stall::WindowDestroyed) tp->Destroy(Window()->gameObject());
+            tp.Frames(3);
+            if (hidden) {
+                ui->Hide(0);
+                tp.Frames(2);
+                EXPECT_EQ(successes, 1);
+                EXPECT_EQ(failures, 0);
+            } else {
+                ASSERT_TRUE(tp.RunUntil([&] { return failures > 0; }, 31));
+                EXPECT_GE(tp->TimeExact() - shown, 30.0);
+                EXPECT_EQ(notices.size(), 1u);
+                EXPECT_EQ(successes, 0);
+            }
+            EXPECT_FALSE(mask->activeSelf());
+            EXPECT_FALSE(ui->IsShowing());
+        }
+    }
+}
+
+TEST(LoadingLayer, ShowsTurnsAndHidesTheSpinner) {
+    testing_support::TestPlayer tp;
+    VORN_LoadingLayer* layer = nullptr;
+    tp.Load([&](Player& p) {
+        GameObject* root = p.CreateObject("Spinner");
+        layer = root->AddComponent<VORN_LoadingLayer>();
+        layer->Timer = root->AddComponent<VORN_TestTimer>();
+        layer->RefreshImage = root->CreateChild("Outer")->AddComponent<Image>();
+        layer->CenterRefreshImage = root->CreateChild("Centre")->AddComponent<Image>();
+        root->SetActive(false);
+    });
+    layer->ShowLoading(true, true);
+    EXPECT_TRUE(layer->gameObject()->activeSelf());
+    EXPECT_FALSE(layer->CenterRefreshImage->gameObject()->activeSelf());
+    tp.Frames(8, 1.0f / 32);  // a quarter turn
+    EXPECT_NEAR(layer->RefreshImage->transform().localRotation(), 270.0f, 0.01f);
+    EXPECT_EQ(layer->CenterRefreshImage->transform().localRotation(), 0.0f);
+
+    layer->ShowLoading(false, false);
+    EXPECT_FALSE(layer->isRefreshing);
+    EXPECT_FALSE(layer->gameObject()->activeSelf());
+    EXPECT_FALSE(layer->Timer->enabled());
+}
+
+}  // namespace
