@@ -1,0 +1,54 @@
+#include "foundation/AreaFitter.h"
+
+#include <algorithm>
+
+#include "foundation/RectTransformExtensions.h"
+#include "platform/runtime/GameObject.h"
+
+using E = RectTransformExtensions;
+
+platform::GameObject* AreaFitter::Area() {
+    if (!m_AreaRect) m_AreaRect = gameObject();
+    return m_AreaRect;
+}
+
+void AreaFitter::UpdateRect(std::string_view debugTitle) {
+    (void)debugTitle;
+    platform::GameObject* area = Area();
+    if (!area || !Target) return;
+    const auto a = E::GetWorldCorners(area->transform());
+    const bool left = LeftBorder && E::GetWorldCorners(LeftBorder->transform())[0].x < a[0].x;
+    const bool right = RightBorder && E::GetWorldCorners(RightBorder->transform())[2].x > a[2].x;
+    const bool top = TopBorder && E::GetWorldCorners(TopBorder->transform())[1].y < a[1].y;
+    const bool bottom = BottomBorder && E::GetWorldCorners(BottomBorder->transform())[3].y > a[2].y;
+    if (!left && !right && !top && !bottom) return;
+    const platform::Vector2 areaSize = E::RectSize(area->transform());
+    const platform::Vector2 targetSize = E::RectSize(Target->transform());
+    if (targetSize.x <= 0 || targetSize.y <= 0) return;
+    const float s = std::min(areaSize.x / targetSize.x, areaSize.y / targetSize.y);
+    Target->transform().localScale = {s, s, 0};
+}
+
+void AreaFitter::Start() {
+    if (platform::GameObject* area = Area()) {
+        m_lastSize = E::RectSize(area->transform());
+        m_sizeSeen = true;
+    }
+    UpdateRect("Start");
+}
+
+void AreaFitter::Update() {
+    platform::GameObject* area = Area();
+    if (!area) return;
+    const platform::Vector2 size = E::RectSize(area->transform());
+    if (m_sizeSeen && size == m_lastSize) return;
+    m_lastSize = size;
+    m_sizeSeen = true;
+    UpdateRect("OnRectTransformDimensionsChange");
+}
+
+void AreaFitter::RemapReferences(const platform::CloneMap& map) {
+    for (platform::GameObject** p :
+         {&m_AreaRect, &LeftBorder, &RightBorder, &TopBorder, &BottomBorder, &Target})
+        map.RemapInPlace(*p);
+}
