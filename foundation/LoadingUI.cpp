@@ -34,14 +34,14 @@ void LoadingUI::Awake() {
 }
 
 bool LoadingUI::IsShowing() const {
-    return IsRunning(m_progress);
+    return IsRunning(m_progress.handle);
 }
 
 void LoadingUI::Show(const std::string& prompt, VORN_ActionHelper::Action errorCallBack,
                      VORN_ActionHelper::Action completeCallBack,
                      VORN_ActionHelper::FloatAction progresUpdate) {
     if (Mask) Mask->SetActive(true);
-    m_progress = StartCoroutine(
+    m_progress.handle = StartCoroutine(
         Progress(prompt, std::move(errorCallBack), std::move(completeCallBack), std::move(progresUpdate)));
 }
 

@@ -82,5 +82,12 @@ private:
     void ShowFailureNotice();
     void EndOverlay();
 
-    platform::RoutineHandle m_progress;
+    // The running show's routine; a copy of the component has none.
+    struct ProgressSlot {
+        platform::RoutineHandle handle;
+        ProgressSlot() = default;
+        ProgressSlot(const ProgressSlot&) {}
+        ProgressSlot& operator=(const ProgressSlot&) { return *this; }
+    };
+    ProgressSlot m_progress;
 };

@@ -1,7 +1,10 @@
 #include "foundation/SafeAreaController.h"
 
+#include <exception>
+
 #include "foundation/CameraPropertyOverrider.h"
 #include "foundation/CanvasPropertyOverrider.h"
+#include "foundation/VORN_FormatHelper.h"
 #include "foundation/VORN_NativePlugController.h"
 #include "platform/runtime/Player.h"
 #include "platform/runtime/Widgets.h"
@@ -13,8 +16,14 @@ SafeAreaController* SafeAreaController::Instance() {
 }
 
 platform::PixelRect SafeAreaController::ReadSafeArea(platform::Player& player) {
-    if (VORN_NativePlugController* bridge = player.Registry().Instance<VORN_NativePlugController>())
-        return bridge->GetSafeArea();
+    if (VORN_NativePlugController* bridge = player.Registry().Instance<VORN_NativePlugController>()) {
+        try {
+            return bridge->GetSafeArea();
+        } catch (const std::exception& e) {
+            // A plugin that cannot start (no Java class off a phone) is no bridge at all.
+            VORN_FormatHelper::LogException(e, "SafeAreaController.ReadSafeArea");
+        }
+    }
     const platform::SystemInfo& system = player.System();
     return {0, 0, static_cast<float>(system.ScreenWidth()), static_cast<float>(system.ScreenHeight())};
 }

@@ -39,7 +39,7 @@ public:
 
     // The recorded controller, else the first found in the current Player's scene; null without one.
     static SafeAreaController* Instance();
-    // The native bridge's safe area, or the full screen when there is no bridge.
+    // The native bridge's safe area, or the full screen when there is no bridge or its plugin fails.
     static platform::PixelRect ReadSafeArea(platform::Player& player);
 
     bool HasTiming(AreaUpdateTiming bit) const { return (UpdateTiming & static_cast<int32_t>(bit)) != 0; }

@@ -9,6 +9,7 @@
 #include "foundation/AlertJavaFake.h"
 #include "foundation/Alert_Editor.h"
 #include "foundation/JavaMessageDispatcher.h"
+#include "foundation/SafeAreaController.h"
 #include "foundation/ScriptLocalization.h"
 #include "foundation/VORN_ConfigController.h"
 #include "foundation/VORN_MailSender.h"
@@ -106,6 +107,8 @@ TEST_F(NativeBridges, WithoutTheJavaClassAFailingCallStaysInItsStep) {
     native->ShowToast("Saved", true);
     EXPECT_TRUE(tp->Device().Toasts().empty());
     EXPECT_GE(tp->Log().Count(platform::LogLevel::Exception), 1u);
+    // The layout helpers then fall back to the full screen.
+    EXPECT_EQ(SafeAreaController::ReadSafeArea(*tp), (platform::PixelRect{0, 0, 1920, 1080}));
 }
 
 TEST_F(NativeBridges, MessagesForMissingObjectsAreDroppedAndOthersStillArrive) {
