@@ -340,6 +340,60 @@ TEST_F(TweenTest, RotationTakesTheShortWayAndPunchReturns) {
     EXPECT_EQ(bar->transform().localPosition, Vector3(1, 1, 0));
 }
 
+// The table's deal: card sequences with their own callbacks inside one deal sequence, completed
+// at once (no animation) or joined part-way (a late joiner).
+struct DealTest : TweenTest {
+    std::vector<GameObject*> cards;
+    Sequence Deal() {
+        Sequence deal = Tweens::NewSequence();
+        for (int i = 0; i < 3; ++i) {
+            if (cards.size() <= static_cast<size_t>(i))
+                cards.push_back(tp->CreateObject("Card" + std::to_string(i)));
+            GameObject* c = cards[static_cast<size_t>(i)];
+            c->transform().localPosition = {0, 0, 0};
+            c->transform().localScale = {1, 1, 1};
+            const std::string n = std::to_string(i);
+            Sequence card = Tweens::NewSequence();
+            card.AppendCallback(Note("start" + n))
+                .Append(Tweens::LocalMove(c->transform(), {0, 10, 0}, 0.1f))
+                .AppendCallback(Note("middle" + n))
+                .Append(Tweens::LocalMove(c->transform(), {100.0f * i, 200, 0}, 0.15f))
+                .Insert(0.1f, Tweens::Scale(c->transform(), 0.5f, 0.25f))
+                .OnComplete(Note("landed" + n));
+            deal.Append(card);
+        }
+        return deal.OnComplete(Note("dealt"));
+    }
+};
+
+TEST_F(DealTest, CompletedAtOnceEveryCardLands) {
+    Sequence deal = Deal();
+    EXPECT_NEAR(deal.Duration(), 1.05f, 1e-6);
+    deal.Complete();
+    EXPECT_EQ(events.size(), 10u);
+    EXPECT_EQ(events.back(), "dealt@0");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(cards[i]->transform().localPosition, Vector3(100.0f * i, 200, 0));
+        EXPECT_EQ(cards[i]->transform().localScale, Vector3(0.5f, 0.5f, 0.5f));
+    }
+    Frames(3);
+    EXPECT_EQ(events.size(), 10u);
+}
+
+TEST_F(DealTest, LateJoinerJumpsInAndPlaysOn) {
+    Sequence deal = Deal();
+    deal.Goto(0.5f, true);  // the first card has landed, the second is on its way
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"start0@0", "middle0@0", "landed0@0", "start1@0", "middle1@0"}));
+    EXPECT_EQ(cards[0]->transform().localPosition, Vector3(0, 200, 0));
+    EXPECT_EQ(cards[2]->transform().localPosition, Vector3(0, 0, 0));
+    Frames(5);
+    EXPECT_EQ(events.back(), "middle2@3");
+    Frames(1);
+    EXPECT_EQ(events.back(), "dealt@6");
+    EXPECT_EQ(cards[2]->transform().localPosition, Vector3(200, 200, 0));
+}
+
 TEST(EaseTest, CurvesEndExactlyAndKnownPoints) {
     for (int e = 0; e <= static_cast<int>(Ease::InOutBounce); ++e) {
         const auto ease = static_cast<Ease>(e);
