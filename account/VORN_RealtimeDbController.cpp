@@ -1,0 +1,698 @@
+#include "account/VORN_RealtimeDbController.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "account/VORN_CloudConnection.h"
+#include "account/VORN_SafeId.h"
+#include "account/VORN_User.h"
+#include "foundation/DateTimeHelper.h"
+#include "foundation/Loom.h"
+#include "foundation/VORN_FormatHelper.h"
+#include "platform/runtime/Player.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using platform::cloud::Outcome;
+using platform::cloud::Snapshot;
+using Helper = VORN_ActionHelper;
+
+// ---- per-Player state: the changes waiting their turn and the last log key of each log ----
+
+struct LogState {
+    // Per log ("chip/u1"): the change running at the front, those waiting behind it.
+    std::map<std::string, std::deque<std::function<void()>>> lanes;
+    std::map<std::string, std::string> lastKeys;
+};
+
+LogState& State() {
+    return platform::CurrentStatics<LogState>();
+}
+
+// Runs job now when nothing of that log is under way, else after the changes before it. The job gets
+// the call that hands the turn on; it must make it exactly once.
+void InTurn(const std::string& lane, std::function<void(std::function<void()> next)> job) {
+    auto& queue = State().lanes[lane];
+    auto run = [lane, job = std::move(job)] {
+        auto handed = std::make_shared<bool>(false);
+        job([lane, handed] {
+            if (*handed) return;
+            *handed = true;
+            auto& lanes = State().lanes;
+            auto it = lanes.find(lane);
+            if (it == lanes.end() || it->second.empty()) return;
+            it->second.pop_front();
+            if (it->second.empty()) {
+                lanes.erase(it);
+                return;
+            }
+            auto nextJob = it->second.front();
+            nextJob();
+        });
+    };
+    queue.push_back(run);
+    if (queue.size() == 1) run();
+}
+
+// The number of key within the second `stamp`: 0 for the stamp itself, n for stamp + "_" + n; none for
+// a key of another second.
+std::optional<int64_t> NumberInSecond(const std::string& key, const std::string& stamp) {
+    if (key.compare(0, stamp.size(), stamp) != 0) return std::nullopt;
+    if (key.size() == stamp.size()) return 0;
+    if (key[stamp.size()] != '_' || key.size() == stamp.size() + 1) return std::nullopt;
+    auto n = VORN_FormatHelper::TryParseLong(std::string_view(key).substr(stamp.size() + 1));
+    if (!n || *n < 1) return std::nullopt;
+    return n;
+}
+
+// The key of a new entry of `lane` written at `stamp`; `stored` is the key the current node names.
+std::string NextLogKey(const std::string& lane, const std::string& stamp, const std::string& stored) {
+    auto& last = State().lastKeys[lane];
+    std::optional<int64_t> taken;
+    for (const std::string* k : {&stored, static_cast<const std::string*>(&last)}) {
+        auto n = NumberInSecond(*k, stamp);
+        if (n && (!taken || *n > *taken)) taken = n;
+    }
+    last = taken ? stamp + "_" + std::to_string(*taken + 1) : stamp;
+    return last;
+}
+
+// ---- requests ----
+
+platform::cloud::Database& Db() {
+    auto* client = VORN_CloudConnection::CurrentClient();
+    if (!client) throw std::logic_error("no cloud connection");
+    return client->database();
+}
+
+void RequireSafeId(const std::string& id) {
+    if (!VORN_SafeId::IsSafeId(id)) throw std::invalid_argument("not a safe id");
+}
+
+// Runs body; a failure goes to the hook under `name`, then to fail.
+template <class Body, class Fail>
+void Guard(const char* name, Body&& body, Fail&& fail) {
+    try {
+        body();
+        return;
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, name);
+    } catch (...) {
+        VORN_FormatHelper::LogException(name);
+    }
+    fail();
+}
+
+// A completion of the worker, run on the main thread.
+void OnMain(std::function<void()> fn) {
+    Loom::QueueOnMainThread(std::move(fn));
+}
+
+Json ServerTimestamp() {
+    return Json::parse(platform::cloud::kServerTimestampJson);
+}
+
+Json OptionalText(const std::optional<std::string>& text) {
+    return text ? Json(*text) : Json(nullptr);
+}
+
+enum class Stored { None, Value, Malformed };
+
+// An integer stored as a number or as decimal text.
+Stored ReadStoredLong(const Snapshot& s, int64_t& out) {
+    if (!s.Exists()) return Stored::None;
+    platform::Value v = s.Value();
+    if (auto i = v.AsInt64()) {
+        out = *i;
+        return Stored::Value;
+    }
+    if (const std::string* text = v.AsString()) {
+        if (auto i = VORN_FormatHelper::TryParseLong(*text)) {
+            out = *i;
+            return Stored::Value;
+        }
+    }
+    return Stored::Malformed;
+}
+
+Stored ReadStoredEnd(const Snapshot& s, platform::DateTime& out) {
+    int64_t ms = 0;
+    Stored r = ReadStoredLong(s, ms);
+    out = r == Stored::Value ? DateTimeHelper::DateTimeFromEpochTimestamp(ms, false) : platform::DateTime();
+    return r;
+}
+
+std::string LogKeyNamed(const Snapshot& current) {
+    const std::string* key = current.Child("log").Value().AsString();
+    return key ? *key : std::string();
+}
+
+// A JSON object whose keys the database takes (no . # $ [ ] / or control characters, not too deep).
+bool FitsDatabase(const Json& j, int depth = 0) {
+    if (depth > 24) return false;
+    if (j.is_array()) {
+        for (const auto& e : j)
+            if (!FitsDatabase(e, depth + 1)) return false;
+        return true;
+    }
+    if (!j.is_object()) return true;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& k = it.key();
+        if (k.empty() || k.size() > 768) return false;
+        for (unsigned char c : k)
+            if (c < 0x20 || c == 0x7f || c == '.' || c == '#' || c == '$' || c == '[' || c == ']' || c == '/')
+                return false;
+        if (!FitsDatabase(it.value(), depth + 1)) return false;
+    }
+    return true;
+}
+
+// One balance or VIP change: read the current node, write the log entry, then the current node.
+struct LoggedChange {
+    const char* name;
+    std::string lane;         // "chip/u1"
+    std::string currentPath;  // "chip/u1/current"
+    // The log entry from the current node read; none when that node is malformed.
+    std::function<std::optional<Json>(const Snapshot& current, const std::string& now)> makeLog;
+    std::function<platform::Table(const std::string& key, const std::string& now)> makeCurrent;
+};
+
+void RunLoggedChange(std::shared_ptr<const LoggedChange> change, Helper::BoolAction finishAction) {
+    InTurn(change->lane, [change, finishAction](std::function<void()> next) {
+        auto finish = [next, finishAction](bool ok) {
+            next();
+            Helper::CallNextAction(finishAction, ok);
+        };
+        Guard(
+            change->name,
+            [&] {
+                Db().GetValue("/" + change->currentPath, [change, finish](const Outcome& o,
+                                                                          const Snapshot& current) {
+                    OnMain([change, finish, o, current] {
+                        Guard(
+                            change->name,
+                            [&] {
+                                if (!o.Ok()) return finish(false);
+                                if (current.Exists() && !current.Value().AsTable()) return finish(false);
+                                const platform::DateTime now = platform::DateTime::Now();
+                                const std::string ct = DateTimeHelper::GetDateTimeString(now);
+                                std::optional<Json> log = change->makeLog(current, ct);
+                                if (!log) return finish(false);
+                                const std::string key =
+                                    NextLogKey(change->lane, DateTimeHelper::GetSimpleStampString(now),
+                                               LogKeyNamed(current));
+                                platform::Table node = change->makeCurrent(key, ct);
+                                Db().SetRawJson(
+                                    "/" + change->lane + "/logs/" + key, log->dump(),
+                                    [change, finish, node](const Outcome& logged) {
+                                        OnMain([change, finish, node, logged] {
+                                            Guard(
+                                                change->name,
+                                                [&] {
+                                                    if (!logged.Ok()) return finish(false);
+                                                    platform::Table update;
+                                                    update.Set(change->currentPath, platform::Value(node));
+                                                    Db().UpdateChildren(
+                                                        "/", update, [finish](const Outcome& saved) {
+                                                            OnMain([finish, saved] { finish(saved.Ok()); });
+                                                        });
+                                                },
+                                                [&] { finish(false); });
+                                        });
+                                    });
+                            },
+                            [&] { finish(false); });
+                    });
+                });
+            },
+            [&] { finish(false); });
+    });
+}
+
+// A read whose snapshot goes to the main thread, or a failure at once.
+void Read(const char* name, const std::string& path, VORN_RealtimeDbController::SnapshotAction done) {
+    Guard(
+        name,
+        [&] {
+            Db().GetValue(path, [done](const Outcome& o, const Snapshot& s) {
+                OnMain([done, o, s] { done(o.Ok(), s); });
+            });
+        },
+        [&] { OnMain([done] { done(false, Snapshot()); }); });
+}
+
+// The outcome of a write, on the main thread.
+Helper::BoolAction ReportOnMain(Helper::BoolAction finishAction) {
+    return
+        [finishAction](bool ok) { OnMain([finishAction, ok] { Helper::CallNextAction(finishAction, ok); }); };
+}
+
+std::function<void(const Outcome&)> Answer(Helper::BoolAction finishAction) {
+    return [report = ReportOnMain(std::move(finishAction))](const Outcome& o) { report(o.Ok()); };
+}
+
+// The snapshot callback, skipped when missing; whatever it throws is dropped.
+VORN_RealtimeDbController::SnapshotAction Quietly(VORN_RealtimeDbController::SnapshotAction action) {
+    return [action = std::move(action)](bool ok, const Snapshot& s) {
+        if (!action) return;
+        try {
+            action(ok, s);
+        } catch (...) {
+        }
+    };
+}
+
+void RequireRoundKey(const std::string& playerId, const std::string& roundKey) {
+    RequireSafeId(playerId);
+    RequireSafeId(roundKey);
+}
+
+}  // namespace
+
+VORN_RealtimeDbController* VORN_RealtimeDbController::Instance() {
+    return platform::CurrentInstance<VORN_RealtimeDbController>();
+}
+
+void VORN_RealtimeDbController::Awake() {
+    player().Registry().SetInstance<VORN_RealtimeDbController>(this);
+}
+
+void VORN_RealtimeDbController::Start() {
+    if (auto* client = VORN_CloudConnection::CurrentClient()) client->database().SetPersistenceEnabled(false);
+}
+
+void VORN_RealtimeDbController::OnDestroy() {
+    player().Registry().ClearInstance<VORN_RealtimeDbController>(this);
+}
+
+bool VORN_RealtimeDbController::IsDbTaskSuccess(const Outcome& outcome) {
+    return outcome.Ok();
+}
+
+// ---- the user record ----
+
+void VORN_RealtimeDbController::LoadUser(VORN_User* user, UserFinishAction onFirstTimeLoginAction,
+                                         UserBoolAction finishAction) {
+    platform::Weak<VORN_User> weak(user);
+    auto fail = [weak, finishAction] {
+        OnMain([weak, finishAction] { Helper::CallNextAction(finishAction, weak.get(), false); });
+    };
+    Guard(
+        "LoadUser",
+        [&] {
+            if (!user) throw std::invalid_argument("no user");
+            RequireSafeId(user->UserId);
+            const std::string path = "/users/" + user->UserId;
+            Db().GetValue(path, [weak, path, onFirstTimeLoginAction, finishAction](const Outcome& o,
+                                                                                   const Snapshot& s) {
+                OnMain([weak, path, onFirstTimeLoginAction, finishAction, o, s] {
+                    VORN_User* u = weak.get();
+                    auto finish = [finishAction](VORN_User* who, bool ok) {
+                        Helper::CallNextAction(finishAction, who, ok);
+                    };
+                    Guard(
+                        "LoadUser",
+                        [&] {
+                            if (!u || !o.Ok()) return finish(u, false);
+                            if (s.Exists()) {
+                                if (!s.Value().AsTable()) return finish(u, false);
+                                u->FromJson(s.RawJson());
+                                u->IsLoaded = true;
+                                return finish(u, true);
+                            }
+                            const auto& hooks = VORN_User::CurrentHooks();
+                            if (u->IsGuest()) {
+                                if (!hooks.memberIdFromGuestId) throw std::logic_error("no member id hook");
+                                u->MemberId = hooks.memberIdFromGuestId(u->UserId);
+                            } else {
+                                if (!hooks.generateMemberId) throw std::logic_error("no member id hook");
+                                u->MemberId = hooks.generateMemberId();
+                            }
+                            if (u->AccountType == AUTH_ACCOUNT_TYPE::EMAIL) {
+                                u->SnsUid =
+                                    hooks.currentLoginEmail ? hooks.currentLoginEmail() : std::string();
+                                u->Email = u->SnsUid;
+                            }
+                            auto continued = std::make_shared<bool>(false);
+                            VORN_ActionHelper::Action continuation = [weak, path, finish, continued] {
+                                OnMain([weak, path, finish, continued] {
+                                    if (*continued) return;
+                                    *continued = true;
+                                    VORN_User* who = weak.get();
+                                    Guard(
+                                        "LoadUser",
+                                        [&] {
+                                            if (!who) return finish(nullptr, false);
+                                            const auto& h = VORN_User::CurrentHooks();
+                                            if (who->AccountType == AUTH_ACCOUNT_TYPE::FACEBOOK ||
+                                                who->AccountType == AUTH_ACCOUNT_TYPE::GOOGLE)
+                                                who->PhotoIndex = AVATAR_SNS_INDEX;
+                                            else if (!who->PhotoUri.empty())
+                                                who->PhotoIndex = AVATAR_UPLOADED_INDEX;
+                                            else
+                                                who->PhotoIndex =
+                                                    h.randomAvatarIndex ? h.randomAvatarIndex() : 1;
+                                            Db().SetRawJson(path, who->ToJson());
+                                            who->IsLoaded = true;
+                                            finish(who, true);
+                                        },
+                                        [&] { finish(who, false); });
+                                });
+                            };
+                            if (onFirstTimeLoginAction)
+                                Helper::CallNextAction(onFirstTimeLoginAction, u, continuation);
+                            else
+                                continuation();
+                        },
+                        [&] { finish(u, false); });
+                });
+            });
+        },
+        fail);
+}
+
+void VORN_RealtimeDbController::DeleteUser(VORN_User* user, UserBoolAction finishAction) {
+    platform::Weak<VORN_User> weak(user);
+    auto report = [weak, finishAction](bool ok) {
+        OnMain([weak, finishAction, ok] { Helper::CallNextAction(finishAction, weak.get(), ok); });
+    };
+    Guard(
+        "DeleteUser",
+        [&] {
+            if (!user) throw std::invalid_argument("no user");
+            RequireSafeId(user->UserId);
+            Db().RemoveValue("/users/" + user->UserId, [report](const Outcome& o) { report(o.Ok()); });
+        },
+        [&] { report(false); });
+}
+
+void VORN_RealtimeDbController::SaveUser(const std::string& uid, const std::string& json,
+                                         BoolAction finishAction) {
+    Guard(
+        "SaveUser",
+        [&] {
+            RequireSafeId(uid);
+            Db().SetRawJson("/users/" + uid, json, Answer(finishAction));
+        },
+        [&] { ReportOnMain(finishAction)(false); });
+}
+
+// ---- balance and VIP ----
+
+void VORN_RealtimeDbController::LoadUserChips(const std::string& uid, OptionalLongAction finishAction) {
+    auto fail = [finishAction] {
+        OnMain([finishAction] { Helper::CallNextAction(finishAction, false, false, int64_t{0}); });
+    };
+    Guard(
+        "LoadUserChips",
+        [&] {
+            RequireSafeId(uid);
+            Read("LoadUserChips", "/chip/" + uid + "/current/chips",
+                 [finishAction](bool ok, const Snapshot& s) {
+                     int64_t value = 0;
+                     Stored stored = ok ? ReadStoredLong(s, value) : Stored::Malformed;
+                     if (stored == Stored::Malformed)
+                         Helper::CallNextAction(finishAction, false, false, int64_t{0});
+                     else
+                         Helper::CallNextAction(finishAction, true, stored == Stored::Value, value);
+                 });
+        },
+        fail);
+}
+
+void VORN_RealtimeDbController::LoadUserChips(VORN_User* user, BoolAction finishAction) {
+    platform::Weak<VORN_User> weak(user);
+    Guard(
+        "LoadUserChips",
+        [&] {
+            if (!user) throw std::invalid_argument("no user");
+            LoadUserChips(user->UserId, [weak, finishAction](bool ok, bool found, int64_t value) {
+                if (ok && found) {
+                    if (VORN_User* u = weak.get()) u->SetChips(value);
+                }
+                Helper::CallNextAction(finishAction, ok);
+            });
+        },
+        [&] { ReportOnMain(finishAction)(false); });
+}
+
+void VORN_RealtimeDbController::LoadUserVipEndTime(const std::string& uid,
+                                                   OptionalDateTimeAction finishAction) {
+    auto fail = [finishAction] {
+        OnMain([finishAction] { Helper::CallNextAction(finishAction, false, false, platform::DateTime()); });
+    };
+    Guard(
+        "LoadUserVipEndTime",
+        [&] {
+            RequireSafeId(uid);
+            Read("LoadUserVipEndTime", "/vip/" + uid + "/current/ets",
+                 [finishAction](bool ok, const Snapshot& s) {
+                     platform::DateTime end;
+                     Stored stored = ok ? ReadStoredEnd(s, end) : Stored::Malformed;
+                     if (stored == Stored::Malformed)
+                         Helper::CallNextAction(finishAction, false, false, platform::DateTime());
+                     else
+                         Helper::CallNextAction(finishAction, true, stored == Stored::Value, end);
+                 });
+        },
+        fail);
+}
+
+void VORN_RealtimeDbController::LoadUserVipEndTime(VORN_User* user, BoolAction finishAction) {
+    platform::Weak<VORN_User> weak(user);
+    Guard(
+        "LoadUserVipEndTime",
+        [&] {
+            if (!user) throw std::invalid_argument("no user");
+            LoadUserVipEndTime(user->UserId,
+                               [weak, finishAction](bool ok, bool found, const platform::DateTime& end) {
+                                   if (ok && found) {
+                                       if (VORN_User* u = weak.get()) u->SetVipEndTime(end);
+                                   }
+                                   Helper::CallNextAction(finishAction, ok);
+                               });
+        },
+        [&] { ReportOnMain(finishAction)(false); });
+}
+
+void VORN_RealtimeDbController::SaveUserChips(const std::string& uid, int64_t addonChips,
+                                              int64_t currentAmount, const std::optional<std::string>& logId,
+                                              BoolAction finishAction) {
+    Guard(
+        "SaveUserChips",
+        [&] {
+            RequireSafeId(uid);
+            auto change = std::make_shared<LoggedChange>();
+            change->name = "SaveUserChips";
+            change->lane = "chip/" + uid;
+            change->currentPath = change->lane + "/current";
+            change->makeLog = [addonChips, currentAmount, logId](
+                                  const Snapshot& current, const std::string& now) -> std::optional<Json> {
+                int64_t before = 0;
+                if (ReadStoredLong(current.Child("chips"), before) == Stored::Malformed) return std::nullopt;
+                Json log = Json::object();
+                log["c1"] = before;
+                log["ca"] = addonChips;
+                log["cs"] = currentAmount;
+                log["buy"] = OptionalText(logId);
+                log["ct"] = now;
+                log["sts"] = ServerTimestamp();
+                return log;
+            };
+            change->makeCurrent = [addonChips, currentAmount](const std::string& key,
+                                                              const std::string& now) {
+                return platform::Table{
+                    {"chips", currentAmount}, {"ca", addonChips}, {"ct", now}, {"log", key}};
+            };
+            RunLoggedChange(change, finishAction);
+        },
+        [&] { ReportOnMain(finishAction)(false); });
+}
+
+void VORN_RealtimeDbController::SaveUserVipHours(const std::string& uid, int32_t addonHours,
+                                                 const platform::DateTime& endTime,
+                                                 const std::optional<std::string>& logId,
+                                                 BoolAction finishAction) {
+    Guard(
+        "SaveUserVipHours",
+        [&] {
+            RequireSafeId(uid);
+            auto change = std::make_shared<LoggedChange>();
+            change->name = "SaveUserVipHours";
+            change->lane = "vip/" + uid;
+            change->currentPath = change->lane + "/current";
+            const std::string ts = DateTimeHelper::GetDateTimeString(endTime);
+            change->makeLog = [addonHours, ts, logId](const Snapshot& current,
+                                                      const std::string& now) -> std::optional<Json> {
+                platform::DateTime before;
+                if (ReadStoredEnd(current.Child("ets"), before) == Stored::Malformed) return std::nullopt;
+                Json log = Json::object();
+                log["t1"] = DateTimeHelper::GetDateTimeString(before);
+                log["ta"] = addonHours;
+                log["ts"] = ts;
+                log["buy"] = OptionalText(logId);
+                log["ct"] = now;
+                log["sts"] = ServerTimestamp();
+                return log;
+            };
+            const int64_t ets = DateTimeHelper::GetEpochTimestamp(endTime);
+            change->makeCurrent = [addonHours, ts, ets](const std::string& key, const std::string& now) {
+                return platform::Table{
+                    {"ets", ets}, {"et", ts}, {"ta", addonHours}, {"ct", now}, {"log", key}};
+            };
+            RunLoggedChange(change, finishAction);
+        },
+        [&] { ReportOnMain(finishAction)(false); });
+}
+
+// ---- missions and purchases ----
+
+void VORN_RealtimeDbController::SaveUserMissions(const std::string& uid, const platform::Table& missionStatus,
+                                                 BoolAction finishAction) {
+    Guard(
+        "SaveUserMissions",
+        [&] {
+            RequireSafeId(uid);
+            platform::Table node;
+            node.Set("ct", DateTimeHelper::GetDateTimeString(platform::DateTime::Now()));
+            for (const auto& entry : missionStatus) {
+                const std::string* key = entry.key.AsString();
+                if (key && *key == "ct") continue;
+                node.Set(entry.key, entry.value);
+            }
+            platform::Table update;
+            update.Set("mission/" + uid, platform::Value(std::move(node)));
+            Db().UpdateChildren("/", update, Answer(finishAction));
+        },
+        [&] { ReportOnMain(finishAction)(false); });
+}
+
+void VORN_RealtimeDbController::LoadUserMissions(VORN_User* user, BoolStringAction finishAction) {
+    auto fail = [finishAction] {
+        OnMain([finishAction] { Helper::CallNextAction(finishAction, false, std::string()); });
+    };
+    Guard(
+        "LoadUserMissions",
+        [&] {
+            if (!user) throw std::invalid_argument("no user");
+            RequireSafeId(user->UserId);
+            Read("LoadUserMissions", "/mission/" + user->UserId, [finishAction](bool ok, const Snapshot& s) {
+                if (!ok || (s.Exists() && !s.Value().AsTable()))
+                    Helper::CallNextAction(finishAction, false, std::string());
+                else
+                    Helper::CallNextAction(finishAction, true, s.Exists() ? s.RawJson() : std::string());
+            });
+        },
+        fail);
+}
+
+void VORN_RealtimeDbController::SaveBuyLog(const std::string& uid, const std::string& prodCode,
+                                           int64_t addonChips, int32_t addonHours,
+                                           const std::string& globalTrxId,
+                                           const std::string& googleDetailJson,
+                                           const std::string& appleDetailJson,
+                                           BoolStringAction finishAction) {
+    auto report = [finishAction](bool ok, const std::string& key) {
+        OnMain(
+            [finishAction, ok, key] { Helper::CallNextAction(finishAction, ok, ok ? key : std::string()); });
+    };
+    Guard(
+        "SaveBuyLog",
+        [&] {
+            RequireSafeId(uid);
+            const platform::DateTime now = platform::DateTime::Now();
+            const std::string key = NextLogKey("buy/" + uid, DateTimeHelper::GetSimpleStampString(now), {});
+            Json log = Json::object();
+            log["pc"] = prodCode;
+            log["ac"] = addonChips;
+            log["ah"] = addonHours;
+            log["tx"] = globalTrxId;
+            log["g"] = googleDetailJson;
+            log["a"] = appleDetailJson;
+            for (const auto& [child, text] :
+                 {std::pair{"gg", &googleDetailJson}, std::pair{"aa", &appleDetailJson}}) {
+                Json detail = Json::parse(*text, nullptr, false);
+                if (!detail.is_discarded() && detail.is_object() && !detail.empty() && FitsDatabase(detail))
+                    log[child] = std::move(detail);
+            }
+            log["ct"] = DateTimeHelper::GetDateTimeString(now);
+            log["sts"] = ServerTimestamp();
+            Json update = Json::object();
+            update["buy/" + uid + "/" + key] = std::move(log);
+            Db().UpdateChildrenRawJson("/", update.dump(),
+                                       [report, key](const Outcome& o) { report(o.Ok(), key); });
+        },
+        [&] { report(false, {}); });
+}
+
+// ---- game logs ----
+
+std::string VORN_RealtimeDbController::RoundKey(const std::string& gameId, int32_t gameRound) {
+    if (!VORN_SafeId::IsSafeId(gameId) || gameRound <= 0) return {};
+    std::string key = gameId + "_" + std::to_string(gameRound);
+    return VORN_SafeId::IsSafeId(key) ? key : std::string();
+}
+
+void VORN_RealtimeDbController::LoadGameLogs(const std::string& uid, SnapshotAction finishAction) {
+    auto done = Quietly(std::move(finishAction));
+    Guard(
+        "LoadGameLogs",
+        [&] {
+            RequireSafeId(uid);
+            Read("LoadGameLogs", "/gamelog/" + uid, done);
+        },
+        [&] { OnMain([done] { done(false, Snapshot()); }); });
+}
+
+void VORN_RealtimeDbController::LoadGameLogCredit(const std::string& playerId, const std::string& roundKey,
+                                                  SnapshotAction finishAction) {
+    auto done = Quietly(std::move(finishAction));
+    Guard(
+        "LoadGameLogCredit",
+        [&] {
+            RequireRoundKey(playerId, roundKey);
+            Read("LoadGameLogCredit", "/gamelog/" + playerId + "/" + roundKey + "/c", done);
+        },
+        [&] { OnMain([done] { done(false, Snapshot()); }); });
+}
+
+void VORN_RealtimeDbController::SaveGameLogRecord(const std::string& playerId, const std::string& roundKey,
+                                                  const std::string& json, BoolAction finishAction) {
+    Guard(
+        "SaveGameLogRecord",
+        [&] {
+            RequireRoundKey(playerId, roundKey);
+            Db().SetRawJson("/gamelog/" + playerId + "/" + roundKey, json, Answer(finishAction));
+        },
+        [&] { ReportOnMain(finishAction)(false); });
+}
+
+void VORN_RealtimeDbController::MarkGameLogCredited(const std::string& playerId, const std::string& roundKey,
+                                                    BoolAction finishAction) {
+    Guard(
+        "MarkGameLogCredited",
+        [&] {
+            RequireRoundKey(playerId, roundKey);
+            Db().SetValue("/gamelog/" + playerId + "/" + roundKey + "/c", platform::Value("1"),
+                          Answer(finishAction));
+        },
+        [&] { ReportOnMain(finishAction)(false); });
+}
+
+void VORN_RealtimeDbController::RemoveGameLog(const std::string& playerId, const std::string& roundKey,
+                                              BoolAction finishAction) {
+    Guard(
+        "RemoveGameLog",
+        [&] {
+            RequireRoundKey(playerId, roundKey);
+            Db().RemoveValue("/gamelog/" + playerId + "/" + roundKey, Answer(finishAction));
+        },
+        [&] { ReportOnMain(finishAction)(false); });
+}

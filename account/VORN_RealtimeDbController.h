@@ -1,0 +1,129 @@
+#pragma once
+// The app's only gateway to the cloud database. It knows every path of an account's data, writes each
+// record whole in a fixed form and order, and reads with one-shot reads only (no listeners, no
+// transactions, no local cache).
+//
+//   /users/{uid}                 the user record (UserDbRecord)
+//   /chip/{uid}/current          {chips, ca, ct, log}: the balance and the key of its last log entry
+//   /chip/{uid}/logs/{key}       {c1, ca, cs, buy, ct, sts}: one balance change
+//   /vip/{uid}/current           {ets, et, ta, ct, log}: the VIP end and the key of its last log entry
+//   /vip/{uid}/logs/{key}        {t1, ta, ts, buy, ct, sts}: one VIP extension
+//   /mission/{uid}               {ct, m1, m2, m3, m3c, m3ct, r, rt, bt}: the mission record
+//   /buy/{uid}/{key}             {pc, ac, ah, tx, g, a, gg, aa, ct, sts}: one purchase
+//   /gamelog/{uid}/{gameId}_{n}  one game-log record, or its credit mark "c" alone
+//
+// ct, t1, ts and et are local times as "yyyy/MM/dd HH:mm:ss.ffff"; sts is the database's own time of
+// the write. A log key is the local time of the change as "yyyyMMddHHmmss". A change in the same second
+// as the previous one of that log gets the key stamp + "_" + n instead, n one more than the previous
+// entry's number (a plain stamp counts as 0), so no entry is ever written over; the previous entry is
+// the one the current node names, or the last one this app wrote, whichever numbers higher.
+//
+// A balance or VIP change reads the current node, writes its log entry and, once that write is stored,
+// the current node naming it. Changes of one kind for one user run one after the other, so each entry's
+// c1 (t1) is the balance (end) that the change before it stored.
+//
+// Every callback is optional and runs on the main thread (VORN_ActionHelper). Its flag means the read
+// came back (also when nothing is stored) or the write was stored; a refused or failed request reports
+// false. A uid or game id that is not a safe id (VORN_SafeId) reaches no path: the operation reports
+// false. Every operation catches its own failures (VORN_FormatHelper::LogException with its name).
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "foundation/VORN_ActionHelper.h"
+#include "platform/cloud/CloudTypes.h"
+#include "platform/cloud/Snapshot.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Value.h"
+#include "platform/runtime/Component.h"
+
+class VORN_User;
+
+class VORN_RealtimeDbController : public platform::Component {
+public:
+    using BoolAction = VORN_ActionHelper::BoolAction;
+    using BoolStringAction = VORN_ActionHelper::BoolStringAction;
+    using UserBoolAction = VORN_ActionHelper::UserBoolAction;
+    using UserFinishAction = VORN_ActionHelper::UserFinishAction;
+    using OptionalLongAction = VORN_ActionHelper::OptionalLongAction;
+    using OptionalDateTimeAction = VORN_ActionHelper::OptionalDateTimeAction;
+    using SnapshotAction = std::function<void(bool isSuccess, const platform::cloud::Snapshot& snapshot)>;
+
+    static constexpr int32_t AVATAR_UPLOADED_INDEX = 10000;
+    static constexpr int32_t AVATAR_SNS_INDEX = 10001;
+
+    // The recorded instance, else the first found in the current Player's scene; null without one.
+    static VORN_RealtimeDbController* Instance();
+
+    // ---- the user record ----
+    // Reads /users/{UserId}. A stored record is copied in (VORN_User::FromJson), IsLoaded is set and
+    // finishAction gets (user, true). Nothing stored (the account's first sign-in): MemberId is set (a
+    // guest's from its id, otherwise a new one; an e-mail account also gets SnsUid and Email = the
+    // sign-in address), then onFirstTimeLoginAction (user, continuation) runs, and the continuation
+    // (at once when there is no such action) picks PhotoIndex, writes the record without waiting,
+    // sets IsLoaded and calls finishAction (user, true). A failed read or a stored value that is not a
+    // record gives (user, false) with nothing written.
+    void LoadUser(VORN_User* user, UserFinishAction onFirstTimeLoginAction, UserBoolAction finishAction);
+    // Removes /users/{UserId}.
+    void DeleteUser(VORN_User* user, UserBoolAction finishAction);
+    // Writes /users/{uid} whole.
+    void SaveUser(const std::string& uid, const std::string& json, BoolAction finishAction);
+
+    // ---- balance and VIP ----
+    // (success, found, value): the stored balance, 0 when none. A stored value that is neither an
+    // integer nor decimal text counts as a failed read.
+    void LoadUserChips(const std::string& uid, OptionalLongAction finishAction);
+    // The same, and a found balance goes to the record (SetChips).
+    void LoadUserChips(VORN_User* user, BoolAction finishAction);
+    // (success, found, end): the stored VIP end, the empty date-time when none.
+    void LoadUserVipEndTime(const std::string& uid, OptionalDateTimeAction finishAction);
+    void LoadUserVipEndTime(VORN_User* user, BoolAction finishAction);
+    // A balance change: addonChips (negative for a loss) gave the new balance currentAmount; logId is
+    // the purchase log key when the change comes from a purchase. Reports false, with nothing written
+    // after it, when the read or the log entry fails; false when the current node fails.
+    void SaveUserChips(const std::string& uid, int64_t addonChips, int64_t currentAmount,
+                       const std::optional<std::string>& logId, BoolAction finishAction);
+    // A VIP extension by addonHours to the new end endTime; otherwise as SaveUserChips.
+    void SaveUserVipHours(const std::string& uid, int32_t addonHours, const platform::DateTime& endTime,
+                          const std::optional<std::string>& logId, BoolAction finishAction);
+
+    // ---- missions and purchases ----
+    // Replaces /mission/{uid} with "ct" = now followed by every entry of missionStatus but "ct".
+    void SaveUserMissions(const std::string& uid, const platform::Table& missionStatus,
+                          BoolAction finishAction);
+    // (true, the node as JSON text); (true, "") when nothing is stored; (false, "") when the read failed
+    // or the stored value is not a record.
+    void LoadUserMissions(VORN_User* user, BoolStringAction finishAction);
+    // Writes one purchase at /buy/{uid}/{key}; (true, key) once stored, (false, "") otherwise. The store
+    // details are kept as texts "g" and "a" and, when they are JSON objects fit for the database, as
+    // the children "gg" and "aa".
+    void SaveBuyLog(const std::string& uid, const std::string& prodCode, int64_t addonChips,
+                    int32_t addonHours, const std::string& globalTrxId, const std::string& googleDetailJson,
+                    const std::string& appleDetailJson, BoolStringAction finishAction);
+
+    // ---- game logs (the database side of the game-log upload and crediting) ----
+    // "{gameId}_{gameRound}"; "" when gameId is not a safe id or gameRound is not above 0.
+    static std::string RoundKey(const std::string& gameId, int32_t gameRound);
+    // Reads /gamelog/{uid}: one child per logged round.
+    void LoadGameLogs(const std::string& uid, SnapshotAction finishAction);
+    // Reads the credit mark /gamelog/{playerId}/{roundKey}/c.
+    void LoadGameLogCredit(const std::string& playerId, const std::string& roundKey,
+                           SnapshotAction finishAction);
+    // Writes /gamelog/{playerId}/{roundKey} whole from the record's JSON text.
+    void SaveGameLogRecord(const std::string& playerId, const std::string& roundKey, const std::string& json,
+                           BoolAction finishAction);
+    // Sets /gamelog/{playerId}/{roundKey}/c to the text "1".
+    void MarkGameLogCredited(const std::string& playerId, const std::string& roundKey,
+                             BoolAction finishAction);
+    // Removes /gamelog/{playerId}/{roundKey} (a record or a tombstone).
+    void RemoveGameLog(const std::string& playerId, const std::string& roundKey, BoolAction finishAction);
+
+    // The request completed: it was neither cancelled nor failed.
+    static bool IsDbTaskSuccess(const platform::cloud::Outcome& outcome);
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+};

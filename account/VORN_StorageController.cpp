@@ -1,0 +1,90 @@
+#include "account/VORN_StorageController.h"
+
+#include <mutex>
+#include <stdexcept>
+
+#include "account/VORN_CloudConnection.h"
+#include "account/VORN_SafeId.h"
+#include "foundation/Loom.h"
+#include "foundation/VORN_FormatHelper.h"
+#include "platform/runtime/Player.h"
+
+namespace {
+
+using platform::cloud::Outcome;
+
+void Finish(const VORN_StorageController::FinishAction& finishAction, bool ok, const std::string& url) {
+    Loom::QueueOnMainThread([finishAction, ok, url] {
+        if (!finishAction) return;
+        try {
+            finishAction(ok, ok ? url : std::string());
+        } catch (...) {
+        }
+    });
+}
+
+}  // namespace
+
+VORN_StorageController* VORN_StorageController::Instance() {
+    return platform::CurrentInstance<VORN_StorageController>();
+}
+
+void VORN_StorageController::Awake() {
+    player().Registry().SetInstance<VORN_StorageController>(this);
+}
+
+void VORN_StorageController::OnDestroy() {
+    player().Registry().ClearInstance<VORN_StorageController>(this);
+}
+
+VORN_StorageController::CancellationSource VORN_StorageController::UploadFile(
+    std::vector<uint8_t> pngBytes, const std::string& cloudFilename, ProgressAction progressAction,
+    FinishAction finishAction) {
+    try {
+        if (!VORN_SafeId::IsSafeFileName(cloudFilename)) throw std::invalid_argument("not a safe file name");
+        auto* client = VORN_CloudConnection::CurrentClient();
+        if (!client) throw std::logic_error("no cloud connection");
+        const std::string path = std::string(IMAGE_PATH) + "/" + cloudFilename;
+        auto progress = [progressAction](int64_t sent, int64_t total) {
+            if (!progressAction) return;
+            Loom::QueueOnMainThread([progressAction, sent, total] {
+                try {
+                    progressAction(sent, total);
+                } catch (...) {
+                }
+            });
+        };
+        platform::cloud::Storage* storage = &client->storage();
+        // The task is known only once PutBytes returns, and the completion may run on the worker
+        // before that; it reads the task under the lock.
+        struct Started {
+            std::mutex lock;
+            CancellationSource task;
+            bool Cancelled() {
+                std::lock_guard guard(lock);
+                return task && task->IsCancelled();
+            }
+        };
+        auto started = std::make_shared<Started>();
+        auto done = [started, storage, path, finishAction](const Outcome& put,
+                                                           const platform::cloud::StorageMetadata&) {
+            if (!put.Ok() || started->Cancelled()) return Finish(finishAction, false, {});
+            storage->GetDownloadUrl(
+                path, [started, finishAction](const Outcome& got, const std::string& url) {
+                    Finish(finishAction, got.Ok() && !url.empty() && !started->Cancelled(), url);
+                });
+        };
+        CancellationSource task = storage->PutBytes(path, std::move(pngBytes), progress, done);
+        {
+            std::lock_guard guard(started->lock);
+            started->task = task;
+        }
+        return task;
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "UploadFile");
+    } catch (...) {
+        VORN_FormatHelper::LogException("UploadFile");
+    }
+    Finish(finishAction, false, {});
+    return nullptr;
+}
