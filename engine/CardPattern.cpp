@@ -1,6 +1,7 @@
 #include "engine/CardPattern.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/CardUtils.h"
 #include "engine/EngineHooks.h"
@@ -38,17 +39,6 @@ constexpr Decoded DecodeValue(int32_t v) {
             static_cast<int8_t>(s >= CS_MIN && s <= CS_MAX ? s : 0)};
 }
 
-constexpr std::array<Decoded, 1000> kDecodeTable = [] {
-    std::array<Decoded, 1000> t{};
-    for (int32_t v = 0; v < 1000; ++v) t[static_cast<size_t>(v)] = DecodeValue(v);
-    return t;
-}();
-
-inline Decoded Decode(int32_t v) {
-    if (v >= 0 && v < 1000) return kDecodeTable[static_cast<size_t>(v)];
-    return DecodeValue(v);
-}
-
 // The wire value the decoded card would encode to (the natural order sorts by it).
 inline int32_t Canonical(int32_t v) {
     int32_t s = v / 100;
@@ -57,119 +47,96 @@ inline int32_t Canonical(int32_t v) {
     return v;
 }
 
-struct Hand {
+// Per card value: its key without the position (rank index (rank + 1: 0 for no rank, 3 to 15) << 6 |
+// the order of its suit within a rank << 3, the suit order being 0 for clubs ... 3 for spades, 4 for
+// no suit, 7 for the joker), and above it the bit of that suit order. Sorting the keys gives the
+// working order of the hand: rank ascending (RankOnlyComparer ascending), jokers last.
+constexpr uint32_t kKeyMask = 0x3F8;
+constexpr uint32_t kJokerKey = 127u << 3;
+constexpr int kSuitBitsShift = 10;
+constexpr uint32_t kNoSuitBit = 1u << 4;
+constexpr uint32_t kJokerBit = 1u << 7;
+
+// a joker also counts 1 at this bit, so that the entries of a hand add up to its number of jokers
+constexpr int kJokerCountShift = 24;
+
+constexpr uint32_t EntryOf(Decoded d) {
+    uint32_t sub = d.suit == kJokerSuit ? 7u : static_cast<uint32_t>(4 - d.suit);
+    uint32_t joker = d.suit == kJokerSuit ? 1u : 0u;
+    return joker << kJokerCountShift | (1u << sub) << kSuitBitsShift |
+           static_cast<uint32_t>(d.rank + 1) << 6 | sub << 3;
+}
+
+constexpr std::array<uint32_t, 1000> kEntries = [] {
+    std::array<uint32_t, 1000> t{};
+    for (int32_t v = 0; v < 1000; ++v) t[static_cast<size_t>(v)] = EntryOf(DecodeValue(v));
+    return t;
+}();
+
+inline uint32_t Entry(int32_t v) {
+    if (static_cast<uint32_t>(v) < 1000u) return kEntries[static_cast<size_t>(v)];
+    return EntryOf(DecodeValue(v));
+}
+
+inline int8_t RankOfValue(int32_t v) {
+    return static_cast<int8_t>(((Entry(v) & kKeyMask) >> 6) - 1);
+}
+
+inline void CompareExchange(uint32_t& a, uint32_t& b) {
+    uint32_t lo = a < b ? a : b;
+    uint32_t hi = a < b ? b : a;
+    a = lo;
+    b = hi;
+}
+
+// The keys of a hand, sorted, with the suit orders present as bits (kNoSuitBit: a card without a
+// suit, kJokerBit: a joker) and the number of jokers (the last keys).
+struct Keys {
     int n = 0;
-    int8_t rank[5];
-    int8_t suit[5];
-    bool joker[5];
-    // positions by rank ascending (RankOnlyComparer ascending: within a rank clubs first, spades
-    // last, the joker after the natural cards; ties keep their given order)
-    int8_t w[5];
-    // rank counts: count descending, then rank descending
-    int ecount = 0;
-    int8_t erank[5];
-    int8_t ecnt[5];
+    uint32_t k[5] = {};
+    uint32_t subs = 0;
+    int jokers = 0;
 };
 
-void Prepare(std::span<const int32_t> values, Hand& h) {
-    h.n = static_cast<int>(values.size());
-    uint16_t keys[5];
-    for (int i = 0; i < h.n; ++i) {
-        Decoded d = Decode(values[static_cast<size_t>(i)]);
-        h.rank[i] = d.rank;
-        h.suit[i] = d.suit;
-        h.joker[i] = d.suit == kJokerSuit;
-        int sub = h.joker[i] ? 7 : 4 - d.suit;
-        keys[i] = static_cast<uint16_t>((((d.rank + 1) << 3 | sub) << 3) | i);
+inline void LoadKeys(std::span<const int32_t> values, Keys& keys) {
+    keys.n = static_cast<int>(values.size());
+    uint32_t* k = keys.k;
+    for (int i = 0; i < keys.n; ++i) {
+        uint32_t entry = Entry(values[static_cast<size_t>(i)]);
+        keys.subs |= (entry >> kSuitBitsShift) & 0xFFu;
+        keys.jokers += (entry & kKeyMask) == kJokerKey;
+        k[i] = (entry & kKeyMask) | static_cast<uint32_t>(i);
     }
-    for (int i = 1; i < h.n; ++i) {
-        uint16_t k = keys[i];
-        int j = i - 1;
-        while (j >= 0 && keys[j] > k) {
-            keys[j + 1] = keys[j];
-            --j;
-        }
-        keys[j + 1] = k;
-    }
-    for (int i = 0; i < h.n; ++i) h.w[i] = static_cast<int8_t>(keys[i] & 7);
-
-    h.ecount = 0;
-    for (int k = h.n - 1; k >= 0; --k) {
-        int8_t r = h.rank[h.w[k]];
-        if (h.ecount && h.erank[h.ecount - 1] == r) {
-            ++h.ecnt[h.ecount - 1];
-        } else {
-            h.erank[h.ecount] = r;
-            h.ecnt[h.ecount] = 1;
-            ++h.ecount;
-        }
-    }
-    // stable: equal counts keep rank descending
-    for (int i = 1; i < h.ecount; ++i) {
-        int8_t r = h.erank[i], c = h.ecnt[i];
-        int j = i - 1;
-        while (j >= 0 && h.ecnt[j] < c) {
-            h.erank[j + 1] = h.erank[j];
-            h.ecnt[j + 1] = h.ecnt[j];
-            --j;
-        }
-        h.erank[j + 1] = r;
-        h.ecnt[j + 1] = c;
+    for (int i = 1; i < keys.n; ++i) {
+        for (int j = i; j > 0 && k[j - 1] > k[j]; --j) std::swap(k[j - 1], k[j]);
     }
 }
 
-// The count of rank-count entry i, or -1 when the hand has no such entry (the tests that ask for it
-// then fail quietly).
-inline int CountAt(const Hand& h, int i) {
-    return i < h.ecount ? h.ecnt[i] : -1;
+// The hand as the straight test reads it: working order, ranks in that order, the jokers (last).
+struct Hand {
+    int n = 0;
+    int8_t w[5] = {};
+    int8_t sr[5] = {};
+    int jokers = 0;
+};
+
+inline Hand HandOf(const Keys& keys) {
+    Hand h;
+    h.n = keys.n;
+    h.jokers = keys.jokers;
+    for (int p = 0; p < keys.n; ++p) {
+        h.w[p] = static_cast<int8_t>(keys.k[p] & 7);
+        h.sr[p] = static_cast<int8_t>((keys.k[p] >> 6) - 1);
+    }
+    return h;
 }
 
-inline int8_t LastOfRank(const Hand& h, int8_t r) {
-    for (int k = h.n - 1; k >= 0; --k) {
-        if (h.rank[h.w[k]] == r) return h.w[k];
-    }
-    return -1;
-}
-
-// Natural cards of the matching ranks get their own rank as sort rank; jokers keep theirs.
-template <class Pred>
-void Mark(const Hand& h, CardPatternEval& out, Pred pred) {
-    for (int i = 0; i < h.n; ++i) {
-        if (!h.joker[i] && pred(h.rank[i])) out.SortRanks[i] = h.rank[i];
-    }
-}
-
-// Kickers: the cards of the matching ranks, highest first.
-template <class Pred>
-void Kickers(const Hand& h, CardPatternEval& out, Pred pred) {
-    out.KickerCount = 0;
-    for (int k = h.n - 1; k >= 0; --k) {
-        int8_t i = h.w[k];
-        if (pred(h.rank[i])) {
-            out.Kickers[out.KickerCount] = i;
-            out.KickerRanks[out.KickerCount] = h.rank[i];
-            ++out.KickerCount;
-        }
-    }
-}
-
-bool FlushTest(const Hand& h, bool allowJoker) {
-    if (h.n != 5) return false;
-    int counted = 0, suit = 0;
-    for (int i = 0; i < 5; ++i) {
-        if (h.joker[i]) {
-            if (!allowJoker) return false;
-            ++counted;
-        } else if (h.suit[i] != 0) {
-            if (suit == 0) {
-                suit = h.suit[i];
-            } else if (h.suit[i] != suit) {
-                return false;
-            }
-            ++counted;
-        }
-    }
-    return counted == 5;
+// Five cards of one suit; a joker counts when allowed. A card without a suit is never counted, so it
+// spoils the flush as surely as another suit does.
+inline bool FlushTest(uint32_t subs, bool allowJoker) {
+    if (!allowJoker && (subs & kJokerBit)) return false;
+    uint32_t suits = subs & 0x0Fu;
+    return (subs & kNoSuitBit) == 0 && (suits & (suits - 1)) == 0;
 }
 
 // First card of the natural order (highest wire value, the joker first; ties keep the given order).
@@ -186,41 +153,35 @@ int8_t NaturalFirst(std::span<const int32_t> values) {
     return best;
 }
 
-bool RanksAre(const Hand& h, const int8_t* idx, int count, std::initializer_list<int8_t> ranks) {
-    if (static_cast<size_t>(count) != ranks.size()) return false;
+bool RanksAre(const int8_t* ranks, int count, std::initializer_list<int8_t> expected) {
+    if (static_cast<size_t>(count) != expected.size()) return false;
     int k = 0;
-    for (int8_t r : ranks) {
-        if (h.rank[idx[k++]] != r) return false;
+    for (int8_t r : expected) {
+        if (ranks[k++] != r) return false;
     }
     return true;
 }
 
-// The straight test on five cards. sortRanks holds the cards' sort ranks and receives those the ace
-// (played low) and the jokers take.
+// The straight test on five cards. sortRanks (by card position) holds the cards' sort ranks and
+// receives those the ace (played low) and the jokers take. The jokers sit at the end of the working
+// order.
 bool StraightTest(const Hand& h, std::array<int8_t, 5>& sortRanks, int8_t& dominant, int32_t& order) {
     if (h.n != 5) return false;
-    if (RanksAre(h, h.w, 5, {2, 3, 4, 5, 14})) {
+    if (RanksAre(h.sr, 5, {2, 3, 4, 5, 14})) {
         dominant = h.w[3];
         order = CardPattern::WHEEL_STRAIGHT_ORDER;
         sortRanks[h.w[4]] = CR_DUMMY_ONE;
         return true;
     }
-    if (RanksAre(h, h.w, 5, {10, 11, 12, 13, 14})) {
+    if (RanksAre(h.sr, 5, {10, 11, 12, 13, 14})) {
         dominant = h.w[4];
         order = CardPattern::MAX_STRAIGHT_ORDER;
         return true;
     }
-    int8_t nat[5], jok[5];
-    int nn = 0, nj = 0;
-    for (int k = 0; k < 5; ++k) {
-        int8_t i = h.w[k];
-        if (h.joker[i]) {
-            jok[nj++] = i;
-        } else {
-            nat[nn++] = i;
-        }
-    }
-    if (nj >= 1 && RanksAre(h, nat, nn, {3, 4, 5, 14})) {
+    const int nn = 5 - h.jokers, nj = h.jokers;
+    const int8_t* nat = h.w;  // the natural cards, rank ascending
+    const int8_t* jok = h.w + nn;
+    if (nj >= 1 && RanksAre(h.sr, nn, {3, 4, 5, 14})) {
         // the wheel with the joker as the two
         dominant = nat[2];
         order = CardPattern::WHEEL_STRAIGHT_ORDER;
@@ -235,8 +196,8 @@ bool StraightTest(const Hand& h, std::array<int8_t, 5>& sortRanks, int8_t& domin
     if (nn == 0) return fail();
     int used = 0;
     for (int k = 1; k < nn; ++k) {
-        int lower = h.rank[nat[k - 1]];
-        int d = h.rank[nat[k]] - lower;
+        int lower = h.sr[k - 1];
+        int d = h.sr[k] - lower;
         if (d == 0) return fail();
         if (d > 1) {
             int need = d - 1;
@@ -246,8 +207,8 @@ bool StraightTest(const Hand& h, std::array<int8_t, 5>& sortRanks, int8_t& domin
         }
     }
     int8_t top = nat[nn - 1];
-    int topRank = h.rank[top];
-    int lowest = h.rank[nat[0]];
+    int topRank = h.sr[nn - 1];
+    int lowest = h.sr[0];
     while (used < nj) {
         int8_t j = jok[used++];
         if (topRank == CR_ACE) {
@@ -263,6 +224,253 @@ bool StraightTest(const Hand& h, std::array<int8_t, 5>& sortRanks, int8_t& domin
     return true;
 }
 
+// The runs of equal ranks of a sorted five-card hand, for each pattern of equal neighbours (bit k:
+// working positions k and k + 1 hold one rank), ordered as the rank counts are: count descending,
+// then rank descending.
+struct Runs {
+    int8_t count = 0;
+    int8_t start[5] = {};
+    int8_t len[5] = {};
+};
+
+constexpr std::array<Runs, 16> kRuns = [] {
+    std::array<Runs, 16> t{};
+    for (int e = 0; e < 16; ++e) {
+        Runs r;
+        int s = 0;
+        for (int p = 0; p < 5; ++p) {
+            if (p == 4 || !((e >> p) & 1)) {
+                r.start[r.count] = static_cast<int8_t>(s);
+                r.len[r.count] = static_cast<int8_t>(p - s + 1);
+                ++r.count;
+                s = p + 1;
+            }
+        }
+        // longer runs first, then the later (higher) run first
+        for (int i = 1; i < r.count; ++i) {
+            for (int j = i; j > 0; --j) {
+                bool before =
+                    r.len[j] > r.len[j - 1] || (r.len[j] == r.len[j - 1] && r.start[j] > r.start[j - 1]);
+                if (!before) break;
+                int8_t ts = r.start[j], tl = r.len[j];
+                r.start[j] = r.start[j - 1];
+                r.len[j] = r.len[j - 1];
+                r.start[j - 1] = ts;
+                r.len[j - 1] = tl;
+            }
+        }
+        t[static_cast<size_t>(e)] = r;
+    }
+    return t;
+}();
+
+// What the rank counts alone make of a five-card hand, for each pattern of equal neighbours in the
+// working order: the pattern, and the working positions of its orders, its dominant card, its marked
+// cards and its kickers. Flushes and straights are looked at separately.
+struct Shape {
+    CARD_PATTERN pattern = CARD_PATTERN_HIGH_CARD;
+    int8_t orderPos = 4;
+    int8_t secondPos = -1;
+    int8_t dominantPos = 4;
+    uint8_t marks = 0;
+    uint8_t kickers = 0;
+};
+
+constexpr std::array<Shape, 16> kShapes = [] {
+    std::array<Shape, 16> t{};
+    for (size_t e = 0; e < 16; ++e) {
+        const Runs& r = kRuns[e];
+        // a count entry the hand does not have fails its test quietly
+        auto count = [&](int i) { return i < r.count ? r.len[i] : -1; };
+        auto below2 = [&](int i) { return count(i) >= 0 && count(i) < 2; };
+        auto bits = [&](int i) { return static_cast<uint8_t>(((1u << r.len[i]) - 1) << r.start[i]); };
+        // a card of the set: the last of its rank in the working order
+        auto last = [&](int i) { return static_cast<int8_t>(r.start[i] + r.len[i] - 1); };
+        Shape s;
+        if (count(0) == 5) {
+            s.pattern = CARD_PATTERN_FIVE_OF_A_KIND;
+        } else if (count(0) == 4) {
+            s = {CARD_PATTERN_FOUR_OF_A_KIND, r.start[0], r.start[1], last(0), bits(0), 0};
+        } else if (count(0) == 3 && count(1) == 2) {
+            s = {CARD_PATTERN_FULL_HOUSE, r.start[0], r.start[1], last(0), 31, 0};
+        } else if (count(0) == 3 && below2(1) && below2(2)) {
+            s = {CARD_PATTERN_THREE_OF_A_KIND,       r.start[0], -1, last(0), bits(0),
+                 static_cast<uint8_t>(31 & ~bits(0))};
+        } else if (count(0) == 2 && count(1) == 2 && below2(2)) {
+            uint8_t pairs = static_cast<uint8_t>(bits(0) | bits(1));
+            s = {CARD_PATTERN_TWO_PAIR,
+                 r.start[0],
+                 r.start[1],
+                 last(0),
+                 pairs,
+                 static_cast<uint8_t>(31 & ~pairs)};
+        } else if (count(0) == 2 && below2(1) && below2(2)) {
+            s = {
+                CARD_PATTERN_ONE_PAIR, r.start[0], -1, last(0), bits(0), static_cast<uint8_t>(31 & ~bits(0))};
+        } else {
+            s.kickers = 31;
+        }
+        t[e] = s;
+    }
+    return t;
+}();
+
+// Natural cards (all but the last `jokers` working positions) among the given positions take their
+// own rank as sort rank; jokers keep theirs.
+inline void Mark(CardPatternEval& out, uint32_t positions, int jokers) {
+    out.MarkMask = static_cast<uint8_t>(out.MarkMask | (positions & ((1u << (out.Count - jokers)) - 1)));
+}
+
+inline void ApplyShape(const Shape& s, int jokers, CardPatternEval& out) {
+    out.Pattern = s.pattern;
+    out.PatternOrder = out.WorkRank(s.orderPos);
+    out.SecondOrder = s.secondPos >= 0 ? out.WorkRank(s.secondPos) : 0;
+    out.Dominant = out.Work(s.dominantPos);
+    out.KickerMask = s.kickers;
+    Mark(out, s.marks, jokers);
+}
+
+inline void StoreKeys(const Keys& keys, CardPatternEval& out) {
+    out.Count = static_cast<int8_t>(keys.n);
+    out.Valid = true;
+    for (int p = 0; p < keys.n; ++p) out.Keys[static_cast<size_t>(p)] = static_cast<uint16_t>(keys.k[p]);
+}
+
+void EvaluateTwo(std::span<const int32_t> values, CardPatternEval& out) {
+    Keys keys;
+    LoadKeys(values, keys);
+    StoreKeys(keys, out);
+    if (out.WorkRank(0) == out.WorkRank(1)) {
+        out.Pattern = CARD_PATTERN_ONE_PAIR;
+        Mark(out, 3u, keys.jokers);
+    } else {
+        out.Pattern = CARD_PATTERN_HIGH_CARD;
+        out.KickerMask = 3u;
+    }
+    out.PatternOrder = out.WorkRank(1);
+    out.Dominant = out.Work(1);
+}
+
+// The flushes, straights and the hands that might be one, in the order the rules are stated: a
+// straight flush stands; four of a kind and a full house beat a plain flush; then the straight, then
+// the flush.
+void EvaluateRare(std::span<const int32_t> values, const Keys& keys, const Shape& shape, bool flush,
+                  bool maybeStraight, CardPatternEval& out) {
+    const Hand h = HandOf(keys);
+    bool straight = false;
+    int8_t dom = -1;
+    int32_t order = 0;
+    auto straightTest = [&] {
+        // the test marks by card position
+        std::array<int8_t, 5> byCard{-1, -1, -1, -1, -1};
+        bool ok = StraightTest(h, byCard, dom, order);
+        for (int p = 0; p < 5; ++p)
+            out.OtherSortRanks[static_cast<size_t>(p)] = byCard[static_cast<size_t>(h.w[p])];
+        return ok;
+    };
+    if (flush) {
+        out.FlushSorted = true;
+        out.Pattern = CARD_PATTERN_FLUSH;
+        out.Dominant = NaturalFirst(values);
+        out.PatternOrder = RankOfValue(values[static_cast<size_t>(out.Dominant)]);
+        if (maybeStraight && straightTest()) {
+            out.Pattern = order == CardPattern::MAX_STRAIGHT_ORDER ? CARD_PATTERN_ROYAL_FLUSH
+                                                                   : CARD_PATTERN_STRAIGHT_FLUSH;
+            out.Dominant = dom;
+            out.PatternOrder = order;
+            return;
+        }
+    } else if (straightTest()) {
+        straight = true;
+        out.Pattern = CARD_PATTERN_STRAIGHT;
+        out.Dominant = dom;
+        out.PatternOrder = order;
+        Mark(out, 31u, keys.jokers);
+    }
+    if (shape.pattern == CARD_PATTERN_FOUR_OF_A_KIND || shape.pattern == CARD_PATTERN_FULL_HOUSE) {
+        ApplyShape(shape, keys.jokers, out);
+        return;
+    }
+    if (straight) return;
+    if (flush) {
+        out.KickerMask = 31u;
+        return;
+    }
+    ApplyShape(shape, keys.jokers, out);
+}
+
+inline void EvaluateFive(std::span<const int32_t> values, CardPatternEval& out) {
+    // all in locals: this is the path every hand takes
+    const uint32_t t0 = Entry(values[0]), t1 = Entry(values[1]), t2 = Entry(values[2]), t3 = Entry(values[3]),
+                   t4 = Entry(values[4]);
+    const uint32_t subs = ((t0 | t1 | t2 | t3 | t4) >> kSuitBitsShift) & 0xFFu;
+    uint32_t k0 = t0 & kKeyMask, k1 = (t1 & kKeyMask) | 1, k2 = (t2 & kKeyMask) | 2, k3 = (t3 & kKeyMask) | 3,
+             k4 = (t4 & kKeyMask) | 4;
+    CompareExchange(k0, k1);
+    CompareExchange(k3, k4);
+    CompareExchange(k2, k4);
+    CompareExchange(k2, k3);
+    CompareExchange(k0, k3);
+    CompareExchange(k0, k2);
+    CompareExchange(k1, k4);
+    CompareExchange(k1, k3);
+    CompareExchange(k1, k2);
+    out.Keys = {static_cast<uint16_t>(k0), static_cast<uint16_t>(k1), static_cast<uint16_t>(k2),
+                static_cast<uint16_t>(k3), static_cast<uint16_t>(k4)};
+    out.Count = 5;
+    out.Valid = true;
+    // jokers sort last; the entries' low parts add up to less than 2^21, so nothing carries into the
+    // count
+    const int jokers = static_cast<int>((t0 + t1 + t2 + t3 + t4) >> kJokerCountShift);
+    // equal neighbours: bit p when working positions p and p + 1 hold one rank
+    const unsigned e = unsigned((k0 ^ k1) < 64) | unsigned((k1 ^ k2) < 64) << 1 |
+                       unsigned((k2 ^ k3) < 64) << 2 | unsigned((k3 ^ k4) < 64) << 3;
+    const Shape& shape = kShapes[e];
+    if (shape.pattern == CARD_PATTERN_FIVE_OF_A_KIND) {
+        out.Pattern = CARD_PATTERN_FIVE_OF_A_KIND;
+        out.Dominant = out.Work(4);
+        out.PatternOrder = out.WorkRank(4);
+        return;
+    }
+    // a flush: no card without a suit, at most one natural suit (jokers count)
+    const bool flush = FlushTest(subs, true);
+    // A straight needs distinct natural ranks within a span of five, or an ace on top of cards that
+    // all fit below a five (the wheel). Worked out without branches: half of all hands have distinct
+    // ranks, so a branch on it would be a coin toss.
+    bool maybeStraight;
+    if (jokers == 0) {
+        const int top = out.WorkRank(4);
+        maybeStraight =
+            (e == 0) & ((top - out.WorkRank(0) <= 4) | ((top == CR_ACE) & (out.WorkRank(3) <= CR_FIVE)));
+    } else if (jokers == 1) {
+        const int top = out.WorkRank(3);
+        maybeStraight = ((e & 7u) == 0) &
+                        ((top - out.WorkRank(0) <= 4) | ((top == CR_ACE) & (out.WorkRank(2) <= CR_FIVE)));
+    } else {
+        const int nn = 5 - jokers;
+        const int top = out.WorkRank(nn > 0 ? nn - 1 : 0);
+        const int belowTop = out.WorkRank(nn > 1 ? nn - 2 : 0);
+        const bool distinct = (e & ((1u << (nn > 1 ? nn - 1 : 0)) - 1)) == 0;
+        maybeStraight =
+            (nn <= 1) |
+            (distinct & ((top - out.WorkRank(0) <= 4) | ((top == CR_ACE) & (belowTop <= CR_FIVE))));
+    }
+    if (flush || maybeStraight) {
+        Keys keys;
+        keys.n = 5;
+        keys.subs = subs;
+        keys.jokers = jokers;
+        keys.k[0] = k0;
+        keys.k[1] = k1;
+        keys.k[2] = k2;
+        keys.k[3] = k3;
+        keys.k[4] = k4;
+        EvaluateRare(values, keys, shape, flush, maybeStraight, out);
+        return;
+    }
+    ApplyShape(shape, jokers, out);
+}
+
 }  // namespace
 
 CardPatternEval CardPattern::Evaluate(std::span<const int32_t> values) {
@@ -273,101 +481,11 @@ CardPatternEval CardPattern::Evaluate(std::span<const int32_t> values) {
 
 void CardPattern::Evaluate(std::span<const int32_t> values, CardPatternEval& out) {
     out = CardPatternEval{};
-    if (values.size() != 2 && values.size() != 5) return;
-    out.Count = static_cast<int8_t>(values.size());
-    out.Valid = true;
-    Hand h;
-    Prepare(values, h);
-    const int8_t topRank = h.erank[0];
-    const int topCount = h.ecnt[0];
-
-    if (topCount == 5) {
-        out.Pattern = CARD_PATTERN_FIVE_OF_A_KIND;
-        out.Dominant = h.w[4];
-        out.PatternOrder = h.rank[h.w[4]];
-        return;
+    if (values.size() == 5) {
+        EvaluateFive(values, out);
+    } else if (values.size() == 2) {
+        EvaluateTwo(values, out);
     }
-
-    bool flush = FlushTest(h, true);
-    bool straight = false;
-    if (flush) {
-        out.FlushSorted = true;
-        out.Pattern = CARD_PATTERN_FLUSH;
-        out.Dominant = NaturalFirst(values);
-        out.PatternOrder = h.rank[out.Dominant];
-        int8_t dom;
-        int32_t order;
-        if (StraightTest(h, out.SortRanks, dom, order)) {
-            out.Pattern =
-                order == MAX_STRAIGHT_ORDER ? CARD_PATTERN_ROYAL_FLUSH : CARD_PATTERN_STRAIGHT_FLUSH;
-            out.Dominant = dom;
-            out.PatternOrder = order;
-            return;
-        }
-    } else {
-        int8_t dom;
-        int32_t order;
-        if (StraightTest(h, out.SortRanks, dom, order)) {
-            straight = true;
-            out.Pattern = CARD_PATTERN_STRAIGHT;
-            out.Dominant = dom;
-            out.PatternOrder = order;
-            Mark(h, out, [](int8_t) { return true; });
-        }
-    }
-
-    if (topCount == 4) {
-        out.Pattern = CARD_PATTERN_FOUR_OF_A_KIND;
-        out.PatternOrder = topRank;
-        out.SecondOrder = h.erank[1];
-        out.Dominant = LastOfRank(h, topRank);
-        Mark(h, out, [&](int8_t r) { return r == topRank; });
-        return;
-    }
-    if (topCount == 3 && CountAt(h, 1) == 2) {
-        out.Pattern = CARD_PATTERN_FULL_HOUSE;
-        out.PatternOrder = topRank;
-        out.SecondOrder = h.erank[1];
-        out.Dominant = LastOfRank(h, topRank);
-        Mark(h, out, [](int8_t) { return true; });
-        return;
-    }
-    if (straight) return;
-    if (flush) {
-        Kickers(h, out, [](int8_t) { return true; });
-        return;
-    }
-    if (topCount == 3 && CountAt(h, 1) >= 0 && CountAt(h, 1) < 2 && CountAt(h, 2) >= 0 && CountAt(h, 2) < 2) {
-        out.Pattern = CARD_PATTERN_THREE_OF_A_KIND;
-        out.PatternOrder = topRank;
-        out.Dominant = LastOfRank(h, topRank);
-        Mark(h, out, [&](int8_t r) { return r == topRank; });
-        Kickers(h, out, [&](int8_t r) { return r != topRank; });
-        return;
-    }
-    if (topCount == 2 && CountAt(h, 1) == 2 && CountAt(h, 2) >= 0 && CountAt(h, 2) < 2) {
-        const int8_t low = h.erank[1];
-        out.Pattern = CARD_PATTERN_TWO_PAIR;
-        out.PatternOrder = topRank;
-        out.SecondOrder = low;
-        out.Dominant = LastOfRank(h, topRank);
-        Mark(h, out, [&](int8_t r) { return r == topRank || r == low; });
-        Kickers(h, out, [&](int8_t r) { return r != topRank && r != low; });
-        return;
-    }
-    if (topCount == 2 &&
-        (h.n < 4 || (CountAt(h, 1) >= 0 && CountAt(h, 1) < 2 && CountAt(h, 2) >= 0 && CountAt(h, 2) < 2))) {
-        out.Pattern = CARD_PATTERN_ONE_PAIR;
-        out.PatternOrder = topRank;
-        out.Dominant = LastOfRank(h, topRank);
-        Mark(h, out, [&](int8_t r) { return r == topRank; });
-        Kickers(h, out, [&](int8_t r) { return r != topRank; });
-        return;
-    }
-    out.Pattern = CARD_PATTERN_HIGH_CARD;
-    out.Dominant = h.w[h.n - 1];
-    out.PatternOrder = h.rank[out.Dominant];
-    Kickers(h, out, [](int8_t) { return true; });
 }
 
 int32_t CardPattern::Compare(const CardPatternEval& a, const CardPatternEval& b, bool withKickers) {
@@ -376,10 +494,15 @@ int32_t CardPattern::Compare(const CardPatternEval& a, const CardPatternEval& b,
     auto second = [&] {
         return a.SecondOrder == b.SecondOrder ? 0 : (b.SecondOrder > a.SecondOrder ? 1 : -1);
     };
+    // position by position over the shorter list of kickers, highest first
     auto kickers = [&] {
-        int n = std::min(a.KickerCount, b.KickerCount);
-        for (int i = 0; i < n; ++i) {
-            if (a.KickerRanks[i] != b.KickerRanks[i]) return b.KickerRanks[i] > a.KickerRanks[i] ? 1 : -1;
+        unsigned ma = a.KickerMask, mb = b.KickerMask;
+        while (ma && mb) {
+            int pa = 31 - __builtin_clz(ma), pb = 31 - __builtin_clz(mb);
+            int8_t ra = a.WorkRank(pa), rb = b.WorkRank(pb);
+            if (ra != rb) return rb > ra ? 1 : -1;
+            ma &= ~(1u << pa);
+            mb &= ~(1u << pb);
         }
         return 0;
     };
@@ -419,10 +542,12 @@ CardPattern::CardPattern(const CardList& cards, bool makeCopy) {
     for (size_t i = 0; i < m_Cards.size(); ++i) values[i] = m_Cards[i]->ServerValue();
     Evaluate(std::span<const int32_t>(values.data(), m_Cards.size()), m_Eval);
 
-    for (size_t i = 0; i < m_Cards.size(); ++i)
-        m_Cards[i]->SortRank = static_cast<CardRank>(m_Eval.SortRanks[i]);
-    for (int k = 0; k < m_Eval.KickerCount; ++k)
-        m_RankingCards.push_back(m_Cards[static_cast<size_t>(m_Eval.Kickers[k])]);
+    for (int p = 0; p < m_Eval.Count; ++p) {
+        m_Cards[static_cast<size_t>(m_Eval.Work(p))]->SortRank =
+            static_cast<CardRank>(m_Eval.WorkSortRank(p));
+    }
+    for (int k = 0; k < m_Eval.KickerCount(); ++k)
+        m_RankingCards.push_back(m_Cards[static_cast<size_t>(m_Eval.Kicker(k))]);
     if (m_Eval.Dominant >= 0) m_DominantCard = m_Cards[static_cast<size_t>(m_Eval.Dominant)];
     // the flush test sorts the cards it is given into the natural order
     if (m_Eval.FlushSorted) CardUtils::SortNatural(m_Cards);
@@ -478,9 +603,12 @@ std::string CardPattern::PatternFullName() const {
 
 std::string CardPattern::PatternKey() const {
     if (m_Eval.Pattern == CARD_PATTERN_NONE) return {};
-    std::string key = CardPatternName(m_Eval.Pattern) + "_" + CardRankName(RankOf(m_DominantCard));
+    std::string key = CardPatternName(m_Eval.Pattern);
+    key += '_';
+    key += CardRankName(RankOf(m_DominantCard));
     if (m_Eval.Pattern == CARD_PATTERN_TWO_PAIR || m_Eval.Pattern == CARD_PATTERN_FULL_HOUSE) {
-        key += "_" + std::to_string(m_Eval.SecondOrder);
+        key += '_';
+        key += std::to_string(m_Eval.SecondOrder);
     }
     return key;
 }
@@ -509,9 +637,9 @@ bool CardPattern::IsFlush(CardList& cards, bool allowJoker, CardPtr& dominant, i
     order = 0;
     std::array<int32_t, 5> values{};
     if (cards.size() != 5 || !ValuesOf(cards, values)) return false;
-    Hand h;
-    Prepare(values, h);
-    if (!FlushTest(h, allowJoker)) return false;
+    Keys keys;
+    LoadKeys(std::span<const int32_t>(values.data(), 5), keys);
+    if (!FlushTest(keys.subs, allowJoker)) return false;
     CardUtils::SortNatural(cards);
     dominant = cards[0] ? cards[0] : Card::MakeBack();
     order = RankOf(dominant);
@@ -522,8 +650,9 @@ bool CardPattern::IsFlush(CardList& cards, bool allowJoker, CardPtr& dominant, i
 bool CardPattern::IsStraight(CardList& cards, CardPtr& dominant, int32_t& order) {
     std::array<int32_t, 5> values{};
     if (cards.size() != 5 || !ValuesOf(cards, values)) return false;
-    Hand h;
-    Prepare(values, h);
+    Keys keys;
+    LoadKeys(std::span<const int32_t>(values.data(), 5), keys);
+    const Hand h = HandOf(keys);
     // The test writes only the sort ranks the ace played low and the jokers take; it does not read
     // the marks an earlier evaluation left on the cards.
     std::array<int8_t, 5> before{-1, -1, -1, -1, -1};
@@ -532,7 +661,8 @@ bool CardPattern::IsStraight(CardList& cards, CardPtr& dominant, int32_t& order)
     int32_t ord = 0;
     bool ok = StraightTest(h, sortRanks, dom, ord);
     for (size_t i = 0; i < 5; ++i) {
-        if (cards[i] && (h.joker[i] || sortRanks[i] != before[i])) {
+        bool joker = (Entry(values[i]) & kKeyMask) == kJokerKey;
+        if (cards[i] && (joker || sortRanks[i] != before[i])) {
             cards[i]->SortRank = static_cast<CardRank>(sortRanks[i]);
         }
     }

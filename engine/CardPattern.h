@@ -41,16 +41,47 @@ struct CardPatternEval {
     int8_t Count = 0;
     // Position of the dominant card; -1 when there is none (an invalid hand).
     int8_t Dominant = -1;
-    int8_t KickerCount = 0;
-    // Kicker positions and their ranks, highest first.
-    std::array<int8_t, MAX_CARDS> Kickers{};
-    std::array<int8_t, MAX_CARDS> KickerRanks{};
-    // The sort rank each card ends with (-1 unset).
-    std::array<int8_t, MAX_CARDS> SortRanks{-1, -1, -1, -1, -1};
+    // Working positions of the kickers (they run from the highest position down), and of the cards
+    // whose sort rank is their own rank.
+    uint8_t KickerMask = 0;
+    uint8_t MarkMask = 0;
+    // The working order, one key per card: rank index (rank + 1) << 6 | suit order << 3 | position.
+    // It runs by rank ascending; within a rank clubs come first and spades last, the joker after
+    // the natural cards.
+    std::array<uint16_t, MAX_CARDS> Keys{};
+    // Sort ranks that are not the card's own rank (the ace played low, the joker in a straight), by
+    // working position; -1 for none.
+    std::array<int8_t, MAX_CARDS> OtherSortRanks{-1, -1, -1, -1, -1};
     // The flush test put the cards into the natural order (the list form reorders its cards).
     bool FlushSorted = false;
     // Two or five cards were given; anything else is an error and evaluates to CARD_PATTERN_NONE.
     bool Valid = false;
+
+    // Card position and rank (the joker's is 14; -1 for no rank) at working position p.
+    int8_t Work(int p) const { return static_cast<int8_t>(Keys[static_cast<size_t>(p)] & 7); }
+    int8_t WorkRank(int p) const { return static_cast<int8_t>((Keys[static_cast<size_t>(p)] >> 6) - 1); }
+    // The sort rank the card at working position p ends with (-1 unset).
+    int8_t WorkSortRank(int p) const {
+        return ((MarkMask >> p) & 1) ? WorkRank(p) : OtherSortRanks[static_cast<size_t>(p)];
+    }
+    // The sort rank of the card at a position of the evaluated cards.
+    int8_t SortRank(int card) const {
+        for (int p = 0; p < Count; ++p) {
+            if (Work(p) == card) return WorkSortRank(p);
+        }
+        return -1;
+    }
+    int KickerCount() const { return __builtin_popcount(KickerMask); }
+    // Card position and rank of kicker i, highest first.
+    int8_t Kicker(int i) const { return Work(KickerSlot(i)); }
+    int8_t KickerRank(int i) const { return WorkRank(KickerSlot(i)); }
+
+private:
+    int KickerSlot(int i) const {
+        unsigned m = KickerMask;
+        for (int k = 0; k < i && m; ++k) m &= ~(1u << (31 - __builtin_clz(m)));
+        return m ? 31 - __builtin_clz(m) : 0;
+    }
 };
 
 class CardPattern {

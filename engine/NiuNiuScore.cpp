@@ -11,9 +11,11 @@ namespace {
 
 constexpr uint8_t kValueMask = 0x0F;
 
+// the card's value mod 10 (all the rule ever looks at), with the face flag
 constexpr uint8_t CodeOfRank(int32_t rank) {
-    if (rank >= CR_TWO && rank <= CR_TEN) return static_cast<uint8_t>(rank);
-    if (rank >= CR_JACK && rank <= CR_KING) return static_cast<uint8_t>(10 | NiuNiuScore::FACE_FLAG);
+    if (rank >= CR_TWO && rank <= 9) return static_cast<uint8_t>(rank);
+    if (rank == CR_TEN) return 0;
+    if (rank >= CR_JACK && rank <= CR_KING) return NiuNiuScore::FACE_FLAG;
     if (rank == CR_ACE) return 1;
     return 0;
 }
@@ -76,51 +78,80 @@ uint8_t NiuNiuScore::CardCode(const Card& card) {
 }
 
 int32_t NiuNiuScore::GetCardValue(int32_t rank) {
-    return CodeOfRank(rank) & kValueMask;
+    if (rank >= CR_TWO && rank <= CR_TEN) return rank;
+    if (rank >= CR_JACK && rank <= CR_KING) return 10;
+    return rank == CR_ACE ? 1 : 0;
 }
 
-NiuNiuSplit NiuNiuScore::BestSplitOfCodes(const std::array<uint8_t, 5>& codes) {
-    int32_t v[5];
-    int32_t sum = 0;
-    uint8_t face = FACE_FLAG;
-    for (int i = 0; i < 5; ++i) {
-        v[i] = codes[i] & kValueMask;
-        sum += v[i];
-        face &= codes[i];
-    }
+// Every split with niu has the same point: its two cards sum to the hand's total mod 10, because its
+// three cards sum to a multiple of ten. So all niu splits score alike and beat every split without
+// niu, and the best split, the last enumerated among equals, is the last pair (i, j) whose two cards
+// sum to the total mod 10; without one every split is a high card and the last pair stands.
+//
+// The ten pair sums are taken at once, one 6-bit lane per pair of a 64-bit word, in the order
+// (0,1), (0,2), (0,3), (0,4), (1,2), (1,3), (1,4), (2,3), (2,4), (3,4).
+namespace {
+
+constexpr uint64_t Lane(int k) {
+    return uint64_t{1} << (6 * k);
+}
+// the lanes each card takes part in
+constexpr uint64_t kCard[5] = {
+    Lane(0) | Lane(1) | Lane(2) | Lane(3), Lane(0) | Lane(4) | Lane(5) | Lane(6),
+    Lane(1) | Lane(4) | Lane(7) | Lane(8), Lane(2) | Lane(5) | Lane(7) | Lane(9),
+    Lane(3) | Lane(6) | Lane(8) | Lane(9),
+};
+constexpr int8_t kPairA[10] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 3};
+constexpr int8_t kPairB[10] = {1, 2, 3, 4, 2, 3, 4, 3, 4, 4};
+constexpr uint64_t kLanes =
+    Lane(0) | Lane(1) | Lane(2) | Lane(3) | Lane(4) | Lane(5) | Lane(6) | Lane(7) | Lane(8) | Lane(9);
+constexpr uint64_t kLow5 = kLanes * 31;
+constexpr uint64_t kHigh = kLanes * 32;
+
+constexpr NiuNiuPattern kPatternOfPoint[10] = {
+    NIU_PATTERN_NIUNIU,     NIU_PATTERN_SMALLPOINT, NIU_PATTERN_SMALLPOINT, NIU_PATTERN_SMALLPOINT,
+    NIU_PATTERN_SMALLPOINT, NIU_PATTERN_SMALLPOINT, NIU_PATTERN_SMALLPOINT, NIU_PATTERN_BIGPOINT,
+    NIU_PATTERN_BIGPOINT,   NIU_PATTERN_BIGPOINT};
+constexpr int8_t kScoreOfPoint[10] = {10, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+
+}  // namespace
+
+namespace {
+
+inline NiuNiuSplit Best(const std::array<uint8_t, 5>& codes) {
+    constexpr uint8_t FACE_FLAG = NiuNiuScore::FACE_FLAG;
+    const uint32_t a0 = codes[0] & kValueMask, a1 = codes[1] & kValueMask, a2 = codes[2] & kValueMask,
+                   a3 = codes[3] & kValueMask, a4 = codes[4] & kValueMask;
+    const uint32_t point = (a0 + a1 + a2 + a3 + a4) % 10;
+    // lane k: the sum mod 10 of pair k's two cards, as 0 to 18
+    const uint64_t sums = a0 * kCard[0] + a1 * kCard[1] + a2 * kCard[2] + a3 * kCard[3] + a4 * kCard[4];
+    // a lane matches when it equals the point or the point + 10; (x & 31) + 31 carries into bit 5 of
+    // its lane exactly when x is not 0
+    const uint64_t x1 = sums ^ (point * kLanes), x2 = sums ^ ((point + 10) * kLanes);
+    const uint64_t niu = ~(((x1 & kLow5) + kLow5) & ((x2 & kLow5) + kLow5)) & kHigh;
+    const bool allFace = (codes[0] & codes[1] & codes[2] & codes[3] & codes[4] & FACE_FLAG) != 0;
+    // the last niu pair, or the last pair of all, (3,4), when every split scores alike
+    const uint64_t pick = (allFace || niu == 0) ? (uint64_t{1} << (6 * 9 + 5)) : niu;
+    const int k = (63 - __builtin_clzll(pick)) / 6;
     NiuNiuSplit best;
-    if (face) {
-        // every split is ultimate niuniu; the last one enumerated stands
-        best.Pattern = NIU_PATTERN_ULTIMATE_NIUNIU;
-        best.Score = 100;
-        best.TwoA = 3;
-        best.TwoB = 4;
-        return best;
-    }
-    int32_t bestKey = -1;
-    for (int8_t i = 0; i < 4; ++i) {
-        for (int8_t j = static_cast<int8_t>(i + 1); j < 5; ++j) {
-            int32_t two = v[i] + v[j];
-            NiuNiuPattern p;
-            int32_t s;
-            EvalCodes(sum - two, two, false, p, s);
-            int32_t k = Key(p, s);
-            if (k >= bestKey) {
-                bestKey = k;
-                best.Pattern = p;
-                best.Score = s;
-                best.TwoA = i;
-                best.TwoB = j;
-            }
-        }
-    }
+    best.TwoA = kPairA[k];
+    best.TwoB = kPairB[k];
+    best.Pattern =
+        allFace ? NIU_PATTERN_ULTIMATE_NIUNIU : (niu ? kPatternOfPoint[point] : NIU_PATTERN_HIGHCARD);
+    best.Score = allFace ? 100 : (niu ? kScoreOfPoint[point] : 0);
     return best;
+}
+
+}  // namespace
+
+NiuNiuSplit NiuNiuScore::BestSplitOfCodes(const std::array<uint8_t, 5>& codes) {
+    return Best(codes);
 }
 
 NiuNiuSplit NiuNiuScore::BestSplit(const std::array<int32_t, 5>& values) {
     std::array<uint8_t, 5> codes;
     for (int i = 0; i < 5; ++i) codes[i] = CardCode(values[i]);
-    return BestSplitOfCodes(codes);
+    return Best(codes);
 }
 
 NiuNiuScore::NiuNiuScore(const CardList& cards) {

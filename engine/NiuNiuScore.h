@@ -83,7 +83,7 @@ public:
     static NiuNiuSplit BestSplit(const std::array<int32_t, 5>& values);
     // The same on per-card codes (CardCode of each card).
     static NiuNiuSplit BestSplitOfCodes(const std::array<uint8_t, 5>& codes);
-    // A card's value (0 to 10) in the low bits, plus FACE_FLAG for a jack, queen or king.
+    // A card's value mod 10 in the low bits, plus FACE_FLAG for a jack, queen or king.
     static constexpr uint8_t FACE_FLAG = 0x10;
     static uint8_t CardCode(int32_t wireValue);
     static uint8_t CardCode(const Card& card);

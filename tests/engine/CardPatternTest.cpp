@@ -218,8 +218,8 @@ TEST(CardPattern, AllHandsOfOneDeck) {
                         uint64_t key = (static_cast<uint64_t>(e.Pattern) << 56) |
                                        (static_cast<uint64_t>(e.PatternOrder) << 48) |
                                        (static_cast<uint64_t>(e.SecondOrder) << 40);
-                        for (int k = 0; k < e.KickerCount; ++k)
-                            key |= static_cast<uint64_t>(e.KickerRanks[k]) << (32 - 4 * k);
+                        for (int k = 0; k < e.KickerCount(); ++k)
+                            key |= static_cast<uint64_t>(e.KickerRank(k)) << (32 - 4 * k);
                         classes.insert(key);
                     }
     EXPECT_EQ(counts[CARD_PATTERN_ROYAL_FLUSH], 4);

@@ -110,11 +110,12 @@ TEST(NiuNiuScore, CardValuesAndCodesOfOddWireValues) {
     for (const auto& c : values) EXPECT_EQ(NiuNiuScore::GetCardValue(c.rank), c.value) << c.rank;
     // values that are no card score as face down; none of them reads outside a table
     for (int32_t v : {-2147483647 - 1, -114, 0, 5, 1515, 2147483647}) {
-        EXPECT_LE(NiuNiuScore::CardCode(v) & 0x0F, 10) << v;
+        EXPECT_LE(NiuNiuScore::CardCode(v) & 0x0F, 9) << v;
     }
     EXPECT_EQ(NiuNiuScore::CardCode(999), 1);
-    EXPECT_EQ(NiuNiuScore::CardCode(513), 1);                             // suit 5 decodes to the joker
-    EXPECT_EQ(NiuNiuScore::CardCode(1512), 10 | NiuNiuScore::FACE_FLAG);  // decodes to rank 12
+    EXPECT_EQ(NiuNiuScore::CardCode(513), 1);                        // suit 5 decodes to the joker
+    EXPECT_EQ(NiuNiuScore::CardCode(1512), NiuNiuScore::FACE_FLAG);  // decodes to rank 12
+    EXPECT_EQ(NiuNiuScore::CardCode(210), 0);                        // a ten counts 10
     NiuNiuSplit s = NiuNiuScore::BestSplit({1515, -7, 999, 2147483647, 0});
     EXPECT_NE(s.Pattern, NIU_PATTERN_NONE);
 }
@@ -164,11 +165,22 @@ TEST(NiuNiuScore, AllHandsOfOneDeck) {
                                        : sum % 10 >= 7 ? NIU_PATTERN_BIGPOINT
                                                        : NIU_PATTERN_SMALLPOINT;
                         ++independent[expected];
-                        int twoSum = v[s.TwoA] + v[s.TwoB];
-                        bool splitOk = s.Pattern == expected &&
-                                       (expected < NIU_PATTERN_SMALLPOINT ||
-                                        expected == NIU_PATTERN_ULTIMATE_NIUNIU || (sum - twoSum) % 10 == 0);
-                        if (!splitOk) ++mismatches;
+                        // the split: every pair scored on its own, the last of the best kept
+                        int bestKey = -1, bestA = -1, bestB = -1;
+                        for (int a = 0; a < 4; ++a)
+                            for (int b = a + 1; b < 5; ++b) {
+                                int two = v[a] + v[b], p = two % 10;
+                                int key = allFace                 ? 500
+                                          : (sum - two) % 10 != 0 ? 100
+                                          : p == 0                ? 400
+                                                                  : 200 + 100 * (p >= 7) + p;
+                                if (key >= bestKey) {
+                                    bestKey = key;
+                                    bestA = a;
+                                    bestB = b;
+                                }
+                            }
+                        if (s.Pattern != expected || s.TwoA != bestA || s.TwoB != bestB) ++mismatches;
                     }
     EXPECT_EQ(total, 2598960);
     EXPECT_EQ(mismatches, 0);

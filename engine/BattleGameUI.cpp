@@ -1,0 +1,5 @@
+#include "engine/BattleGameUI.h"
+
+std::string BattleGameUI::TypeName() const {
+    return "BattleGameUI";
+}

@@ -1,0 +1,5 @@
+#include "engine/MultiplayerGameUI.h"
+
+std::string MultiplayerGameUI::TypeName() const {
+    return "MultiplayerGameUI";
+}

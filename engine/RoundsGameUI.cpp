@@ -1,0 +1,5 @@
+#include "engine/RoundsGameUI.h"
+
+std::string RoundsGameUI::TypeName() const {
+    return "RoundsGameUI";
+}

@@ -1,0 +1,5 @@
+#include "engine/SideBetGameUI.h"
+
+std::string SideBetGameUI::TypeName() const {
+    return "SideBetGameUI";
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The table screen of NiuNiu side-bet tables, one per game kind. It holds the table-game component of its
+// kind among its children; the shell shows it when the room is entered and hides it when the room is
+// left.
+
+#include <string>
+
+#include "platform/runtime/Component.h"
+
+class SideBetGameUI : public platform::Cloneable<SideBetGameUI> {
+public:
+    std::string TypeName() const override;
+};
