@@ -2,6 +2,11 @@
 
 #include <utility>
 
+#include "foundation/GameUtils.h"
+#include "foundation/ScriptLocalization.h"
+#include "foundation/VORN_FormatHelper.h"
+#include "platform/runtime/Player.h"
+
 namespace EngineHooks {
 
 namespace {
@@ -21,21 +26,34 @@ Sinks& TheSinks() {
 }  // namespace
 
 void LogException(const std::exception& e, std::string_view name) {
-    if (TheSinks().exception) TheSinks().exception(e, name);
+    if (TheSinks().exception) {
+        TheSinks().exception(e, name);
+        return;
+    }
+    VORN_FormatHelper::LogException(e, name);
 }
 
 void Log(std::string_view line) {
-    if (TheSinks().log) TheSinks().log(line);
+    if (TheSinks().log) {
+        TheSinks().log(line);
+        return;
+    }
+    if (platform::Player* player = platform::Player::Current()) player->Log().Log(line);
 }
 
-std::string Term(std::string_view key) {
-    if (TheSinks().term) return TheSinks().term(key);
-    return std::string(key);
+std::string Term(std::string_view name) {
+    if (TheSinks().term) return TheSinks().term(name);
+    if (!platform::Player::Current()) return std::string(name);
+    for (const auto& term : ScriptLocalization::AllTerms()) {
+        if (name == term.property) return term.get();
+    }
+    return std::string(name);
 }
 
 std::string AmountWithUnit(int64_t amount) {
     if (TheSinks().amount) return TheSinks().amount(amount);
-    return std::to_string(amount);
+    if (!platform::Player::Current()) return std::to_string(amount);
+    return GameUtils::GetAmountWithUnit(amount);
 }
 
 void SetLogSink(std::function<void(std::string_view)> sink) {

@@ -1,7 +1,9 @@
 #pragma once
 // The few services of the app foundation that cards and bet records call: the catch-all failure
-// hook, the diagnostic log, localized terms and chip amounts with units. Until the foundation is
-// linked in, these are plain stand-ins that a caller (or a test) can redirect.
+// hook, the diagnostic log, localized terms and chip amounts with units. They go to the foundation
+// (VORN_FormatHelper, the current Player's log, ScriptLocalization, GameUtils); without a current
+// Player a term reads as its key and an amount as its plain number, so the records work anywhere.
+// A test can redirect each one.
 
 #include <cstdint>
 #include <exception>
@@ -11,16 +13,16 @@
 
 namespace EngineHooks {
 
-// Catch-all failure hook: records nothing unless a sink is set.
+// Catch-all failure hook (VORN_FormatHelper::LogException, which records nothing).
 void LogException(const std::exception& e, std::string_view name);
-// Diagnostic log line (debug output only).
+// Diagnostic log line (the current Player's log; debug output only).
 void Log(std::string_view line);
-// The translation of a localization term; the term's key itself until a lookup is set.
-std::string Term(std::string_view key);
-// A chip amount as text with its unit; the plain decimal number until a formatter is set.
+// The text of a localization term, named as its ScriptLocalization getter ("SMALL_POINT").
+std::string Term(std::string_view name);
+// A chip amount as text with its unit (GameUtils::GetAmountWithUnit).
 std::string AmountWithUnit(int64_t amount);
 
-// Redirection points (none set means the stand-in behaviour above).
+// Redirection points for tests; a set sink replaces the foundation's service.
 void SetLogSink(std::function<void(std::string_view)> sink);
 void SetExceptionSink(std::function<void(const std::exception&, std::string_view)> sink);
 void SetTermLookup(std::function<std::string(std::string_view)> lookup);

@@ -53,7 +53,7 @@ TEST(Card, CopyLeavesSortRankUnsetAndEqualityIsByWireValue) {
     EXPECT_FALSE(Card(CS_SPADE, CR_TEN).IsFace());
     EXPECT_FALSE(Card(CS_JOKER, CR_JOKER).IsFace());
     EXPECT_EQ(Card(CS_JOKER, CR_JOKER).ToString(), "Joker");
-    EXPECT_EQ(Card(CS_SPADE, CR_ACE).ToString(), "CS_SPADE A");  // suit term until localization is wired
+    EXPECT_EQ(Card(CS_SPADE, CR_ACE).ToString(), "CS_SPADE A");  // without a Player a term reads as its key
     EXPECT_EQ(Card::GetRankName(10), "10");
     EXPECT_EQ(Card::GetRankName(-1), "-1");
     EXPECT_EQ(Card::GetSuitName(7), "7");
