@@ -150,7 +150,8 @@ Stored ReadStoredEnd(const Snapshot& s, platform::DateTime& out) {
 }
 
 std::string LogKeyNamed(const Snapshot& current) {
-    const std::string* key = current.Child("log").Value().AsString();
+    const platform::Value log = current.Child("log").Value();
+    const std::string* key = log.AsString();
     return key ? *key : std::string();
 }
 

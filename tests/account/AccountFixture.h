@@ -1,0 +1,188 @@
+#pragma once
+// An embedded cloud backend in a temporary folder (fixed key, fixed clock, cheap hashes) and a phone:
+// a Player whose scene holds Loom, the user record, the database and storage controllers, attached to
+// the backend and signed in as "u1". The local clock stands still at 2024-03-05 10:00:00.
+//
+// An "observer" is another connection signed in as the same user, so tests can look at what the
+// backend stores while the phone's own requests are held.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "account/VORN_CloudConnection.h"
+#include "account/VORN_RealtimeDbController.h"
+#include "account/VORN_StorageController.h"
+#include "account/VORN_User.h"
+#include "foundation/Loom.h"
+#include "platform/cloud/Backend.h"
+#include "platform/cloud/Client.h"
+#include "platform/core/DateTime.h"
+#include "platform/runtime/Player.h"
+#include "tests/support/TestPlayer.h"
+
+namespace accounttest {
+
+using platform::cloud::Backend;
+using platform::cloud::BackendOptions;
+using platform::cloud::Client;
+using platform::cloud::FaultAction;
+using platform::cloud::FaultRule;
+using platform::cloud::Outcome;
+using platform::cloud::RequestKind;
+using platform::cloud::Snapshot;
+
+inline constexpr const char* kTestKey = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
+inline constexpr int64_t kServerNowMs = 1700000000000;
+
+template <class T>
+T Await(std::future<T> f) {
+    if (f.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "request did not complete";
+        return T{};
+    }
+    return f.get();
+}
+
+// One phone: a Player with the account scene, connected to a backend.
+class Phone {
+public:
+    Phone(std::shared_ptr<Backend> backend, const std::string& installation) {
+        VORN_CloudConnection::Attach(std::move(backend), {installation});
+        m_tp.Load([this](platform::Player& p) {
+            p.CreateObject("Loom")->AddComponent<Loom>();
+            user = p.CreateObject("User")->AddComponent<VORN_User>();
+            db = p.CreateObject("Db")->AddComponent<VORN_RealtimeDbController>();
+            storage = p.CreateObject("Storage")->AddComponent<VORN_StorageController>();
+        });
+        m_tp.Frames(1);
+        auto& hooks = VORN_User::CurrentHooks();
+        hooks.memberIdFromGuestId = [](const std::string& guestId) { return guestId + "-member"; };
+        hooks.generateMemberId = [] { return std::string("20240305100000123456"); };
+        hooks.randomAvatarIndex = [] { return 7; };
+        hooks.currentLoginEmail = [] { return std::string("ann@example.com"); };
+    }
+    ~Phone() {
+        platform::PlayerScope scope(player());
+        VORN_CloudConnection::Detach();
+    }
+    Phone(const Phone&) = delete;
+    Phone& operator=(const Phone&) = delete;
+
+    platform::Player& player() { return m_tp.player(); }
+    Client& client() { return *VORN_CloudConnection::CurrentClient(); }
+
+    Outcome SignIn(const std::string& uid) {
+        std::promise<Outcome> p;
+        auto token = VORN_CloudConnection::CurrentBackend()->MintCustomToken(uid);
+        client().auth().SignInWithCustomToken(
+            *token, [&](const Outcome& o, const platform::cloud::SignInResult&) { p.set_value(o); });
+        Outcome o = Await(p.get_future());
+        user->UserId = uid;
+        return o;
+    }
+
+    // Steps frames until pred holds: the backend answers on its worker in real time, and the answers
+    // come through Loom in the frames after that.
+    bool RunUntil(const std::function<bool()>& pred) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            m_tp.Frames(1);
+            if (!pred()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+    void Frames(int n) { m_tp.Frames(n); }
+
+    // Waits for a callback that sets a value.
+    template <class T>
+    T Wait(const std::optional<T>& slot) {
+        EXPECT_TRUE(RunUntil([&] { return slot.has_value(); })) << "no answer";
+        return slot.value_or(T{});
+    }
+
+    VORN_User* user = nullptr;
+    VORN_RealtimeDbController* db = nullptr;
+    VORN_StorageController* storage = nullptr;
+
+private:
+    testing_support::TestPlayer m_tp;
+};
+
+class AccountTest : public ::testing::Test {
+protected:
+    AccountTest() : m_clock(platform::DateTime(2024, 3, 5, 10, 0, 0)) {}
+
+    void SetUp() override {
+        m_backend = MakeBackend();
+        m_phone = std::make_unique<Phone>(m_backend, "phone-a");
+        ASSERT_TRUE(m_phone->SignIn("u1").Ok());
+        m_phone->user->AccountType = AUTH_ACCOUNT_TYPE::GUEST;
+    }
+    void TearDown() override { m_phone.reset(); }
+
+    std::shared_ptr<Backend> MakeBackend() {
+        BackendOptions o;
+        o.dataDir = m_dir.Path() / "cloud";
+        o.tokenKeyHex = kTestKey;
+        o.passwordIterations = 1000;
+        o.clockMs = [] { return kServerNowMs; };
+        o.uploadChunkBytes = 1024;
+        return std::make_shared<Backend>(o);
+    }
+
+    Phone& phone() { return *m_phone; }
+    VORN_RealtimeDbController& db() { return *m_phone->db; }
+
+    // A connection of its own, signed in as u1, that reads what the backend stores.
+    Client& observer() {
+        if (!m_observer) {
+            m_observer = std::make_unique<Client>(*m_backend);
+            std::promise<Outcome> p;
+            m_observer->auth().SignInWithCustomToken(
+                *m_backend->MintCustomToken("u1"),
+                [&](const Outcome& o, const platform::cloud::SignInResult&) { p.set_value(o); });
+            EXPECT_TRUE(Await(p.get_future()).Ok());
+        }
+        return *m_observer;
+    }
+    // The JSON text stored at path ("null" when nothing is).
+    std::string Stored(const std::string& path) {
+        std::promise<std::string> p;
+        observer().database().GetValue(path, [&](const Outcome& o, const Snapshot& s) {
+            EXPECT_TRUE(o.Ok()) << path << ": " << o.message;
+            p.set_value(s.RawJson());
+        });
+        return Await(p.get_future());
+    }
+    Outcome Put(const std::string& path, const std::string& json) {
+        std::promise<Outcome> p;
+        observer().database().SetRawJson(path, json, [&](const Outcome& o) { p.set_value(o); });
+        return Await(p.get_future());
+    }
+
+    // The usual callbacks: each fills a slot that Phone::Wait waits for.
+    static VORN_RealtimeDbController::BoolAction Into(std::optional<bool>& slot) {
+        return [&slot](bool ok) { slot = ok; };
+    }
+
+    void Advance(platform::TimeSpan span) { m_clock.Advance(span); }
+
+    testing_support::TempFolder m_dir;
+    platform::ClockOverride m_clock;
+    std::shared_ptr<Backend> m_backend;
+    std::unique_ptr<Phone> m_phone;
+    std::unique_ptr<Client> m_observer;
+};
+
+}  // namespace accounttest
