@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/ScreenPrinter.h"
 #include "platform/runtime/Widgets.h"
 
 namespace {
@@ -51,6 +52,11 @@ void TerminalPlayer::Wait(double seconds) {
     } while (Clock::now() < end && !Stopped());
 }
 
+void TerminalPlayer::PrintScreen() {
+    m_out << ScreenPrinter::Describe(m_player) << "--\n";
+    m_out.flush();
+}
+
 void TerminalPlayer::Stop() {
     if (m_stopped) return;
     m_player.Quit();
@@ -61,6 +67,10 @@ bool TerminalPlayer::Execute(const std::string& line) {
     auto [cmd, rest] = SplitWord(line);
     if (cmd.empty() || cmd[0] == '#') return true;
     if (cmd == "screen") {
+        PrintScreen();
+        return true;
+    }
+    if (cmd == "scene") {
         m_out << platform::DescribeScene(m_player) << "--\n";
         m_out.flush();
         return true;
@@ -84,6 +94,7 @@ bool TerminalPlayer::Execute(const std::string& line) {
     if (cmd == "back") {
         m_player.Input().PressBack();
         RunFrame();
+        if (m_echo) PrintScreen();
         return true;
     }
     if (cmd == "tap") {
@@ -96,6 +107,7 @@ bool TerminalPlayer::Execute(const std::string& line) {
             return false;
         }
         RunFrame();
+        if (m_echo) PrintScreen();
         return true;
     }
     if (cmd == "type") {
@@ -109,8 +121,9 @@ bool TerminalPlayer::Execute(const std::string& line) {
             return false;
         }
         RunFrame();
+        if (m_echo) PrintScreen();
         return true;
     }
-    m_err << "unknown command '" << cmd << "' (screen, tap, type, back, wait, quit)\n";
+    m_err << "unknown command '" << cmd << "' (screen, scene, tap, type, back, wait, quit)\n";
     return false;
 }

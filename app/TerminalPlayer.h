@@ -1,6 +1,7 @@
 #pragma once
 // Runs a Player against the wall clock (about 30 frames a second) and carries out text commands:
-//   screen            print the visible scene
+//   screen            print what the user sees (ScreenPrinter)
+//   scene             print the whole active scene tree
 //   tap NAME          click the named button (or toggle), then run a frame
 //   type NAME TEXT    fill the named input field and end the edit, then run a frame
 //   back              press the back key, then run a frame
@@ -21,6 +22,11 @@ public:
 
     TerminalPlayer(platform::Player& player, std::ostream& out, std::ostream& err);
 
+    // With echo, the screen is printed after every tap, type and back (for a person at the
+    // terminal; scripts ask with `screen`).
+    void SetEcho(bool echo) { m_echo = echo; }
+    void PrintScreen();
+
     // Carries out one command line. False when it failed (unknown command, bad argument, no such
     // widget); the message went to the error stream.
     bool Execute(const std::string& line);
@@ -39,4 +45,5 @@ private:
     std::ostream& m_err;
     Clock::time_point m_lastFrame;
     bool m_stopped = false;
+    bool m_echo = false;
 };

@@ -11,8 +11,11 @@
 #include <iostream>
 #include <string>
 
+#include "app/OfflineAccountService.h"
 #include "app/TerminalPlayer.h"
+#include "foundation/GameManager.h"
 #include "platform/runtime/Player.h"
+#include "scene/MainScene.h"
 
 namespace {
 
@@ -26,7 +29,8 @@ std::filesystem::path DefaultDataFolder() {
 
 void Usage(std::ostream& out) {
     out << "usage: vorn [--data DIR] [--script FILE]\n"
-           "commands: screen | tap NAME | type NAME TEXT | back | wait SECONDS | quit\n";
+           "commands: screen | scene | tap NAME | type NAME TEXT | back | wait SECONDS | quit\n"
+           "  NAME is a button, toggle or input field, or a path tail such as LobbyUI/Shop\n";
 }
 
 // True when a line can be read from stdin without blocking for longer than `ms`.
@@ -34,8 +38,6 @@ bool StdinReady(int ms) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
     return ::poll(&p, 1, ms) > 0;
 }
-
-void BuildEmptyScene(platform::Player&) {}
 
 }  // namespace
 
@@ -69,15 +71,22 @@ int main(int argc, char** argv) {
 
     int status = 0;
     try {
+        // Until the app has its account subsystem, sign-in opens an offline session.
+        OfflineAccountService offline;
         platform::PlayerOptions options;
         options.root = data;
         options.name = "vorn";
         options.wallClock = true;
         platform::Player player(options);
         platform::PlayerScope scope(player);
-        player.LoadScene("empty", BuildEmptyScene);
+        MainScene::Register(player);
+        player.LoadScene(MainScene::kName);
+        if (GameManager* shell = GameManager::Instance(); shell && !shell->AccountService)
+            shell->AccountService = &offline;
         TerminalPlayer terminal(player, std::cout, std::cerr);
+        terminal.SetEcho(!scriptFile.is_open() && ::isatty(STDIN_FILENO));
         terminal.RunFrame();
+        terminal.PrintScreen();
 
         std::string line;
         if (scriptFile.is_open()) {

@@ -1,0 +1,33 @@
+#include "app/OfflineAccountService.h"
+
+#include <utility>
+
+namespace {
+void Report(const IAccountService::Completion& done, bool isSuccess) {
+    if (done) done(isSuccess);
+}
+}  // namespace
+
+void OfflineAccountService::Login(AUTH_ACCOUNT_TYPE type, Completion done) {
+    m_account = AccountInfo{true, "offline", 0, type};
+    Report(done, true);
+}
+
+void OfflineAccountService::Logout(Completion done) {
+    m_account = AccountInfo{};
+    Report(done, true);
+}
+
+void OfflineAccountService::DeleteWebAccount(const std::string&, int64_t, Completion done) {
+    Report(done, m_account.signedIn);
+}
+
+void OfflineAccountService::DeleteSignInAccount(Completion done) {
+    const bool wasSignedIn = m_account.signedIn;
+    m_account = AccountInfo{};
+    Report(done, wasSignedIn);
+}
+
+void OfflineAccountService::DeleteUserRecords(const std::string&, Completion done) {
+    Report(done, true);
+}

@@ -1,0 +1,145 @@
+#include "app/ScreenPrinter.h"
+
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+#include "foundation/LoadingUI.h"
+#include "foundation/MaskUI.h"
+#include "foundation/VORN_Popup.h"
+#include "foundation/VORN_PopupManager.h"
+#include "foundation/VORN_SnackBar.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/ModalPicker.h"
+#include "platform/runtime/Player.h"
+#include "platform/runtime/Widgets.h"
+#include "scene/MainScene.h"
+
+namespace {
+
+std::string Quoted(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '"')
+            out += "\\\"";
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+// The first text on the object's children (a button's caption, a toggle's label).
+const platform::Text* ChildText(const platform::GameObject& o) {
+    for (const auto& c : o.children())
+        if (c->activeInHierarchy())
+            if (const auto* t = c->GetComponent<platform::Text>()) return t;
+    return nullptr;
+}
+
+bool HiddenByGroup(const platform::GameObject& o) {
+    const auto* g = o.GetComponent<platform::CanvasGroup>();
+    return g && g->enabled() && g->alpha <= 0;
+}
+
+// One line per widget of the active subtree, indented by depth.
+void Widgets(const platform::GameObject& o, int depth, std::ostringstream& out) {
+    if (!o.activeInHierarchy() || HiddenByGroup(o)) return;
+    const std::string pad(static_cast<size_t>(depth) * 2, ' ');
+    if (const auto* b = o.GetComponent<platform::Button>(); b && b->enabled()) {
+        out << pad << '[' << o.name();
+        if (const platform::Text* caption = ChildText(o); caption && !caption->text.empty())
+            out << ' ' << Quoted(caption->text);
+        out << (b->IsClickable() ? "]" : "] (disabled)") << '\n';
+        return;  // the caption is part of the button
+    }
+    if (const auto* t = o.GetComponent<platform::Toggle>(); t && t->enabled()) {
+        out << pad << (t->isOn() ? "[x] " : "[ ] ") << o.name();
+        if (const platform::Text* label = ChildText(o); label && !label->text.empty())
+            out << ' ' << Quoted(label->text);
+        out << (t->IsClickable() ? "" : " (disabled)") << '\n';
+        return;
+    }
+    if (const auto* f = o.GetComponent<platform::InputField>(); f && f->enabled()) {
+        out << pad << o.name() << ": ";
+        if (f->text().empty())
+            out << '(' << f->placeholder << ')';
+        else
+            out << Quoted(f->DisplayText());
+        out << '\n';
+        return;
+    }
+    if (const auto* t = o.GetComponent<platform::Text>(); t && t->enabled() && !t->text.empty())
+        out << pad << o.name() << ": " << Quoted(t->text) << '\n';
+    else if (const auto* i = o.GetComponent<platform::Image>(); i && i->enabled() && !i->sprite.empty())
+        out << pad << o.name() << " <" << i->sprite.name << ">\n";
+    for (const auto& c : o.children()) Widgets(*c, depth + 1, out);
+}
+
+std::string WidgetsOf(const platform::GameObject& o) {
+    std::ostringstream out;
+    for (const auto& c : o.children()) Widgets(*c, 1, out);
+    return out.str();
+}
+
+bool IsDialog(const platform::GameObject& o) {
+    return o.GetComponent<VORN_Popup>() || o.GetComponent<platform::ModalPickerBase>();
+}
+
+}  // namespace
+
+std::string ScreenPrinter::Describe(platform::Player& player) {
+    std::ostringstream out;
+    platform::GameObject* canvas = MainScene::Canvas(player);
+    platform::GameObject* screens = MainScene::Screens(player);
+    if (!canvas || !screens) return "(no scene)\n";
+
+    // The top screen covers the others: it is printed whole, the ones beneath it by name. A screen
+    // that shows nothing (the table screens' parent with no table open) is left out.
+    std::vector<const platform::GameObject*> beneath;
+    const platform::GameObject* top = nullptr;
+    std::string topBody;
+    for (auto it = screens->children().rbegin(); it != screens->children().rend(); ++it) {
+        const platform::GameObject& s = **it;
+        if (!s.activeInHierarchy()) continue;
+        std::string body = WidgetsOf(s);
+        if (body.empty()) continue;
+        if (!top) {
+            top = &s;
+            topBody = std::move(body);
+        } else {
+            beneath.push_back(&s);
+        }
+    }
+    if (top) {
+        out << "== " << top->name() << '\n' << topBody;
+        if (!beneath.empty()) {
+            out << "   (beneath:";
+            for (const platform::GameObject* s : beneath) out << ' ' << s->name();
+            out << ")\n";
+        }
+    }
+
+    for (const auto& c : canvas->children()) {
+        if (!c->activeInHierarchy()) continue;
+        if (IsDialog(*c)) {
+            out << "== popup " << c->name() << '\n' << WidgetsOf(*c);
+        } else if (c->name() == "Layers") {
+            for (const auto& layer : c->children())
+                if (layer->activeInHierarchy())
+                    out << "== layer " << layer->name() << '\n' << WidgetsOf(*layer);
+        }
+    }
+
+    if (VORN_PopupManager* pm = VORN_PopupManager::Instance()) {
+        if (VORN_SnackBar* bar = pm->snackBar; bar && bar->IsShowing()) {
+            out << "-- message: " << Quoted(bar->Message());
+            if (!bar->ButtonCaption().empty()) out << " [SnackButton " << Quoted(bar->ButtonCaption()) << ']';
+            out << '\n';
+        }
+        if (pm->MaskUI && pm->MaskUI->gameObject()->activeInHierarchy()) out << "-- please wait\n";
+    }
+    if (LoadingUI* loading = LoadingUI::Instance(); loading && loading->IsShowing()) out << "-- connecting\n";
+    return out.str();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The lobby screen: its buttons ask the shell for a table list, play-now or another screen, and
+// the shell switches its game-kind dependent buttons and blinks its star.
+
+#include <string>
+#include <vector>
+
+#include "foundation/ShellScreens.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Widgets.h"
+
+class LobbyUI : public platform::Cloneable<LobbyUI>, public ILobbyUI {
+public:
+    static constexpr float kStarDelay = 0.1f;
+
+    std::vector<platform::GameObject*> MissionRelatedUIs;  // shown while the user's missions are loaded
+    platform::Button* PatternBetButton = nullptr;          // its parent is shown per game kind
+    platform::Button* RoundsButton = nullptr;
+    platform::GameObject* LobbyStar = nullptr;
+
+    // Active and the last child of its parent (no screen above it); false on any failure.
+    bool AllowShowDailyBonusPopup() const override;
+    void EnablePatternBetButton(bool isEnabled) override;
+    void EnableRoundsButton(bool isEnabled) override;
+    // The star goes at once and comes back kStarDelay later.
+    void RefreshLobbyStar() override;
+
+    // Buttons: the "Button" sound, then the shell.
+    void ShowGeneralTableList();
+    void ShowOneOnOneTableList();
+    void ShowPatternBetTableList();
+    void ShowRoundsTableList();
+    void PlayNow();
+    void ShowShop();
+    void ShowGameList();
+    void ShowSetup();
+    void ShowHelp();
+    void ShowMissionBonus();
+    void PlaySound();
+
+    void RemapReferences(const platform::CloneMap& map) override;
+    std::string TypeName() const override { return "LobbyUI"; }
+};

@@ -1,0 +1,38 @@
+#pragma once
+// The lobby's profile header: the signed-in user's name, avatar, chips, VIP end time and scores.
+// The shell clears it on sign-out and asks it to redraw when the lobby is shown; a redraw asked
+// for while the header is hidden waits until it is shown again.
+//
+// This first form clears the header and keeps the redraw request; drawing the user record comes
+// with the user record.
+
+#include <string>
+
+#include "foundation/ShellScreens.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Widgets.h"
+
+class UserProfileUI : public platform::Cloneable<UserProfileUI>, public IUserProfileUI {
+public:
+    platform::Text* DisplayName = nullptr;
+    platform::Text* Email = nullptr;
+    platform::Image* Photo = nullptr;
+    platform::Text* ChipAmount = nullptr;
+    platform::Text* VipText = nullptr;  // shown only while the user has VIP time
+    platform::Text* ScoreText = nullptr;
+    platform::Text* DailyScoreText = nullptr;
+    bool m_IsProfileChanged = false;
+    // The picture of a user without one (until the member manager gives it).
+    platform::Sprite DefaultAvatarSprite{"avatar_default"};
+
+    void Reset() override;
+    void Refresh() override;
+    void OnProfileChanged();
+    // The name, e-mail, photo, chips and VIP objects (not the two score texts).
+    void ShowUserObjects(bool isShow);
+
+    void OnEnable() override;
+    void Start() override;
+    void RemapReferences(const platform::CloneMap& map) override;
+    std::string TypeName() const override { return "UserProfileUI"; }
+};

@@ -1,0 +1,60 @@
+// The e-mail login form: address, password and the show-password switch; login, sign-up and back.
+// The form hides itself when it hands over to another screen or starts a sign-in.
+
+#include "foundation/AUTH_ACCOUNT_TYPE.h"
+#include "foundation/GameManager.h"
+#include "foundation/ScriptLocalization.h"
+#include "foundation/VORN_SoundBase.h"
+#include "scene/SceneKit.h"
+#include "scene/ScreenBuilders.h"
+
+namespace {
+
+std::string Trimmed(const std::string& s) {
+    const size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return "";
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+}  // namespace
+
+void BuildLoginEmailScreen(MainSceneParts& parts) {
+    platform::GameObject* screen = SceneKit::Screen(parts.screens, "LoginEmailUI", false);
+    parts.shell->LoginEmailUI = screen;
+
+    SceneKit::Label(screen, "Title", ScriptLocalization::ACCOUNT_TYPE_EMAIL());
+    platform::InputField* email =
+        SceneKit::Input(screen, "EmailInput", platform::ContentType::EmailAddress, "E-mail");
+    platform::InputField* password =
+        SceneKit::Input(screen, "PasswordInput", platform::ContentType::Password, "Password");
+    SceneKit::Toggle(screen, "SwitchShowPassword", "Show password", false);
+
+    SceneKit::Bind(SceneKit::Button(screen, "Login", "Login"), &VORN_SoundBase::Button,
+                   [screen, email, password] {
+                       const std::string address = Trimmed(email->text());
+                       const std::string secret = Trimmed(password->text());
+                       if (address.empty())
+                           GameManager::ShowErrorMessage(ScriptLocalization::ERROR_EMAIL_REQUIRED());
+                       if (secret.empty())
+                           GameManager::ShowErrorMessage(ScriptLocalization::ERROR_PASSWORD_REQUIRED());
+                       if (address.empty() || secret.empty()) return;
+                       GameManager* gm = GameManager::Instance();
+                       if (!gm) return;
+                       gm->CurrentLoginEmail = address;
+                       gm->CurrentLoginPassword = secret;
+                       gm->ShowUI(screen, false);
+                       gm->LoginLobby(AUTH_ACCOUNT_TYPE::EMAIL);
+                   });
+    SceneKit::Bind(SceneKit::Button(screen, "SignUp", "Sign Up"), &VORN_SoundBase::Button, [screen] {
+        if (GameManager* gm = GameManager::Instance()) {
+            gm->ShowUI(screen, false);
+            gm->ShowSignUp(true);
+        }
+    });
+    SceneKit::Bind(SceneKit::Button(screen, "Back", "Back"), &VORN_SoundBase::ClosePop, [screen] {
+        if (GameManager* gm = GameManager::Instance()) {
+            gm->ShowUI(screen, false);
+            gm->ShowLogin(true);
+        }
+    });
+}

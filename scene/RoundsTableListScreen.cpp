@@ -1,0 +1,8 @@
+// The table list of rounds tables (sit-and-go tournaments), shown over the lobby.
+
+#include "foundation/GameManager.h"
+#include "scene/ScreenBuilders.h"
+
+void BuildRoundsTableListScreen(MainSceneParts& parts) {
+    parts.shell->RoundsTableListUI = BuildTableListLayout(parts, "RoundsTableListUI");
+}

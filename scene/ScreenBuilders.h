@@ -1,0 +1,50 @@
+#pragma once
+// The builders of the main scene, one per screen, template or layer. Each makes its objects under
+// the parts it is given and hands the shell what it holds of them.
+
+#include <string>
+
+#include "foundation/GameletType.h"
+
+namespace platform {
+class Button;
+class GameObject;
+class Player;
+}  // namespace platform
+
+class GameManager;
+
+struct MainSceneParts {
+    platform::Player& player;
+    platform::GameObject* canvas = nullptr;   // tagged "MainCanvas"
+    platform::GameObject* screens = nullptr;  // the screens' parent
+    GameManager* shell = nullptr;
+};
+
+// What a game kind is called on screen.
+std::string GameKindDisplayName(GameletType type);
+// The back button of a lobby sub-screen: the "ClosePop" sound, the screen hidden, the lobby shown.
+void BindBackToLobby(platform::Button* button, platform::GameObject* screen);
+
+// Services: preferences, sounds, music, native bridge, loading overlay and the shell itself.
+GameManager* BuildServices(MainSceneParts& parts);
+// The modal layer above the screens: sliding layers, snack bar, mask, popup manager, and the
+// back handler's confirmation.
+void BuildModalLayer(MainSceneParts& parts);
+
+void BuildGameScreens(MainSceneParts& parts);  // the table screens' parent and each kind's screens
+void BuildLobbyScreen(MainSceneParts& parts);  // with its profile header and the kinds' titles
+void BuildTableListScreen(MainSceneParts& parts);
+// The layout both table lists share: title, chip balance, speed toggles, the list, play-now and back.
+platform::GameObject* BuildTableListLayout(MainSceneParts& parts, const char* name);
+void BuildRoundsTableListScreen(MainSceneParts& parts);
+void BuildShopScreen(MainSceneParts& parts);
+void BuildSetupScreen(MainSceneParts& parts);
+void BuildMissionsScreen(MainSceneParts& parts);
+void BuildSpinWheelScreen(MainSceneParts& parts);
+void BuildSignUpScreen(MainSceneParts& parts);
+void BuildLoginEmailScreen(MainSceneParts& parts);
+void BuildLoginScreen(MainSceneParts& parts);  // the landing screen, shown at start
+
+void BuildGameListPickerTemplate(MainSceneParts& parts);
+void BuildDeleteAccountPickerTemplate(MainSceneParts& parts);

@@ -1,0 +1,59 @@
+// The scene's services: preferences, sound effects, background music, the native bridge and the
+// shell with its game kinds and lobby music.
+
+#include <memory>
+
+#include "foundation/AudioSource.h"
+#include "foundation/GameManager.h"
+#include "foundation/GameletManager.h"
+#include "foundation/ScriptLocalization.h"
+#include "foundation/VORN_BackgroundMusic.h"
+#include "foundation/VORN_ConfigController.h"
+#include "foundation/VORN_NativePlugController.h"
+#include "foundation/VORN_SoundBase.h"
+#include "platform/runtime/Player.h"
+#include "scene/ScreenBuilders.h"
+
+std::string GameKindDisplayName(GameletType type) {
+    switch (type) {
+        case GameletType::NIU_NIU:
+            return ScriptLocalization::NIU_NIU();
+        case GameletType::BJ21:
+            return ScriptLocalization::BLACKJACK();
+        case GameletType::PAIGOW:
+            return "Pai Gow";
+        case GameletType::TEXAS_HOLDEM:
+            return "Texas Hold'em";
+        case GameletType::BACCARAT:
+            return "Baccarat";
+        case GameletType::SP21:
+            return "SP 21";
+        case GameletType::PT21:
+            return "PT 21";
+        default:
+            return "";
+    }
+}
+
+GameManager* BuildServices(MainSceneParts& parts) {
+    platform::Player& p = parts.player;
+    p.CreateObject("Config")->AddComponent<VORN_ConfigController>();
+
+    VORN_SoundBase* sounds = p.CreateObject("SoundBase")->AddComponent<VORN_SoundBase>();
+    sounds->AssignClipsByName();
+    p.CreateObject("BackgroundMusic")->AddComponent<VORN_BackgroundMusic>();
+    p.CreateObject("NativePlug")->AddComponent<VORN_NativePlugController>();
+
+    platform::GameObject* shellObj = p.CreateObject("GameManager");
+    GameManager* shell = shellObj->AddComponent<GameManager>();
+    auto kinds = std::make_shared<GameletManager>();
+    kinds->LoadFile(p, GameletManager::DefaultFile(p));
+    shell->DefaultGameLobbyType = kinds->DefaultGameLobbyType;
+    shell->GameletManager = std::move(kinds);
+
+    AudioSource* music = shellObj->CreateChild("LobbyMusic")->AddComponent<AudioSource>();
+    music->setClip(p.Audio().FindClip("LobbyMusic"));
+    music->setLoop(true);
+    shell->LobbyMusic = music;
+    return shell;
+}

@@ -1,0 +1,27 @@
+// The shop: the chip-pack and VIP-pass pages behind their tabs, the balance and the way back.
+
+#include "foundation/GameManager.h"
+#include "foundation/ScriptLocalization.h"
+#include "lobby/ShopUI.h"
+#include "platform/runtime/Widgets.h"
+#include "scene/SceneKit.h"
+#include "scene/ScreenBuilders.h"
+
+void BuildShopScreen(MainSceneParts& parts) {
+    platform::GameObject* screen = SceneKit::Screen(parts.screens, "ShopUI", false);
+    ShopUI* shop = screen->AddComponent<ShopUI>();
+    parts.shell->ShopUI = screen;
+
+    shop->ChipAmountText = SceneKit::Label(screen, "ChipAmountText", "0");
+    shop->ChipButton = SceneKit::Button(screen, "ChipTab", "Chips");
+    SceneKit::Bind(shop->ChipButton, shop, &ShopUI::OnShowChipProduct);
+    shop->VipButton = SceneKit::Button(screen, "VipTab", ScriptLocalization::VIP_PASS());
+    SceneKit::Bind(shop->VipButton, shop, &ShopUI::OnShowVipProduct);
+    for (auto [page, name] : {std::pair{&shop->ChipProductPage, "ChipProductPage"},
+                              std::pair{&shop->VipProductPage, "VipProductPage"}}) {
+        *page = screen->CreateChild(name);
+        platform::GameObject* list = (*page)->CreateChild("ListView");
+        list->AddComponent<platform::ScrollRect>()->content = list->CreateChild("Content");
+    }
+    SceneKit::Bind(SceneKit::Button(screen, "Back", "Back"), shop, &ShopUI::BackToLobby);
+}

@@ -1,0 +1,21 @@
+// The fortune-wheel screen: the title, the counting balance, the won amount, spin and close.
+
+#include "foundation/GameManager.h"
+#include "lobby/SpinWheelUI.h"
+#include "platform/runtime/Widgets.h"
+#include "scene/SceneKit.h"
+#include "scene/ScreenBuilders.h"
+
+void BuildSpinWheelScreen(MainSceneParts& parts) {
+    platform::GameObject* screen = SceneKit::Screen(parts.screens, "SpinWheelUI", false);
+    SpinWheelUI* wheel = screen->AddComponent<SpinWheelUI>();
+    parts.shell->SpinWheelUI = screen;
+
+    wheel->SpinTypeText = SceneKit::Label(screen, "SpinTypeText", "");
+    SceneKit::Label(screen, "RunningNumberText", "0");
+    SceneKit::Picture(screen, "Wheel", "fortune_wheel");
+    wheel->SpinButton = SceneKit::Button(screen, "SpinButton", "Spin");
+    wheel->SpinButton->interactable = false;
+    wheel->CloseButton = SceneKit::Button(screen, "CloseButton", "Close");
+    SceneKit::Bind(wheel->CloseButton, wheel, &SpinWheelUI::BackToLobby);
+}
