@@ -25,9 +25,10 @@ void Client::RemoveListener(IRealtimeListener* listener) {
 }
 
 template <typename F>
-void Client::Notify(F&& call) {
+void Client::Notify(F&& call, const std::shared_ptr<Room>& room) {
     const auto listeners = m_listeners;
     for (IRealtimeListener* l : listeners) {
+        if (room && m_room != room) return;
         // A listener removed by an earlier one in this round is not called.
         if (std::find(m_listeners.begin(), m_listeners.end(), l) != m_listeners.end()) call(*l);
     }
@@ -211,7 +212,8 @@ void Client::Apply(const Message& m) {
             m_state = ClientState::Joined;
             m_inLobby = false;
             m_lastRoomName = s.Name;
-            Notify([](IRealtimeListener& l) { l.OnJoinedRoom(); });
+            const std::shared_ptr<Room> joined = m_room;
+            Notify([](IRealtimeListener& l) { l.OnJoinedRoom(); }, joined);
             return;
         }
         case MessageKind::JoinFailed:
@@ -228,7 +230,9 @@ void Client::Apply(const Message& m) {
 }
 
 void Client::ApplyRoomMessage(const Message& m) {
-    Room& room = *m_room;
+    // Kept alive here: a listener may leave the room while it is being told about it.
+    const std::shared_ptr<Room> held = m_room;
+    Room& room = *held;
     switch (m.Kind) {
         case MessageKind::PlayerEntered: {
             const auto& d = *m.Member;
@@ -236,7 +240,7 @@ void Client::ApplyRoomMessage(const Message& m) {
                 std::make_shared<RoomMember>(d.Actor, d.NickName, d.UserId, d.Properties, d.Inactive, false);
             room.m_members[d.Actor] = member;
             MemberPtr p = member;
-            Notify([&](IRealtimeListener& l) { l.OnPlayerEnteredRoom(p); });
+            Notify([&](IRealtimeListener& l) { l.OnPlayerEnteredRoom(p); }, held);
             return;
         }
         case MessageKind::PlayerLeft: {
@@ -246,7 +250,7 @@ void Client::ApplyRoomMessage(const Message& m) {
             room.m_members.erase(it);
             member->m_hasLeft = true;
             MemberPtr p = member;
-            Notify([&](IRealtimeListener& l) { l.OnPlayerLeftRoom(p); });
+            Notify([&](IRealtimeListener& l) { l.OnPlayerLeftRoom(p); }, held);
             return;
         }
         case MessageKind::PlayerActivity: {
@@ -254,19 +258,19 @@ void Client::ApplyRoomMessage(const Message& m) {
             if (!member) return;
             member->m_isInactive = m.Inactive;
             MemberPtr p = member;
-            Notify([&](IRealtimeListener& l) { l.OnPlayerActivityChanged(p); });
+            Notify([&](IRealtimeListener& l) { l.OnPlayerActivityChanged(p); }, held);
             return;
         }
         case MessageKind::MasterSwitched: {
             room.m_masterClientId = m.Actor;
             MemberPtr p = room.GetMember(m.Actor);
             if (!p) return;
-            Notify([&](IRealtimeListener& l) { l.OnMasterClientSwitched(p); });
+            Notify([&](IRealtimeListener& l) { l.OnMasterClientSwitched(p); }, held);
             return;
         }
         case MessageKind::RoomProperties:
             ApplyPropertyChanges(room.m_properties, *m.Changes);
-            Notify([&](IRealtimeListener& l) { l.OnRoomPropertiesUpdate(*m.Changes, m.Sender); });
+            Notify([&](IRealtimeListener& l) { l.OnRoomPropertiesUpdate(*m.Changes, m.Sender); }, held);
             return;
         case MessageKind::PlayerProperties: {
             auto member = room.FindMutable(m.Actor);
@@ -274,11 +278,11 @@ void Client::ApplyRoomMessage(const Message& m) {
             ApplyPropertyChanges(member->m_properties, *m.Changes);
             if (member->IsLocal()) ApplyPropertyChanges(m_playerProperties, *m.Changes);
             MemberPtr p = member;
-            Notify([&](IRealtimeListener& l) { l.OnPlayerPropertiesUpdate(p, *m.Changes, m.Sender); });
+            Notify([&](IRealtimeListener& l) { l.OnPlayerPropertiesUpdate(p, *m.Changes, m.Sender); }, held);
             return;
         }
         case MessageKind::Event:
-            Notify([&](IRealtimeListener& l) { l.OnEvent(m.Code, *m.Payload, m.Sender); });
+            Notify([&](IRealtimeListener& l) { l.OnEvent(m.Code, *m.Payload, m.Sender); }, held);
             return;
         default:
             return;

@@ -103,8 +103,10 @@ private:
     void Apply(const detail::Message& m);
     void ApplyRoomMessage(const detail::Message& m);
     void ResetRoom();
+    // Calls every listener. With `room`, a callback about that room stops reaching the listeners
+    // once an earlier one has left it (or disconnected): nothing of a left room is delivered.
     template <typename F>
-    void Notify(F&& call);
+    void Notify(F&& call, const std::shared_ptr<Room>& room = nullptr);
 
     std::shared_ptr<Service> m_service;
     int32_t m_id = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // Callbacks of a realtime client. Every callback runs inside the client's Dispatch(), on the thread
 // that calls it (the Player's main thread), never inside the operation that caused it. A listener
-// overrides only what it needs.
+// overrides only what it needs. When a listener leaves the room (or disconnects) inside a callback
+// about the room, the listeners after it are not told of it: nothing of a left room is delivered.
 
 #include <cstdint>
 #include <string>

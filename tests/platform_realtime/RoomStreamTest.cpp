@@ -194,6 +194,64 @@ TEST_F(RealtimeTest, SeveralListenersEachGetEveryCallbackAndMayBeRemovedWhileCal
     a->RemoveListener(&remover);
 }
 
+// A listener that leaves the room while it is told about it (the shell refusing a second login of
+// the same account, say) ends that callback there: the listeners after it are never told about a
+// room the client is no longer in.
+TEST_F(RealtimeTest, AListenerThatLeavesTheRoomEndsTheRoomCallbackForTheListenersAfterIt) {
+    struct Leaver : IRealtimeListener {
+        Client* client = nullptr;
+        void OnJoinedRoom() override { client->LeaveRoom(); }
+        void OnEvent(uint8_t, const Value&, int32_t) override { client->LeaveRoom(); }
+    };
+    struct RoomWatcher : Recorder {
+        Client* client = nullptr;
+        bool toldWithoutRoom = false;
+        void OnJoinedRoom() override {
+            Recorder::OnJoinedRoom();
+            toldWithoutRoom |= client->CurrentRoom() == nullptr;
+        }
+        void OnEvent(uint8_t code, const Value& payload, int32_t sender) override {
+            Recorder::OnEvent(code, payload, sender);
+            toldWithoutRoom |= client->CurrentRoom() == nullptr;
+        }
+    };
+    auto leaverFirst = [](Peer& p, Leaver& leaver, RoomWatcher& watcher) {
+        p->RemoveListener(&p.rec);
+        leaver.client = watcher.client = p.client.get();
+        p->AddListener(&leaver);
+        p->AddListener(&watcher);
+    };
+
+    Peer& a = InRoom("r");
+    Peer& b = InRoom("r");
+    Leaver leaveOnEvent;
+    RoomWatcher afterEvent;
+    leaverFirst(b, leaveOnEvent, afterEvent);
+    ClearLogs();
+    a->RaiseEvent(5, Value("go"));
+    a->SetRoomProperties(Table{{"k", int32_t(1)}});
+    b->Dispatch();
+    EXPECT_FALSE(b->InRoom());
+    b->Dispatch();
+    EXPECT_THAT(afterEvent.Take(), ElementsAre("left", "connected"));
+    EXPECT_FALSE(afterEvent.toldWithoutRoom);
+
+    Peer& c = Connected();
+    Leaver leaveOnJoin;
+    RoomWatcher afterJoin;
+    leaverFirst(c, leaveOnJoin, afterJoin);
+    ASSERT_TRUE(c->JoinOrCreateRoom("r", {}));
+    c->Dispatch();
+    EXPECT_FALSE(c->InRoom());
+    c->Dispatch();
+    EXPECT_THAT(afterJoin.Take(), ElementsAre("left", "connected"));
+    EXPECT_FALSE(afterJoin.toldWithoutRoom);
+    b->RemoveListener(&leaveOnEvent);
+    b->RemoveListener(&afterEvent);
+    c->RemoveListener(&leaveOnJoin);
+    c->RemoveListener(&afterJoin);
+}
+
 TEST_F(RealtimeTest, OperationsAreRefusedInTheWrongState) {
     Peer& a = NewPeer();
     EXPECT_FALSE(a->JoinLobby());
