@@ -84,7 +84,18 @@ Player::~Player() {
         LogException(e, "Player shutdown");
     }
     m_routines.reset();
-    m_statics.clear();
+    // Worker threads may still reach the statics while they end (a completion on its way into
+    // Loom's queue while the cloud client that runs it shuts down): the slots leave the map under
+    // its lock and are destroyed outside it, so a late reach finds a fresh slot, never a dying one.
+    for (;;) {
+        decltype(m_statics) dying;
+        {
+            std::lock_guard<std::mutex> lock(m_staticsMutex);
+            dying.swap(m_statics);
+        }
+        if (dying.empty()) break;
+        dying.clear();
+    }
     try {
         m_prefs->SaveIfDirty();
     } catch (const std::exception&) {

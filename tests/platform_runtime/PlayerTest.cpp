@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/runtime/Player.h"
@@ -393,6 +395,31 @@ TEST(PlayerRegistry, StaticsGoWithThePlayerAfterTheScene) {
     }
     EXPECT_TRUE(destroyed);
     EXPECT_TRUE(sawStatics);
+}
+
+// A static whose end waits for a worker (a cloud client joining its thread) while that worker
+// reaches another static of the same Player: the worker gets a fresh slot, not one being destroyed.
+TEST(PlayerRegistry, AWorkerReachingStaticsWhileThePlayerEndsGetsAFreshSlot) {
+    struct Other {
+        int value = 0;
+    };
+    struct JoinsAWorker {
+        std::function<void()> onEnd;
+        ~JoinsAWorker() {
+            if (onEnd) onEnd();
+        }
+    };
+    int seen = -1;
+    {
+        TestPlayer tp;
+        platform::Player* player = &tp.player();
+        tp->Statics<Other>().value = 42;
+        tp->Statics<JoinsAWorker>().onEnd = [player, &seen] {
+            std::thread worker([player, &seen] { seen = player->Statics<Other>().value; });
+            worker.join();
+        };
+    }
+    EXPECT_EQ(seen, 0);
 }
 
 TEST(PlayerClock, FrameClockStandsStillAndScales) {
