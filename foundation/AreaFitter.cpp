@@ -19,8 +19,11 @@ void AreaFitter::UpdateRect(std::string_view debugTitle) {
     const auto a = E::GetWorldCorners(area->transform());
     const bool left = LeftBorder && E::GetWorldCorners(LeftBorder->transform())[0].x < a[0].x;
     const bool right = RightBorder && E::GetWorldCorners(RightBorder->transform())[2].x > a[2].x;
-    const bool top = TopBorder && E::GetWorldCorners(TopBorder->transform())[1].y < a[1].y;
-    const bool bottom = BottomBorder && E::GetWorldCorners(BottomBorder->transform())[3].y > a[2].y;
+    // Each marker sticks out past its own edge of the area. (Top and bottom mirror left and right:
+    // testing the top marker for lying inside the area and the bottom one against the area's top
+    // would rescale every layout that fits and leave one that overflows vertically untouched.)
+    const bool top = TopBorder && E::GetWorldCorners(TopBorder->transform())[1].y > a[1].y;
+    const bool bottom = BottomBorder && E::GetWorldCorners(BottomBorder->transform())[3].y < a[3].y;
     if (!left && !right && !top && !bottom) return;
     const platform::Vector2 areaSize = E::RectSize(area->transform());
     const platform::Vector2 targetSize = E::RectSize(Target->transform());

@@ -19,8 +19,8 @@ public:
     platform::GameObject* Target = nullptr;
 
     // Left: LeftBorder's corner 0 x < the area's; right: RightBorder's corner 2 x > the area's; top:
-    // TopBorder's corner 1 y < the area's; bottom: BottomBorder's corner 3 y > the area's corner 2 y.
-    // When any holds, Target's local scale becomes (s, s, 0) with s the smaller of the area's width
+    // TopBorder's corner 1 y > the area's; bottom: BottomBorder's corner 3 y < the area's. When any
+    // holds, Target's local scale becomes (s, s, 0) with s the smaller of the area's width
     // and height over Target's. A missing marker's test does not hold.
     void UpdateRect(std::string_view debugTitle);
 

@@ -196,6 +196,48 @@ TEST(LayoutFitters, AreaFitterShrinksTheTargetWhenAMarkerSticksOut) {
     EXPECT_EQ(target->transform().localScale, (platform::Vector3{0.5f, 0.5f, 0}));
 }
 
+// Each marker counts only when it sticks out past its own edge of the area; a layout whose markers
+// all lie inside is left at its scale.
+TEST(LayoutFitters, AreaFitterReactsToEachEdgeOnlyWhenItsMarkerSticksOut) {
+    enum Edge { Left, Right, Top, Bottom };
+    struct Case {
+        const char* name;
+        Edge edge;
+        Vector2 targetSize;
+        Vector2 markerAt;  // the 10 x 10 marker's centre in the target's space
+        float scale;       // 1: unchanged
+    };
+    // The area is 1000 x 500 around the origin, so its edges are x = +-500 and y = +-250.
+    const Case cases[] = {
+        {"left out", Left, {2000, 400}, {-995, 0}, 0.5f},     {"left in", Left, {400, 200}, {-195, 0}, 1},
+        {"right out", Right, {2000, 400}, {995, 0}, 0.5f},    {"right in", Right, {400, 200}, {195, 0}, 1},
+        {"top out", Top, {800, 1000}, {0, 495}, 0.5f},        {"top in", Top, {400, 200}, {0, 95}, 1},
+        {"bottom out", Bottom, {800, 1000}, {0, -495}, 0.5f}, {"bottom in", Bottom, {400, 200}, {0, -95}, 1},
+    };
+    for (const Case& c : cases) {
+        testing_support::TestPlayer tp;
+        GameObject* target = nullptr;
+        tp.Load([&](Player& p) {
+            GameObject* area = p.CreateObject("Area");
+            area->transform().sizeDelta = {1000, 500};
+            auto* fitter = area->AddComponent<AreaFitter>();
+            target = area->CreateChild("Content");
+            target->transform().sizeDelta = c.targetSize;
+            GameObject* marker = target->CreateChild("Edge");
+            marker->transform().sizeDelta = {10, 10};
+            marker->transform().SetAnchoredPosition(c.markerAt);
+            GameObject** slots[] = {&fitter->LeftBorder, &fitter->RightBorder, &fitter->TopBorder,
+                                    &fitter->BottomBorder};
+            *slots[c.edge] = marker;
+            fitter->Target = target;
+        });
+        tp.Frames(1);
+        const platform::Vector3 expected =
+            c.scale == 1 ? platform::Vector3::one() : platform::Vector3{c.scale, c.scale, 0};
+        EXPECT_EQ(target->transform().localScale, expected) << c.name;
+    }
+}
+
 TEST(LayoutFitters, RatioMapperSwapsOnlyOnNarrowScreens) {
     struct Case {
         int width, height;
