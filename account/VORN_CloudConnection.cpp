@@ -7,6 +7,7 @@ namespace {
 struct Connection {
     std::shared_ptr<platform::cloud::Backend> backend;
     std::unique_ptr<platform::cloud::Client> client;  // after backend: ends first
+    uint64_t generation = 0;
 };
 
 Connection* CurrentConnection() {
@@ -20,6 +21,7 @@ void VORN_CloudConnection::Attach(std::shared_ptr<platform::cloud::Backend> back
                                   platform::cloud::ClientOptions options) {
     Connection& c = platform::CurrentStatics<Connection>();
     c.client.reset();
+    ++c.generation;
     c.backend = std::move(backend);
     if (c.backend) c.client = std::make_unique<platform::cloud::Client>(*c.backend, std::move(options));
 }
@@ -39,4 +41,9 @@ platform::cloud::Client* VORN_CloudConnection::CurrentClient() {
 std::shared_ptr<platform::cloud::Backend> VORN_CloudConnection::CurrentBackend() {
     Connection* c = CurrentConnection();
     return c ? c->backend : nullptr;
+}
+
+uint64_t VORN_CloudConnection::CurrentGeneration() {
+    Connection* c = CurrentConnection();
+    return c ? c->generation : 0;
 }

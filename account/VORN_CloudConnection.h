@@ -7,6 +7,7 @@
 // Detach before the Player ends: it waits for the Client's worker, so no completion is still on its way
 // while the Player takes down its scene and statics. Main thread.
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/cloud/Backend.h"
@@ -25,4 +26,7 @@ public:
     // Null while not attached (or without a current Player).
     static platform::cloud::Client* CurrentClient();
     static std::shared_ptr<platform::cloud::Backend> CurrentBackend();
+    // Counts the Attach calls of the current Player: work that waits for answers of an earlier Client
+    // (whose callbacks were dropped) can tell that it never hears from it.
+    static uint64_t CurrentGeneration();
 };

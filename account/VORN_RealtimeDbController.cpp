@@ -27,25 +27,37 @@ using Helper = VORN_ActionHelper;
 // ---- per-Player state: the changes waiting their turn and the last log key of each log ----
 
 struct LogState {
-    // Per log ("chip/u1"): the change running at the front, those waiting behind it.
+    // Per log ("chip/u1"): the change running at the front, those waiting behind it. They belong to
+    // one Client; a new one starts with no change under way.
     std::map<std::string, std::deque<std::function<void()>>> lanes;
+    uint64_t generation = 0;
     std::map<std::string, std::string> lastKeys;
 };
 
 LogState& State() {
-    return platform::CurrentStatics<LogState>();
+    LogState& s = platform::CurrentStatics<LogState>();
+    const uint64_t generation = VORN_CloudConnection::CurrentGeneration();
+    if (s.generation != generation) {
+        s.lanes.clear();
+        s.generation = generation;
+    }
+    return s;
 }
 
 // Runs job now when nothing of that log is under way, else after the changes before it. The job gets
 // the call that hands the turn on; it must make it exactly once.
 void InTurn(const std::string& lane, std::function<void(std::function<void()> next)> job) {
-    auto& queue = State().lanes[lane];
-    auto run = [lane, job = std::move(job)] {
+    LogState& state = State();
+    auto& queue = state.lanes[lane];
+    const uint64_t generation = state.generation;
+    auto run = [lane, generation, job = std::move(job)] {
         auto handed = std::make_shared<bool>(false);
-        job([lane, handed] {
+        job([lane, generation, handed] {
             if (*handed) return;
             *handed = true;
-            auto& lanes = State().lanes;
+            LogState& state = State();
+            if (state.generation != generation) return;
+            auto& lanes = state.lanes;
             auto it = lanes.find(lane);
             if (it == lanes.end() || it->second.empty()) return;
             it->second.pop_front();

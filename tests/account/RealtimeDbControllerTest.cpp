@@ -275,6 +275,20 @@ TEST_F(RealtimeDbControllerTest, LogEntriesOfTheSameSecondAreAllKept) {
     EXPECT_EQ(StoredJson("/chip/u1/current/log"), "20240305100001");
 }
 
+// A change whose answers were dropped with its connection does not hold up the changes after it.
+TEST_F(RealtimeDbControllerTest, ChangesGoOnAfterAReconnection) {
+    phone().client().InjectFault({RequestKind::Read, "/chip/u1/current", FaultAction::Hold});
+    std::optional<bool> lost;
+    db().SaveUserChips("u1", 100, 100, std::nullopt, Into(lost));
+    ASSERT_TRUE(phone().RunUntil([&] { return phone().client().HeldCount() == 1; }));
+    VORN_CloudConnection::Attach(m_backend, {"phone-a"});
+    ASSERT_TRUE(phone().SignIn("u1").Ok());
+
+    EXPECT_TRUE(SaveChips(100, 100));
+    EXPECT_FALSE(lost.has_value());
+    EXPECT_EQ(StoredJson("/chip/u1/current/chips"), 100);
+}
+
 TEST_F(RealtimeDbControllerTest, VipAndPurchaseEntriesOfTheSameSecondAreAllKept) {
     std::optional<bool> a, b;
     db().SaveUserVipHours("u1", 24, DateTime(2024, 3, 6, 10, 5, 0), std::nullopt, Into(a));
