@@ -29,7 +29,11 @@ std::optional<std::string> Backend::MintCustomToken(const std::string& uid,
                     {"claims", platform::ToJson(claims)},
                     {"iat", now},
                     {"exp", now + detail::kTokenLifetimeMs}};
-    return m_core->signer->Sign(payload);
+    try {
+        return m_core->signer->Sign(payload);
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;  // a claim text that is not UTF-8 (a typed nickname, say)
+    }
 }
 
 std::optional<std::string> Backend::MintProviderToken(const std::string& provider, const std::string& subject,

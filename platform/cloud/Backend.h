@@ -72,7 +72,7 @@ public:
     Backend& operator=(const Backend&) = delete;
 
     // ---- tokens ----
-    // None when uid is not 1 to 128 of [A-Za-z0-9_-].
+    // None when uid is not 1 to 128 of [A-Za-z0-9_-], or a claim text is not UTF-8.
     std::optional<std::string> MintCustomToken(const std::string& uid,
                                                const platform::Table& claims = {}) const;
     // provider: kGoogleProviderId or kFacebookProviderId (or another provider id); subject: the person's

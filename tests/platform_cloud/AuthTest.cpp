@@ -40,6 +40,8 @@ TEST_F(AuthTest, CustomTokenSignsInAndCreatesTheAccountOnce) {
     EXPECT_FALSE(SignInToken(*c, *token).second.info.isNewUser);
     EXPECT_FALSE(backend().MintCustomToken("bad/uid"));
     EXPECT_FALSE(backend().MintCustomToken(""));
+    // A claim that cannot be written into a token gives none, as a bad uid does; nothing throws.
+    EXPECT_FALSE(backend().MintCustomToken("u1", Table{{"nickname", std::string("Ann\xff")}}));
 }
 
 TEST_F(AuthTest, RefusedSignInsLeaveNoCurrentUser) {
