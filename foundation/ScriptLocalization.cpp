@@ -20,7 +20,8 @@ platform::Localization& ScriptLocalization::Package() {
     LocalizationState& state = player.Statics<LocalizationState>();
     if (!state.loaded) {
         state.loaded = true;
-        state.package.LoadFolder(platform::Localization::DefaultFolder());
+        // The Player's assets folder, like every other text asset of the app.
+        state.package.LoadFolder((player.AssetsFolder() / "l10n").string());
         state.package.SetLanguageFromLocale(player.System().Locale());
     }
     return state.package;

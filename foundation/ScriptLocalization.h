@@ -26,8 +26,9 @@ public:
     static std::string Get(std::string_view term);
     // Every term of the app, in table order.
     static std::span<const Term> AllTerms();
-    // The localization package of the current Player: on first use it loads the app's term tables
-    // and takes the language that serves the device's system locale. Requires a current Player.
+    // The localization package of the current Player: on first use it loads the term tables of
+    // l10n/ in the Player's assets folder and takes the language that serves the device's system
+    // locale. Requires a current Player.
     static platform::Localization& Package();
 
     // Errors (26)

@@ -1,6 +1,9 @@
 #include "foundation/ScriptLocalization.h"
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <random>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -121,5 +124,24 @@ TEST_F(ScriptLocalizationTest, EachPlayerHasItsOwnLanguage) {
     EXPECT_EQ(ScriptLocalization::WON(), "贏");
     Use(*other);
     EXPECT_EQ(ScriptLocalization::WON(), "赢");
+    m_scope.reset();
+}
+
+TEST_F(ScriptLocalizationTest, TablesComeFromThePlayersAssetsFolder) {
+    std::random_device rd;
+    const std::filesystem::path assets = std::filesystem::temp_directory_path() /
+                                         ("vorn_l10n_assets_" + std::to_string(rd()) + std::to_string(rd()));
+    m_roots.push_back(assets);
+    std::filesystem::create_directories(assets / "l10n");
+    std::ofstream(assets / "l10n" / "en.json") << R"({"TIE":"Draw"})";
+
+    platform::PlayerOptions options;
+    options.root = assets / "root";
+    options.assets = assets;
+    platform::Player player(options);
+    player.System().SetLocale("en-US");
+    Use(player);
+    EXPECT_EQ(ScriptLocalization::TIE(), "Draw");
+    EXPECT_EQ(ScriptLocalization::WON(), "WON");  // not in these tables: its key
     m_scope.reset();
 }

@@ -42,8 +42,9 @@ public:
     static std::string Get(std::string_view term);
     // Every term of the app, in table order.
     static std::span<const Term> AllTerms();
-    // The localization package of the current Player: on first use it loads the app's term tables
-    // and takes the language that serves the device's system locale. Requires a current Player.
+    // The localization package of the current Player: on first use it loads the term tables of
+    // l10n/ in the Player's assets folder and takes the language that serves the device's system
+    // locale. Requires a current Player.
     static platform::Localization& Package();
 """
 
@@ -70,7 +71,8 @@ platform::Localization& ScriptLocalization::Package() {
     LocalizationState& state = player.Statics<LocalizationState>();
     if (!state.loaded) {
         state.loaded = true;
-        state.package.LoadFolder(platform::Localization::DefaultFolder());
+        // The Player's assets folder, like every other text asset of the app.
+        state.package.LoadFolder((player.AssetsFolder() / "l10n").string());
         state.package.SetLanguageFromLocale(player.System().Locale());
     }
     return state.package;
