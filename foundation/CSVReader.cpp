@@ -1,21 +1,19 @@
 #include "foundation/CSVReader.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
 #include "foundation/VORN_FormatHelper.h"
+#include "platform/runtime/Player.h"
 
 namespace {
 
 std::mutex g_rootMutex;
-std::filesystem::path g_root =
-#ifdef VORN_SOURCE_DIR
-    std::filesystem::path(VORN_SOURCE_DIR) / "assets";
-#else
-    std::filesystem::path("assets");
-#endif
+std::optional<std::filesystem::path> g_root;  // none: the current Player's assets folder
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -129,11 +127,19 @@ std::vector<platform::Table> CSVReader::Read(std::string_view file) {
 }
 
 std::filesystem::path CSVReader::AssetsRoot() {
-    std::lock_guard lock(g_rootMutex);
-    return g_root;
+    {
+        std::lock_guard lock(g_rootMutex);
+        if (g_root) return *g_root;
+    }
+    if (platform::Player* p = platform::Player::Current()) return p->AssetsFolder();
+    if (const char* env = std::getenv("VORN_ASSETS"); env && *env) return std::filesystem::path(env);
+    return std::filesystem::path(VORN_SOURCE_DIR) / "assets";
 }
 
 void CSVReader::SetAssetsRoot(const std::filesystem::path& root) {
     std::lock_guard lock(g_rootMutex);
-    g_root = root;
+    if (root.empty())
+        g_root.reset();
+    else
+        g_root = root;
 }

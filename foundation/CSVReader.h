@@ -33,8 +33,10 @@ public:
 
     // The text of an asset (a UTF-8 byte-order mark dropped); throws as Read does.
     static std::string LoadTextAsset(std::string_view file, const std::filesystem::path& assetsRoot);
-    // The folder of the text assets: the source tree's assets/ until set.
+    // The folder of the text assets: the one set, else the current Player's assets folder (without a
+    // current Player: $VORN_ASSETS, else the source tree's assets/).
     static std::filesystem::path AssetsRoot();
+    // An empty path goes back to following the current Player.
     static void SetAssetsRoot(const std::filesystem::path& root);
 
     // One line's cells, split at the commas outside double quotes (no trimming).

@@ -116,9 +116,23 @@ TEST(CSVReader, ReadsTextAssetsUnderARoot) {
     EXPECT_THROW(CSVReader::Read("/etc/passwd", root.Path()), std::runtime_error);
     EXPECT_THROW(CSVReader::Read("", root.Path()), std::runtime_error);
 
-    auto old = CSVReader::AssetsRoot();
     CSVReader::SetAssetsRoot(root.Path());
     EXPECT_EQ(CSVReader::Read("payout.csv").size(), 1u);
-    CSVReader::SetAssetsRoot(old);
+    CSVReader::SetAssetsRoot({});
     EXPECT_EQ(CSVReader::AssetsRoot(), std::filesystem::path(VORN_SOURCE_DIR) / "assets");
+}
+
+TEST(CSVReader, BuiltInAssetsAreThoseOfTheCurrentPlayer) {
+    testing_support::TempFolder assets;
+    {
+        std::ofstream f(assets.Path() / "bots.csv", std::ios::binary);
+        f << "name,chips\nAmy,500\n";
+    }
+    platform::PlayerOptions o;
+    o.assets = assets.Path();
+    testing_support::TestPlayer tp(o);
+    EXPECT_EQ(CSVReader::AssetsRoot(), assets.Path());
+    auto rows = CSVReader::Read("bots");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].GetInt64("chips"), 500);
 }
