@@ -1,6 +1,7 @@
 #include "platform/flow/FlowDefinition.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <initializer_list>
 #include <limits>
@@ -88,7 +89,10 @@ FlowValue ReadValue(const Reader& r, const Json& v, FlowVarType type, const std:
         case FlowVarType::Float:
             if (v.is_null()) return 0.0f;
             if (!v.is_number()) r.Fail(item, "value must be a number");
-            return v.get<float>();
+            // A double beyond the float range has no float value (the conversion is undefined).
+            if (!(std::fabs(v.get<double>()) <= std::numeric_limits<float>::max()))
+                r.Fail(item, "value is outside the float range");
+            return static_cast<float>(v.get<double>());
         case FlowVarType::Int: {
             if (v.is_null()) return int32_t(0);
             if (!v.is_number_integer()) r.Fail(item, "value must be an integer");

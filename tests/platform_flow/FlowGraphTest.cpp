@@ -257,6 +257,9 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"start": "A", "variables": [{"name": "v", "type": "int", "value": 3000000000}], "states": [{"name": "A"}]})",
             "variable \"v\": value is outside the 32-bit range"},
         BadGraph{
+            R"({"start": "A", "variables": [{"name": "v", "type": "float", "value": 1e39}], "states": [{"name": "A"}]})",
+            "variable \"v\": value is outside the float range"},
+        BadGraph{
             R"({"start": "A", "variables": [{"name": "v", "type": "bool", "value": 1}], "states": [{"name": "A"}]})",
             "variable \"v\": value must be true or false"},
         BadGraph{
