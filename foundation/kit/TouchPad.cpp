@@ -51,8 +51,15 @@ void TouchPad::OnDrag(PointerEventData& e) {
 }
 
 void TouchPad::Release(PointerEventData& e, bool raiseScreenEvent) {
-    if (!Follows(e)) return;
+    if (!m_isTouched || e.pointerId != m_pointerID) return;
     m_isTouched = false;
+    if (!m_isActive) {
+        // Made inactive during the press: no release messages, but the press ends, or the pad
+        // would refuse every later press.
+        ReleaseRemembered();
+        m_pointerID = -1;
+        return;
+    }
     ReleaseAt(e.position, false);
     m_pointerID = -1;
     if (raiseScreenEvent) ScreenPointerUpEvent.Invoke(&m_tpea);

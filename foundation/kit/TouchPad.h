@@ -2,7 +2,10 @@
 // The event-driven touch pad: it sits on a UI object and turns the UI pointer events it receives
 // into pointer and drag messages for the targets on the colliders under the pointer. It follows the
 // pointer of the press. One pad per Player: a later one destroys its own object.
-
+//
+// A press that ends while the pad is inactive gets no release at the pointer (no DragDrop, no
+// screen event); its remembered hits get PointerUp so that none stays pressed, and the pad takes
+// the next press.
 
 #include <string>
 

@@ -219,6 +219,35 @@ TEST_F(KitTouch, EventDrivenPadTapsAndDrags) {
     EXPECT_EQ(a.clicks, 1);
 }
 
+// A press that ends while the event-driven pad is inactive must not leave the pad holding it: the
+// next press, once active again, is taken.
+TEST_F(KitTouch, EventDrivenPadTakesTheNextPressAfterAReleaseWhileInactive) {
+    pad->SetTouchActivity(false);
+    TouchPad* ui = tp->CreateObject("Surface")->AddComponent<TouchPad>();
+    int ups = 0;
+    ui->ScreenPointerUpEvent.AddListener([&](TouchPadEventArgs*) { ++ups; });
+    Recorder a;
+    SceneButton* btnA = MakeButton("A", {-2, 0, 0}, a);
+    Frame();
+    ASSERT_TRUE(tp->Input().PointerPress("Surface", Screen(btnA)));
+    Frame();
+    ui->SetTouchActivity(false);
+    tp->Input().PointerRelease();
+    Frame();
+    EXPECT_FALSE(ui->IsTouched());
+    EXPECT_EQ(ups, 0);
+    EXPECT_EQ(a.log, (std::vector<std::string>{"PointerDown", "PointerUp"}));  // the remembered hit
+
+    ui->SetTouchActivity(true);
+    const int clicksBefore = a.clicks;
+    tp->Input().PointerPress("Surface", Screen(btnA));
+    Frame();
+    tp->Input().PointerRelease();
+    Frame();
+    EXPECT_EQ(a.clicks, clicksBefore + 1);
+    EXPECT_EQ(ups, 1);
+}
+
 TEST_F(KitTouch, CreatedSpritesShowAtTheParentsScale) {
     GameObject* parent = tp->CreateObject("Parent");
     parent->transform().localScale = {2, 2, 1};
