@@ -1,6 +1,7 @@
 #include "engine/CardPattern.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "engine/CardUtils.h"
@@ -415,8 +416,10 @@ inline void EvaluateFive(std::span<const int32_t> values, CardPatternEval& out) 
     CompareExchange(k1, k4);
     CompareExchange(k1, k3);
     CompareExchange(k1, k2);
-    out.Keys = {static_cast<uint16_t>(k0), static_cast<uint16_t>(k1), static_cast<uint16_t>(k2),
-                static_cast<uint16_t>(k3), static_cast<uint16_t>(k4)};
+    static_assert(std::endian::native == std::endian::little, "the keys are stored as one word");
+    const uint64_t low4 = uint64_t{k0} | uint64_t{k1} << 16 | uint64_t{k2} << 32 | uint64_t{k3} << 48;
+    std::memcpy(out.Keys.data(), &low4, sizeof low4);
+    out.Keys[4] = static_cast<uint16_t>(k4);
     out.Count = 5;
     out.Valid = true;
     // jokers sort last; the entries' low parts add up to less than 2^21, so nothing carries into the
