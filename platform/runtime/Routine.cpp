@@ -1,6 +1,7 @@
 #include "platform/runtime/Routine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/runtime/Player.h"
@@ -72,18 +73,23 @@ RoutineState& StateOf(Routine::Handle h) {
     s->frame = s->player->FrameCount();
     return *s;
 }
+
+// No clock ever reads >= NaN: such a wait would never end, so it counts as no wait.
+double WaitSeconds(float seconds) {
+    return std::isnan(seconds) ? 0.0 : static_cast<double>(seconds);
+}
 }  // namespace
 
 void WaitForSeconds::await_suspend(Routine::Handle h) const {
     RoutineState& s = StateOf(h);
     s.wait = WaitKind::ScaledTime;
-    s.resumeAt = s.player->TimeExact() + static_cast<double>(seconds);
+    s.resumeAt = s.player->TimeExact() + WaitSeconds(seconds);
 }
 
 void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const {
     RoutineState& s = StateOf(h);
     s.wait = WaitKind::RealTime;
-    s.resumeAt = s.player->RealtimeExact() + static_cast<double>(seconds);
+    s.resumeAt = s.player->RealtimeExact() + WaitSeconds(seconds);
 }
 
 void NextFrame::await_suspend(Routine::Handle h) const {

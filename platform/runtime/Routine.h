@@ -97,7 +97,7 @@ private:
     Handle m_h;
 };
 
-// Resume once the scaled clock (Player::Time) has advanced by `seconds`.
+// Resume once the scaled clock (Player::Time) has advanced by `seconds` (NaN counts as 0).
 struct WaitForSeconds {
     float seconds = 0;
     bool await_ready() const noexcept { return false; }
@@ -105,7 +105,8 @@ struct WaitForSeconds {
     void await_resume() const noexcept {}
 };
 
-// Resume once RealtimeSinceStartup has advanced by `seconds` (ignores the time scale).
+// Resume once RealtimeSinceStartup has advanced by `seconds` (ignores the time scale; NaN counts
+// as 0).
 struct WaitForSecondsRealtime {
     float seconds = 0;
     bool await_ready() const noexcept { return false; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -75,6 +76,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoutineTimedWait,
                                            TimedWaitCase{0.25f, 4, 30, 124},  // started at t = 1
                                            TimedWaitCase{0.5f, 0, 29.9f, 60},
                                            TimedWaitCase{0.25f, 0, 0, 1}));  // waits a frame at least
+
+// No clock reads >= NaN, so such a wait (a time worked out from a bad value) would never end.
+TEST(Routine, ANaNWaitCountsAsNoWait) {
+    TestPlayer tp;
+    auto* host = tp->CreateObject("h")->AddComponent<Host>();
+    int64_t scaled = -1, real = -1;
+    host->StartCoroutine(WaitThenMark(std::nanf(""), &scaled, &*tp));
+    host->StartCoroutine(RealtimeThenMark(std::nanf(""), &real, &*tp));
+    tp->Step(0.25f);
+    EXPECT_EQ(scaled, 1);
+    EXPECT_EQ(real, 1);
+}
 
 TEST(Routine, ThirtySecondsAt30FpsIsNotEarly) {
     TestPlayer tp;
