@@ -11,7 +11,7 @@ class VORN_User;
 class UserDbRecord {
 public:
     // Photo addresses stored under the old host name load with the current one.
-    static constexpr const char* OLD_PHOTO_HOST = "vorn-cards.appspot.com";
+    static constexpr const char* OLD_PHOTO_HOST = "photos.vorn-cards.example";
     static constexpr const char* PHOTO_HOST = "storage.vorn-games.example";
 
     std::string t;

@@ -370,7 +370,7 @@ TEST_F(RealtimeDbControllerTest, FirstSignInCreatesTheUserRecord) {
 
 TEST_F(RealtimeDbControllerTest, StoredUserRecordIsCopiedBack) {
     ASSERT_TRUE(Put("/users/u1", R"({"t": "f", "mid": "m-9", "n": "Bob", "pi": 10000,
-        "pu": "https://vorn-cards.appspot.com/images/u1.png", "ps": "old-sns", "puz": 90, "psz": 180,
+        "pu": "https://photos.vorn-cards.example/images/u1.png", "ps": "old-sns", "puz": 90, "psz": 180,
         "sid": "old-sid", "sn": "Old", "e": "old@example.com"})")
                     .Ok());
     VORN_User& user = *phone().user;
