@@ -190,6 +190,24 @@ void PlaceLayer(platform::RectTransform& rt, Vector2 offset) {
 
 }  // namespace
 
+void VORN_PopupManager::StartLayerMove(GameObject* layer, Vector2 to, float moveTime,
+                                       std::function<void(GameObject*)> onComplete) {
+    platform::RectTransform& rt = layer->transform();
+    ++movingCount;
+    platform::Weak<GameObject> weakLayer = layer;
+    platform::Tween tween = platform::Tweens::To([&rt] { return VORN_GUIUtils::GetOffsetMin(rt); },
+                                                 [&rt](Vector2 v) { PlaceLayer(rt, v); }, to, moveTime)
+                                .SetEase(platform::Ease::Linear)
+                                .SetTarget(layer);
+    tween.OnComplete([this, weakLayer, onComplete = std::move(onComplete)] {
+        GameObject* obj = weakLayer.get();
+        if (!obj) return;
+        FinishLayerMove(obj);
+        onComplete(obj);
+    });
+    m_layerMoves.push_back({weakLayer, tween});
+}
+
 GameObject* VORN_PopupManager::MoveInLayer(GameObject* layer, float moveTime) {
     VORN_SoundBase::PlayEffect(&VORN_SoundBase::OpenPop);
     StopLayerMove(layer);
@@ -197,24 +215,13 @@ GameObject* VORN_PopupManager::MoveInLayer(GameObject* layer, float moveTime) {
     platform::RectTransform& rt = layer->transform();
     VORN_GUIUtils::SetOffsetMin(rt, {width, 0});
     layer->SetActive(true);
-    ++movingCount;
-    platform::Weak<GameObject> weakLayer = layer;
-    platform::Tween tween =
-        platform::Tweens::To([&rt] { return VORN_GUIUtils::GetOffsetMin(rt); },
-                             [&rt](Vector2 v) { PlaceLayer(rt, v); }, Vector2::zero(), moveTime)
-            .SetEase(platform::Ease::Linear)
-            .SetTarget(layer);
-    tween.OnComplete([this, weakLayer] {
-        GameObject* obj = weakLayer.get();
-        if (!obj) return;
-        FinishLayerMove(obj);
+    StartLayerMove(layer, Vector2::zero(), moveTime, [this](GameObject* obj) {
         if (auto* horz = obj->GetComponent<VORN_MoveHorzLayer>()) {
             PushBackTarget(horz);
             horz->OnCompleteShow();
         }
         CheckTopLayer(obj->parent());
     });
-    m_layerMoves.push_back({weakLayer, tween});
     return layer;
 }
 
@@ -222,18 +229,7 @@ void VORN_PopupManager::MoveOutLayer(GameObject* layer, float moveTime) {
     VORN_SoundBase::PlayEffect(&VORN_SoundBase::Back);
     StopLayerMove(layer);
     const float width = VORN_GUIUtils::GetMainCanvasSize().x;
-    platform::RectTransform& rt = layer->transform();
-    ++movingCount;
-    platform::Weak<GameObject> weakLayer = layer;
-    platform::Tween tween =
-        platform::Tweens::To([&rt] { return VORN_GUIUtils::GetOffsetMin(rt); },
-                             [&rt](Vector2 v) { PlaceLayer(rt, v); }, Vector2(width, 0), moveTime)
-            .SetEase(platform::Ease::Linear)
-            .SetTarget(layer);
-    tween.OnComplete([this, weakLayer] {
-        GameObject* obj = weakLayer.get();
-        if (!obj) return;
-        FinishLayerMove(obj);
+    StartLayerMove(layer, Vector2(width, 0), moveTime, [this](GameObject* obj) {
         if (auto* horz = obj->GetComponent<VORN_MoveHorzLayer>()) {
             horz->OnCompleteHide();
             PopBackTarget(horz);
@@ -241,7 +237,6 @@ void VORN_PopupManager::MoveOutLayer(GameObject* layer, float moveTime) {
         obj->SetActive(false);
         CheckTopLayer(obj->parent());
     });
-    m_layerMoves.push_back({weakLayer, tween});
 }
 
 void VORN_PopupManager::CheckTopLayer(GameObject* parent) {

@@ -6,12 +6,14 @@
 //
 // One manager per Player (its scene singleton). Main thread only, except ShowMask.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/IBackKeyTarget.h"
 #include "platform/runtime/Component.h"
+#include "platform/runtime/Math.h"
 #include "platform/runtime/Object.h"
 #include "platform/tween/Tween.h"
 
@@ -84,6 +86,10 @@ private:
 
     platform::GameObject* MoveInLayer(platform::GameObject* layer, float moveTime);
     void MoveOutLayer(platform::GameObject* layer, float moveTime);
+    // Tweens the layer's edge offsets to `to` (linear), counted in movingCount; at the end the
+    // move is finished and onComplete runs with the layer, when it still exists.
+    void StartLayerMove(platform::GameObject* layer, platform::Vector2 to, float moveTime,
+                        std::function<void(platform::GameObject*)> onComplete);
     void CheckTopLayer(platform::GameObject* parent);
     // Stops the move a layer is making (its completion does not run).
     void StopLayerMove(platform::GameObject* layer);
