@@ -5,7 +5,7 @@
 #include <exception>
 #include <memory>
 
-#include "foundation/Loom.h"
+#include "foundation/MainThreadCall.h"
 #include "foundation/ScriptLocalization.h"
 #include "foundation/VORN_FormatHelper.h"
 #include "foundation/kit/GuiFader_v2.h"
@@ -150,19 +150,7 @@ void LoadingUI::EndOverlay() {
 }
 
 void LoadingUI::Hide(float waitingTime) {
-    // On the main thread the queue would run it at once; do so even before a Loom exists.
-    if (platform::Player::Current() == &player() && player().IsMainThread()) {
-        StartHide(waitingTime);
-        return;
-    }
-    // Another thread may not touch this component: the main thread finds it again by its id.
-    const uint64_t id = InstanceId();
-    Loom::QueueOnMainThread([id, waitingTime] {
-        platform::Player* p = platform::Player::Current();
-        if (!p) return;
-        for (LoadingUI* ui : p->FindObjectsOfType<LoadingUI>(true))
-            if (ui->InstanceId() == id) ui->StartHide(waitingTime);
-    });
+    RunOnMainThread(*this, [waitingTime](LoadingUI& ui) { ui.StartHide(waitingTime); });
 }
 
 void LoadingUI::StartHide(float waitingTime) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "foundation/Loom.h"
+#include "foundation/MainThreadCall.h"
 #include "platform/runtime/Player.h"
 
 VORN_NativePlugController* VORN_NativePlugController::Instance() {
@@ -24,23 +24,13 @@ Vorn::Plugins::Alert_Base& VORN_NativePlugController::Plugin() {
 
 template <class F>
 void VORN_NativePlugController::OnMainThread(F work) {
-    // On the main thread the queue would run it at once; do so even before a Loom exists. A failing
-    // plugin call stays inside this step, as a queued action's would.
-    if (platform::Player::Current() == &player() && player().IsMainThread()) {
+    // A failing plugin call stays inside this step, as a queued action's would.
+    RunOnMainThread(*this, [work](VORN_NativePlugController& c) {
         try {
-            work(*this);
+            work(c);
         } catch (const std::exception& e) {
-            player().LogException(e, "VORN_NativePlugController");
+            c.player().LogException(e, "VORN_NativePlugController");
         }
-        return;
-    }
-    // Another thread may not touch this component: the main thread finds it again by its id.
-    const uint64_t id = InstanceId();
-    Loom::QueueOnMainThread([id, work] {
-        platform::Player* p = platform::Player::Current();
-        if (!p) return;
-        for (VORN_NativePlugController* c : p->FindObjectsOfType<VORN_NativePlugController>(true))
-            if (c->InstanceId() == id) work(*c);
     });
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/LoadingUI.h"
@@ -157,6 +158,24 @@ TEST_F(LoadingOverlay, AHideWaitsItsTimeInRealTimeEvenWhenTheGameIsSlowed) {
     EXPECT_FALSE(mask->activeSelf());
     tp.Frames(1);
     EXPECT_EQ(successes, 1);
+}
+
+// The room connection may hide the overlay from another thread: the hide reaches the main thread
+// through the queue and ends the overlay there as a success.
+TEST_F(LoadingOverlay, AHideFromAnotherThreadEndsItOnTheMainThread) {
+    Show();
+    UntilFadedIn();
+    std::thread worker([&] {
+        platform::PlayerScope scope(*tp);
+        ui->Hide(0);
+    });
+    worker.join();
+    EXPECT_TRUE(mask->activeSelf());  // nothing touched off the main thread
+    tp.Frames(2);
+    EXPECT_FALSE(mask->activeSelf());
+    tp.Frames(1);
+    EXPECT_EQ(successes, 1);
+    EXPECT_EQ(failures, 0);
 }
 
 // The overlay's window never reports the end of its fade-in: an animation that never completes, or
