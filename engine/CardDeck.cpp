@@ -21,8 +21,8 @@ CardList CardDeck::BuildDeck(bool includeJoker) {
 }
 
 void CardDeck::Shuffle(int32_t deckCount, bool includeJoker, bool /*doShuffle*/) {
-    std::lock_guard<std::mutex> lock(m_Lock);
     try {
+        std::lock_guard<std::mutex> lock(m_Lock);
         m_Cards.clear();
         int32_t decks = std::clamp(deckCount, 0, MAX_DECK_COUNT);
         m_Cards.reserve(static_cast<size_t>(decks) * 53);
@@ -34,20 +34,28 @@ void CardDeck::Shuffle(int32_t deckCount, bool includeJoker, bool /*doShuffle*/)
         for (int32_t i = 0; i < CARD_DECK_SHUFFLE_COUNT; ++i)
             ListExtensions::Shuffle(m_Cards, m_Random.get());
     } catch (const std::exception& e) {
+        // the lock is released by now
         EngineHooks::LogException(e, "CardDeck.Shuffle");
     }
+    std::lock_guard<std::mutex> lock(m_Lock);
     m_DealtCardCount = 0;
 }
 
 CardPtr CardDeck::DealCard() {
-    std::lock_guard<std::mutex> lock(m_Lock);
-    if (m_DealtCardCount >= 0 && static_cast<size_t>(m_DealtCardCount) < m_Cards.size()) {
-        CardPtr card = m_Cards[static_cast<size_t>(m_DealtCardCount)];
-        ++m_DealtCardCount;
-        return card ? card : Card::MakeBack();
+    int32_t dealt, count;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_DealtCardCount >= 0 && static_cast<size_t>(m_DealtCardCount) < m_Cards.size()) {
+            CardPtr card = m_Cards[static_cast<size_t>(m_DealtCardCount)];
+            ++m_DealtCardCount;
+            return card ? card : Card::MakeBack();
+        }
+        dealt = m_DealtCardCount;
+        count = static_cast<int32_t>(m_Cards.size());
     }
-    EngineHooks::Log("<color=red>DealCard ERROR</color>: dealtCardCount=" + std::to_string(m_DealtCardCount) +
-                     ", cards.Count=" + std::to_string(m_Cards.size()));
+    // logged outside the lock: the shoe's lock is never held while another is taken
+    EngineHooks::Log("<color=red>DealCard ERROR</color>: dealtCardCount=" + std::to_string(dealt) +
+                     ", cards.Count=" + std::to_string(count));
     return Card::MakeBack();
 }
 
