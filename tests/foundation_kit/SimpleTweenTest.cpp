@@ -6,8 +6,10 @@
 
 #include "foundation/kit/ColorFlasher.h"
 #include "foundation/kit/ParallelTween.h"
+#include "foundation/kit/SceneCurve.h"
 #include "foundation/kit/TweenIntValue.h"
 #include "foundation/kit/TweenSeq.h"
+#include "platform/runtime/Widgets.h"
 #include "tests/support/TestPlayer.h"
 
 using namespace Kesh;
@@ -290,6 +292,47 @@ TEST_F(KitTween, FlasherPulsesAlphaAndRestoresOnCancel) {
     EXPECT_EQ(img->color, platform::Color(1, 0, 0, 0.8f));
     EXPECT_EQ(spr->color.a, 1.0f);
     EXPECT_EQ(SimpleTween::CountRunning(owner), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A new scene curve makes its default handles when it loads: a vertical line through a UI
+// rectangle, or left, down and right unit points elsewhere; the path runs through every handle.
+TEST(KitSceneCurve, LoadsWithDefaultHandlesThroughWhichThePathRuns) {
+    using platform::Vector3;
+    testing_support::TestPlayer tp;
+    SceneCurve *ui = nullptr, *world = nullptr;
+    int changes = 0;
+    tp.Load([&](platform::Player& p) {
+        GameObject* canvas = p.CreateObject("Canvas");
+        canvas->AddComponent<platform::Canvas>();
+        GameObject* line = canvas->CreateChild("Line");
+        line->transform().sizeDelta = {50, 300};
+        ui = line->AddComponent<SceneCurve>();
+        ui->ChangeCurveEvent.AddListener([&] { ++changes; });  // wired in the scene, before it loads
+        world = p.CreateObject("Path")->AddComponent<SceneCurve>();
+    });
+    EXPECT_TRUE(ui->created);
+    EXPECT_TRUE(world->created);
+    EXPECT_EQ(ui->curve.Handles(),
+              (std::vector<Vector3>{{0, -150, 0}, {0, -50, 0}, {0, 50, 0}, {0, 150, 0}}));
+    EXPECT_EQ(world->curve.Handles(), (std::vector<Vector3>{{-1, 0, 0}, {0, -1, 0}, {1, 0, 0}}));
+    EXPECT_TRUE(tp->Log().Contains("created True"));
+    EXPECT_EQ(changes, 1);
+
+    ui->SetInitial();
+    EXPECT_EQ(changes, 2);
+    const CRCurve& c = ui->curve;
+    for (int k = 0; k < 4; ++k) {
+        const Vector3 p = c.GetPosition(k / 3.0f);
+        EXPECT_NEAR(p.y, c.Handles()[static_cast<size_t>(k)].y, 1e-3f) << k;
+        EXPECT_NEAR(p.x, 0, 1e-3f) << k;
+    }
+    EXPECT_EQ(c.GetPosition(-1), c.Handles().front());
+    EXPECT_EQ(c.GetPosition(2), c.Handles().back());
+    EXPECT_EQ(CRCurve().GetPosition(0.5f), Vector3::zero());
 }
 
 }  // namespace
