@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "foundation/RectTransformExtensions.h"
 #include "platform/runtime/Player.h"
 
 using platform::Color;
@@ -21,27 +22,21 @@ Vector2 VORN_GUIUtils::GetMainCanvasSize() {
     return canvas ? canvas->transform().size() : Vector2::zero();
 }
 
+// The same edge offsets as the layout helpers use.
 Vector2 VORN_GUIUtils::GetOffsetMin(const RectTransform& rt) {
-    const Vector2 size = rt.sizeDelta;
-    return rt.anchoredPosition() - Vector2(size.x * rt.pivot.x, size.y * rt.pivot.y);
+    return RectTransformExtensions::OffsetMin(rt);
 }
 
 Vector2 VORN_GUIUtils::GetOffsetMax(const RectTransform& rt) {
-    const Vector2 size = rt.sizeDelta;
-    return rt.anchoredPosition() + Vector2(size.x * (1 - rt.pivot.x), size.y * (1 - rt.pivot.y));
+    return RectTransformExtensions::OffsetMax(rt);
 }
 
 void VORN_GUIUtils::SetOffsetMin(RectTransform& rt, Vector2 value) {
-    const Vector2 shift = value - GetOffsetMin(rt);
-    rt.sizeDelta -= shift;
-    rt.SetAnchoredPosition(rt.anchoredPosition() +
-                           Vector2(shift.x * (1 - rt.pivot.x), shift.y * (1 - rt.pivot.y)));
+    RectTransformExtensions::SetOffsetMin(rt, value);
 }
 
 void VORN_GUIUtils::SetOffsetMax(RectTransform& rt, Vector2 value) {
-    const Vector2 shift = value - GetOffsetMax(rt);
-    rt.sizeDelta += shift;
-    rt.SetAnchoredPosition(rt.anchoredPosition() + Vector2(shift.x * rt.pivot.x, shift.y * rt.pivot.y));
+    RectTransformExtensions::SetOffsetMax(rt, value);
 }
 
 namespace {
