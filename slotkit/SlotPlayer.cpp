@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "foundation/kit/KitSingleton.h"
 #include "platform/runtime/Player.h"
 
 namespace Kesh {
@@ -20,17 +21,11 @@ int SaturatingAdd(int a, int b) {
 }  // namespace
 
 SlotPlayer* SlotPlayer::Instance() {
-    platform::Player* p = platform::Player::Current();
-    return p ? p->Registry().Recorded<SlotPlayer>() : nullptr;
+    return RecordedInstance<SlotPlayer>();
 }
 
 void SlotPlayer::Awake() {
-    auto& reg = player().Registry();
-    if (SlotPlayer* first = reg.Recorded<SlotPlayer>(); first && first != this) {
-        player().Destroy(gameObject());
-        return;
-    }
-    reg.SetInstance<SlotPlayer>(this);
+    RecordFirstInstance(this);
 }
 
 void SlotPlayer::OnDestroy() {

@@ -1,25 +1,20 @@
 #include "slotkit/SlotSoundController.h"
 
+#include "foundation/kit/KitSingleton.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Player.h"
 
 namespace Kesh {
 
 SlotSoundController* SlotSoundController::Instance() {
-    platform::Player* p = platform::Player::Current();
-    return p ? p->Registry().Recorded<SlotSoundController>() : nullptr;
+    return RecordedInstance<SlotSoundController>();
 }
 
 void SlotSoundController::Awake() {
     SoundMaster::Awake();
     player().Log().Log("Awake slot sm");
     if (gameObject()->destroyRequested()) return;  // the base found an earlier manager
-    auto& reg = player().Registry();
-    if (SlotSoundController* first = reg.Recorded<SlotSoundController>(); first && first != this) {
-        player().Destroy(gameObject());
-        return;
-    }
-    reg.SetInstance<SlotSoundController>(this);
+    RecordFirstInstance(this);
 }
 
 void SlotSoundController::Start() {

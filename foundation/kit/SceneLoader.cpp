@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "foundation/kit/GuiFader_v2.h"
+#include "foundation/kit/KitSingleton.h"
 #include "foundation/kit/SlotGuiController.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Player.h"
@@ -24,8 +25,7 @@ constexpr int kSteps = 100;
 }  // namespace
 
 SceneLoader* SceneLoader::Instance() {
-    platform::Player* p = platform::Player::Current();
-    return p ? p->Registry().Recorded<SceneLoader>() : nullptr;
+    return RecordedInstance<SceneLoader>();
 }
 
 void SceneLoader::SetBuildScenes(std::vector<std::string> sceneNames) {
@@ -42,12 +42,7 @@ std::string SceneLoader::GetCurrentSceneName() {
 }
 
 void SceneLoader::Awake() {
-    auto& reg = player().Registry();
-    if (SceneLoader* first = reg.Recorded<SceneLoader>(); first && first != this) {
-        player().Destroy(gameObject());
-        return;
-    }
-    reg.SetInstance<SceneLoader>(this);
+    RecordFirstInstance(this);
 }
 
 void SceneLoader::OnDestroy() {

@@ -1,21 +1,16 @@
 #include "foundation/kit/SlotGuiController.h"
 
+#include "foundation/kit/KitSingleton.h"
 #include "platform/runtime/Player.h"
 
 namespace Kesh {
 
 SlotGuiController* SlotGuiController::Instance() {
-    platform::Player* p = platform::Player::Current();
-    return p ? p->Registry().Recorded<SlotGuiController>() : nullptr;
+    return RecordedInstance<SlotGuiController>();
 }
 
 void SlotGuiController::Awake() {
-    auto& reg = player().Registry();
-    if (SlotGuiController* first = reg.Recorded<SlotGuiController>(); first && first != this) {
-        player().Destroy(gameObject());
-        return;
-    }
-    reg.SetInstance<SlotGuiController>(this);
+    if (!RecordFirstInstance(this)) return;
     player().SetTargetFrameRate(kTargetFrameRate);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/kit/KitSingleton.h"
 #include "foundation/kit/SimpleTween.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Player.h"
@@ -13,8 +14,7 @@ constexpr float kMusicFadeTime = 1.0f;
 }
 
 SoundMaster* SoundMaster::Instance() {
-    platform::Player* p = platform::Player::Current();
-    return p ? p->Registry().Recorded<SoundMaster>() : nullptr;
+    return RecordedInstance<SoundMaster>();
 }
 
 bool SoundMaster::IsInstance() const {
@@ -24,12 +24,7 @@ bool SoundMaster::IsInstance() const {
 void SoundMaster::Awake() {
     player().Log().Log("sound base awake");
     OnValidate();
-    auto& reg = player().Registry();
-    if (SoundMaster* first = reg.Recorded<SoundMaster>(); first && first != this) {
-        player().Destroy(gameObject());
-        return;
-    }
-    reg.SetInstance<SoundMaster>(this);
+    RecordFirstInstance(this);
 }
 
 void SoundMaster::Start() {

@@ -1,5 +1,6 @@
 #include "foundation/kit/TouchPad.h"
 
+#include "foundation/kit/KitSingleton.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Player.h"
 
@@ -8,17 +9,11 @@ namespace Kesh {
 using platform::PointerEventData;
 
 TouchPad* TouchPad::Instance() {
-    platform::Player* p = platform::Player::Current();
-    return p ? p->Registry().Recorded<TouchPad>() : nullptr;
+    return RecordedInstance<TouchPad>();
 }
 
 void TouchPad::Awake() {
-    auto& reg = player().Registry();
-    if (TouchPad* first = reg.Recorded<TouchPad>(); first && first != this) {
-        player().Destroy(gameObject());
-        return;
-    }
-    reg.SetInstance<TouchPad>(this);
+    if (!RecordFirstInstance(this)) return;
     m_isActive = true;
 }
 

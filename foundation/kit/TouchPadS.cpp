@@ -1,5 +1,6 @@
 #include "foundation/kit/TouchPadS.h"
 
+#include "foundation/kit/KitSingleton.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Player.h"
 
@@ -9,17 +10,11 @@ using platform::TouchPhase;
 using platform::Vector2;
 
 TouchPadS* TouchPadS::Instance() {
-    platform::Player* p = platform::Player::Current();
-    return p ? p->Registry().Recorded<TouchPadS>() : nullptr;
+    return RecordedInstance<TouchPadS>();
 }
 
 void TouchPadS::Awake() {
-    auto& reg = player().Registry();
-    if (TouchPadS* first = reg.Recorded<TouchPadS>(); first && first != this) {
-        player().Destroy(gameObject());
-        return;
-    }
-    reg.SetInstance<TouchPadS>(this);
+    if (!RecordFirstInstance(this)) return;
     m_isActive = true;
 }
 
