@@ -238,15 +238,23 @@ void RoutineScheduler::RunWaiting() {
                 due = m_player.RealtimeExact() >= s.resumeAt;
                 break;
             case WaitKind::Until:
-            case WaitKind::While:
+            case WaitKind::While: {
+                // Held here while it runs: a condition that ends its own routine (by deactivating
+                // its object, say) must not be destroyed under its own call.
+                const bool until = s.wait == WaitKind::Until;
+                std::function<bool()> predicate = std::move(s.predicate);
+                s.predicate = nullptr;
                 try {
-                    due = !s.predicate || (s.predicate() == (s.wait == WaitKind::Until));
+                    due = !predicate || predicate() == until;
                 } catch (const std::exception& e) {
                     m_player.LogException(e, "routine wait condition");
-                    Finish(s);
+                    if (!s.done) Finish(s);
                     continue;
                 }
+                if (s.done) continue;  // its condition ended it
+                if (!due) s.predicate = std::move(predicate);
                 break;
+            }
             default:
                 break;
         }

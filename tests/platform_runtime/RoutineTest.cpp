@@ -164,6 +164,28 @@ TEST(Routine, WaitUntilAndWhileCheckEachFrame) {
     EXPECT_EQ(whileEnd, 4);
 }
 
+// A wait condition that ends its own routine (here by deactivating the object, as a time-out
+// that closes its panel does) still runs to its end on what it captured.
+TEST(Routine, AWaitConditionMayEndItsOwnRoutine) {
+    TestPlayer tp;
+    auto* host = tp->CreateObject("h")->AddComponent<Host>();
+    bool resumed = false;
+    std::string seen;
+    host->StartCoroutine([](Host* h, bool* resumed, std::string* seen) -> Routine {
+        platform::WaitUntil closed{[h, seen, tag = std::string(64, 'x')] {
+            h->gameObject()->SetActive(false);
+            *seen = tag;
+            return true;
+        }};
+        co_await closed;
+        *resumed = true;
+    }(host, &resumed, &seen));
+    tp.Frames(1);
+    EXPECT_EQ(seen, std::string(64, 'x'));
+    EXPECT_FALSE(resumed);  // deactivated: its routines stopped
+    EXPECT_EQ(tp->Routines().CountOwnedBy(host), 0u);
+}
+
 TEST(Routine, DisablingOrDeactivatingOrDestroyingStopsIt) {
     enum class How { Disable, Deactivate, Destroy, Stop, StopAll };
     for (How how : {How::Disable, How::Deactivate, How::Destroy, How::Stop, How::StopAll}) {
