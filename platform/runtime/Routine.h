@@ -23,6 +23,13 @@
 //
 // A routine keeps its parameters (copied into its frame) but not a lambda's captures: write routines
 // as member functions or capture-less lambdas that take what they need as parameters.
+//
+// g++ 12 destroys some temporaries of a co_await expression twice: a lambda written inside it, and
+// the members of a braced awaiter. A WaitUntil or WaitWhile whose condition captures anything with
+// a destructor (a string, a shared or weak pointer) must therefore be a named local:
+//     platform::WaitUntil ready{[weak] { return !weak || weak->IsReady(); }};
+//     co_await ready;
+// Awaiters of plain numbers (WaitForSeconds{s}) and nested routines with any arguments are safe.
 
 #include <coroutine>
 #include <cstdint>
