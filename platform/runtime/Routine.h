@@ -24,12 +24,13 @@
 // A routine keeps its parameters (copied into its frame) but not a lambda's captures: write routines
 // as member functions or capture-less lambdas that take what they need as parameters.
 //
-// g++ 12 destroys some temporaries of a co_await expression twice: a lambda written inside it, and
-// the members of a braced awaiter. A WaitUntil or WaitWhile whose condition captures anything with
-// a destructor (a string, a shared or weak pointer) must therefore be a named local:
+// g++ 12 destroys some temporaries of a co_await expression twice: a lambda written inside it
+// (also as an argument of a nested routine) and the members of a braced awaiter. So a WaitUntil or
+// WaitWhile whose condition captures anything with a destructor (a string, a shared or weak
+// pointer) must be a named local, and a nested routine gets such a function object by name:
 //     platform::WaitUntil ready{[weak] { return !weak || weak->IsReady(); }};
 //     co_await ready;
-// Awaiters of plain numbers (WaitForSeconds{s}) and nested routines with any arguments are safe.
+// Awaiters of plain numbers (WaitForSeconds{s}) and nested routines given named values are safe.
 
 #include <coroutine>
 #include <cstdint>
