@@ -5,6 +5,11 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 build=${VORN_BUILD_DIR:-build/ci}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=ON
-cmake --build "$build" -j"$(nproc)"
+# Sanitized compiles take about 1.5 GB each: keep the job count within memory.
+mem_gb=$(awk '/MemAvailable/ {print int($2 / 1048576)}' /proc/meminfo 2>/dev/null || echo 8)
+jobs=$(( mem_gb * 2 / 3 ))
+[ "$jobs" -lt 1 ] && jobs=1
+[ "$jobs" -gt "$(nproc)" ] && jobs=$(nproc)
+cmake --build "$build" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
