@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/runtime/Player.h"
@@ -38,7 +39,9 @@ AudioClipCatalog::Result AudioClipCatalog::Register(platform::Player& player,
         }
         const std::string name = c["name"].get<std::string>();
         const double length = c["length"].get<double>();
-        if (name.empty() || !std::isfinite(length) || length < 0) {
+        // A length past the float range would not convert to a clip length.
+        if (name.empty() || !std::isfinite(length) || length < 0 ||
+            length > std::numeric_limits<float>::max()) {
             problem(where + ": empty name or bad length");
             continue;
         }

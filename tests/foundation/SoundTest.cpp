@@ -233,10 +233,12 @@ TEST(AudioClipCatalogTest, BadEntriesAreSkippedWhole) {
     testing_support::TestPlayer tp;
     auto file = tp.Root() / "clips.json";
     std::ofstream(file) << R"({"clips": [{"name": "A", "length": 1.5}, {"name": "B", "length": "2"},
-                                       {"name": "", "length": 1}, {"name": "C", "length": -1}, 7]})";
+                                       {"name": "", "length": 1}, {"name": "C", "length": -1}, 7,
+                                       {"name": "D", "length": 1e300}]})";
     auto r = AudioClipCatalog::Register(*tp, file);
     EXPECT_EQ(r.registered, 1);
-    EXPECT_EQ(r.problems.size(), 4u);
+    EXPECT_EQ(r.problems.size(), 5u);
+    EXPECT_FALSE(tp->Audio().FindClip("D"));
     ASSERT_TRUE(tp->Audio().FindClip("A"));
     EXPECT_FLOAT_EQ(tp->Audio().FindClip("A")->Length(), 1.5f);
     EXPECT_FALSE(tp->Audio().FindClip("B"));
