@@ -36,10 +36,12 @@ void ShopUI::ForceShowVipProduct() {
 }
 
 platform::Routine ShopUI::ShowVipWhenActive(platform::Weak<ShopUI> shop) {
-    co_await platform::WaitUntil{[shop] {
+    // A named awaiter: g++ 12 mishandles a braced temporary with a lambda inside co_await.
+    platform::WaitUntil active{[shop] {
         ShopUI* s = shop.get();
         return !s || (s->isActiveAndEnabled() && s->started());
     }};
+    co_await active;
     if (ShopUI* s = shop.get()) s->OnShowVipProduct();
 }
 

@@ -1,0 +1,140 @@
+// Sign-in, sign-out and account deletion from the screen side, against an account service the
+// test answers.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/ScriptLocalization.h"
+#include "foundation/VORN_ConfigController.h"
+#include "tests/e2e/AppFixture.h"
+
+namespace {
+
+using e2e::App;
+using Screens = std::vector<std::string>;
+
+TEST(Account, ASignInMasksTheScreenUntilItsAnswerAndThenShowsTheLobby) {
+    App app;
+    app.account.answerAtOnce = false;
+    app.Tap("LoginUI/Guest");
+    EXPECT_EQ(app.account.Count("Login 1"), 1);  // GUEST
+    EXPECT_TRUE(app.MaskShown());
+    EXPECT_EQ(app.Top(), "LoginUI");
+
+    app.account.AnswerFromWorker(app.player(), true);
+    EXPECT_TRUE(app.MaskShown());  // handed to the main thread, not touched from the worker
+    app.Frames(1);
+    EXPECT_FALSE(app.MaskShown());
+    EXPECT_EQ(app.ShownScreens(), Screens{"LobbyUI"});
+    EXPECT_EQ(app.account.Count("OnEnterLobby"), 1);
+    EXPECT_TRUE(app.shell->LobbyMusic->isPlaying());
+}
+
+TEST(Account, AFailedSignInRemovesTheMaskAndKeepsTheLandingScreen) {
+    App app;
+    app.account.answerAtOnce = false;
+    app.Tap("LoginUI/Facebook");
+    app.account.AnswerFromWorker(app.player(), false);
+    app.Frames(1);
+    EXPECT_FALSE(app.MaskShown());
+    EXPECT_EQ(app.ShownScreens(), Screens{"LoginUI"});
+    EXPECT_EQ(app.account.Count("OnEnterLobby"), 0);
+}
+
+TEST(Account, WithoutAnAccountServiceASignInFailsWithANotice) {
+    App app;
+    app.shell->AccountService = nullptr;
+    app.Tap("LoginUI/Google");
+    EXPECT_FALSE(app.MaskShown());
+    EXPECT_EQ(app.ShownScreens(), Screens{"LoginUI"});
+    EXPECT_EQ(app.Bar().Message(), ScriptLocalization::ERROR_SYSTEM_BUSY());
+}
+
+TEST(Account, SignOutShowsTheLandingScreenAndHidesTheLobby) {
+    App app;
+    app.Tap("LoginUI/Guest");
+    ASSERT_EQ(app.Top(), "LobbyUI");
+    app.shell->LogoutLobby();
+    EXPECT_EQ(app.account.Count("Logout"), 1);
+    EXPECT_EQ(app.ShownScreens(), Screens{"LoginUI"});
+    EXPECT_FALSE(app.shell->LobbyMusic->isPlaying());
+}
+
+TEST(Account, DeletingAGuestAccountClearsTheStoredGuestAndSignsOut) {
+    App app;
+    VORN_ConfigController* config = VORN_ConfigController::Instance();
+    config->GuestId = "vn123";
+    config->GuestNickname = "Ann";
+    app.Tap("LoginUI/Guest");
+    app.Tap("LobbyUI/Settings");
+
+    app.shell->DeleteAccount();
+    app.Frames(1);
+    EXPECT_EQ(app.account.calls,
+              (std::vector<std::string>{"Login 1", "OnEnterLobby", "DeleteWebAccount uid-1 12345",
+                                        "DeleteSignInAccount", "DeleteUserRecords uid-1", "Logout",
+                                        "OnEnterLobby"}));
+    EXPECT_EQ(config->GuestId, "");
+    EXPECT_EQ(config->GuestNickname, "");
+    EXPECT_EQ(app.ShownScreens(), Screens{"LoginUI"});
+    EXPECT_EQ(app.Bar().Message(), ScriptLocalization::MSG_ACCOUNT_DELETED());
+}
+
+TEST(Account, DeletingAnotherAccountLeavesTheStoredGuestAlone) {
+    App app;
+    app.account.account.accountType = AUTH_ACCOUNT_TYPE::EMAIL;
+    VORN_ConfigController::Instance()->GuestId = "vn123";
+    app.EnterLobby();
+    app.shell->DeleteAccount();
+    app.Frames(1);
+    EXPECT_EQ(VORN_ConfigController::Instance()->GuestId, "vn123");
+    EXPECT_EQ(app.ShownScreens(), Screens{"LoginUI"});
+}
+
+TEST(Account, AFailedDeletionStepStopsTheSequenceAndSaysTheSystemIsBusy) {
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        App app;
+        app.account.failingDeletionStep = step;
+        app.EnterLobby();
+        app.Tap("LobbyUI/Settings");
+        app.shell->DeleteAccount();
+        app.Frames(1);
+        EXPECT_EQ(app.account.Count("DeleteWebAccount"), 1);
+        EXPECT_EQ(app.account.Count("DeleteSignInAccount"), step >= 2 ? 1 : 0);
+        EXPECT_EQ(app.account.Count("DeleteUserRecords"), step >= 3 ? 1 : 0);
+        EXPECT_EQ(app.account.Count("Logout"), 0);
+        EXPECT_EQ(app.Top(), "SetupUI");  // still signed in, on the settings screen
+        EXPECT_EQ(app.Bar().Message(), ScriptLocalization::ERROR_SYSTEM_BUSY());
+    }
+}
+
+TEST(Account, DeletionStepsAnsweringOnWorkersEndOnTheMainThread) {
+    App app;
+    app.account.answerAtOnce = false;
+    app.EnterLobby();
+    app.shell->DeleteAccount();
+    app.account.AnswerFromWorker(app.player(), true);  // web service
+    app.account.AnswerFromWorker(app.player(), true);  // sign-in account
+    app.account.AnswerFromWorker(app.player(), true);  // records
+    EXPECT_EQ(app.Top(), "LobbyUI");
+    app.Frames(1);
+    app.account.answerAtOnce = true;  // the sign-out that follows
+    ASSERT_EQ(app.account.held.size(), 1u);
+    app.account.AnswerFromWorker(app.player(), true);
+    app.Frames(1);
+    EXPECT_EQ(app.ShownScreens(), Screens{"LoginUI"});
+}
+
+TEST(Account, NobodySignedInHasNothingToDelete) {
+    App app;
+    app.account.account = {};
+    app.shell->DeleteAccount();
+    app.Frames(1);
+    EXPECT_EQ(app.account.Count("Delete"), 0);
+    EXPECT_EQ(app.Bar().Message(), ScriptLocalization::ERROR_SYSTEM_BUSY());
+}
+
+}  // namespace
