@@ -50,9 +50,26 @@ void TerminalPlayer::Wait(double seconds) {
     do {
         RunFrame();
     } while (Clock::now() < end && !Stopped());
+    ReportDevice();
+}
+
+void TerminalPlayer::ReportDevice() {
+    platform::DeviceRecorder& device = m_player.Device();
+    const auto urls = device.OpenedUrls();
+    for (size_t i = m_urlsSeen; i < urls.size(); ++i) m_out << "-- opened " << urls[i] << '\n';
+    m_urlsSeen = urls.size();
+    const auto toasts = device.Toasts();
+    for (size_t i = m_toastsSeen; i < toasts.size(); ++i)
+        m_out << "-- toast \"" << toasts[i].message << "\"\n";
+    m_toastsSeen = toasts.size();
+    const int vibrations = device.VibrateCount();
+    if (vibrations > m_vibrationsSeen) m_out << "-- the phone vibrates\n";
+    m_vibrationsSeen = vibrations;
+    m_out.flush();
 }
 
 void TerminalPlayer::PrintScreen() {
+    ReportDevice();
     m_out << ScreenPrinter::Describe(m_player) << "--\n";
     m_out.flush();
 }
@@ -94,6 +111,7 @@ bool TerminalPlayer::Execute(const std::string& line) {
     if (cmd == "back") {
         m_player.Input().PressBack();
         RunFrame();
+        ReportDevice();
         if (m_echo) PrintScreen();
         return true;
     }
@@ -107,6 +125,7 @@ bool TerminalPlayer::Execute(const std::string& line) {
             return false;
         }
         RunFrame();
+        ReportDevice();
         if (m_echo) PrintScreen();
         return true;
     }
@@ -121,6 +140,7 @@ bool TerminalPlayer::Execute(const std::string& line) {
             return false;
         }
         RunFrame();
+        ReportDevice();
         if (m_echo) PrintScreen();
         return true;
     }

@@ -26,6 +26,9 @@ public:
     // terminal; scripts ask with `screen`).
     void SetEcho(bool echo) { m_echo = echo; }
     void PrintScreen();
+    // Prints what the phone was asked to do since the last report: pages opened in the browser,
+    // native toasts, vibrations.
+    void ReportDevice();
 
     // Carries out one command line. False when it failed (unknown command, bad argument, no such
     // widget); the message went to the error stream.
@@ -46,4 +49,7 @@ private:
     Clock::time_point m_lastFrame;
     bool m_stopped = false;
     bool m_echo = false;
+    size_t m_urlsSeen = 0;
+    size_t m_toastsSeen = 0;
+    int m_vibrationsSeen = 0;
 };

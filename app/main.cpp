@@ -13,6 +13,7 @@
 
 #include "app/OfflineAccountService.h"
 #include "app/TerminalPlayer.h"
+#include "foundation/AlertJavaFake.h"
 #include "foundation/GameManager.h"
 #include "platform/runtime/Player.h"
 #include "scene/MainScene.h"
@@ -79,6 +80,9 @@ int main(int argc, char** argv) {
         options.wallClock = true;
         platform::Player player(options);
         platform::PlayerScope scope(player);
+        // Off a phone, the native alert plugin's Java side is the stand-in (toasts reach the device
+        // record, which the terminal prints).
+        auto alerts = AlertJavaFake::Install(player);
         MainScene::Register(player);
         player.LoadScene(MainScene::kName);
         if (GameManager* shell = GameManager::Instance(); shell && !shell->AccountService)
