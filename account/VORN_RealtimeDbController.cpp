@@ -379,10 +379,16 @@ void VORN_RealtimeDbController::LoadUser(VORN_User* user, UserFinishAction onFir
                                         [&] { finish(who, false); });
                                 });
                             };
-                            if (onFirstTimeLoginAction)
-                                Helper::CallNextAction(onFirstTimeLoginAction, u, continuation);
-                            else
-                                continuation();
+                            if (!onFirstTimeLoginAction) return continuation();
+                            try {
+                                onFirstTimeLoginAction(u, continuation);
+                            } catch (...) {
+                                // A first-sign-in step that fails before it hands on ends the load; one
+                                // that already handed on has reported through the continuation.
+                                if (*continued) return;
+                                *continued = true;
+                                throw;
+                            }
                         },
                         [&] { finish(u, false); });
                 });

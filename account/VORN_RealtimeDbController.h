@@ -63,8 +63,9 @@ public:
     // guest's from its id, otherwise a new one; an e-mail account also gets SnsUid and Email = the
     // sign-in address), then onFirstTimeLoginAction (user, continuation) runs, and the continuation
     // (at once when there is no such action) picks PhotoIndex, writes the record without waiting,
-    // sets IsLoaded and calls finishAction (user, true). A failed read or a stored value that is not a
-    // record gives (user, false) with nothing written.
+    // sets IsLoaded and calls finishAction (user, true); only its first call counts. A failed read, a
+    // stored value that is not a record, or an onFirstTimeLoginAction that throws before it calls the
+    // continuation gives (user, false) with nothing written.
     void LoadUser(VORN_User* user, UserFinishAction onFirstTimeLoginAction, UserBoolAction finishAction);
     // Removes /users/{UserId}.
     void DeleteUser(VORN_User* user, UserBoolAction finishAction);

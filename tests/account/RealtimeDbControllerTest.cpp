@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "foundation/DateTimeHelper.h"
@@ -367,6 +370,39 @@ TEST_F(RealtimeDbControllerTest, FirstSignInCreatesTheUserRecord) {
               Json::parse(R"({"t": "t", "mid": "u1-member", "n": "Converted", "pi": 7,
         "pu": "", "ps": "", "puz": 0, "psz": 0, "sid": "", "sn": "", "e": ""})"));
 }
+
+// A first-sign-in step that throws ends the load once: as a failure when it had not handed on yet,
+// as the continuation's success when it had.
+struct FirstTimeThrowCase {
+    const char* name;
+    bool handsOnFirst;
+};
+
+class FirstTimeThrowTest : public RealtimeDbControllerTest,
+                           public ::testing::WithParamInterface<FirstTimeThrowCase> {};
+
+TEST_P(FirstTimeThrowTest, EndsTheLoadOnce) {
+    const FirstTimeThrowCase& c = GetParam();
+    std::vector<bool> reports;
+    db().LoadUser(
+        phone().user,
+        [&](VORN_User*, const VORN_ActionHelper::Action& next) {
+            if (c.handsOnFirst) next();
+            throw std::runtime_error("conversion failed");
+        },
+        [&](VORN_User*, bool ok) { reports.push_back(ok); });
+    ASSERT_TRUE(phone().RunUntil([&] { return !reports.empty(); }));
+    phone().Frames(3);
+    phone().client().Flush();
+    EXPECT_EQ(reports, std::vector<bool>{c.handsOnFirst});
+    EXPECT_EQ(phone().user->IsLoaded, c.handsOnFirst);
+    EXPECT_EQ(Stored("/users/u1") != "null", c.handsOnFirst);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FirstTimeThrowTest,
+                         ::testing::Values(FirstTimeThrowCase{"BeforeHandingOn", false},
+                                           FirstTimeThrowCase{"AfterHandingOn", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RealtimeDbControllerTest, StoredUserRecordIsCopiedBack) {
     ASSERT_TRUE(Put("/users/u1", R"({"t": "f", "mid": "m-9", "n": "Bob", "pi": 10000,
