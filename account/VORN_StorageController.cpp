@@ -1,6 +1,5 @@
 #include "account/VORN_StorageController.h"
 
-#include <mutex>
 #include <stdexcept>
 
 #include "account/VORN_CloudConnection.h"
@@ -55,30 +54,16 @@ VORN_StorageController::CancellationSource VORN_StorageController::UploadFile(
             });
         };
         platform::cloud::Storage* storage = &client->storage();
-        // The task is known only once PutBytes returns, and the completion may run on the worker
-        // before that; it reads the task under the lock.
-        struct Started {
-            std::mutex lock;
-            CancellationSource task;
-            bool Cancelled() {
-                std::lock_guard guard(lock);
-                return task && task->IsCancelled();
-            }
-        };
-        auto started = std::make_shared<Started>();
-        auto done = [started, storage, path, finishAction](const Outcome& put,
-                                                           const platform::cloud::StorageMetadata&) {
-            if (!put.Ok() || started->Cancelled()) return Finish(finishAction, false, {});
-            storage->GetDownloadUrl(
-                path, [started, finishAction](const Outcome& got, const std::string& url) {
-                    Finish(finishAction, got.Ok() && !url.empty() && !started->Cancelled(), url);
-                });
+        // A cancel stops the put before its bytes are stored (the put then ends cancelled). Once stored
+        // they have replaced the previous photo, so the address is reported whatever came after.
+        auto done = [storage, path, finishAction](const Outcome& put,
+                                                  const platform::cloud::StorageMetadata&) {
+            if (!put.Ok()) return Finish(finishAction, false, {});
+            storage->GetDownloadUrl(path, [finishAction](const Outcome& got, const std::string& url) {
+                Finish(finishAction, got.Ok() && !url.empty(), url);
+            });
         };
         CancellationSource task = storage->PutBytes(path, std::move(pngBytes), progress, done);
-        {
-            std::lock_guard guard(started->lock);
-            started->task = task;
-        }
         return task;
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "UploadFile");

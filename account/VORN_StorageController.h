@@ -24,8 +24,10 @@ public:
     static VORN_StorageController* Instance();
 
     // Puts the bytes at IMAGE_PATH/cloudFilename (one file name of [A-Za-z0-9._-], e.g. "{uid}.png").
-    // Returns the source that cancels the upload; finishAction then gets (false, ""). Null when the
-    // upload did not start (no connection, an unsafe name), after finishAction (false, "").
+    // Returns the source that cancels the upload; finishAction then gets (false, ""), unless the bytes
+    // were stored before the cancel took hold (the address is reported then, as they replaced the
+    // previous photo). Null when the upload did not start (no connection, an unsafe name), after
+    // finishAction (false, "").
     CancellationSource UploadFile(std::vector<uint8_t> pngBytes, const std::string& cloudFilename,
                                   ProgressAction progressAction, FinishAction finishAction);
 

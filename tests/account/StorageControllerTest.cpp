@@ -55,6 +55,24 @@ TEST_F(StorageControllerTest, CancelledUploadEndsAsFailureAndStoresNothing) {
     EXPECT_FALSE(Stored("u1.png"));
 }
 
+// Once the bytes are stored they have replaced the previous photo: a cancel that comes later cannot
+// undo that, so the upload still reports the stored photo's address.
+TEST_F(StorageControllerTest, CancelAfterTheBytesAreStoredReportsTheStoredPhoto) {
+    phone().client().InjectFault({RequestKind::DownloadUrl, "/images/u1.png", FaultAction::Hold});
+    Result r;
+    auto source = Upload(r, "u1.png");
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(phone().RunUntil([&] { return phone().client().HeldCount() == 1; }));
+    ASSERT_TRUE(Stored("u1.png"));
+    source->Cancel();
+    phone().client().ReleaseHeld();
+    auto [ok, url] = phone().Wait(r.finish);
+    EXPECT_TRUE(ok);
+    auto file = m_backend->FileForDownloadUrl(url);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(std::filesystem::file_size(*file), 5000u);
+}
+
 TEST_F(StorageControllerTest, FailedUploadEndsAsFailure) {
     phone().client().InjectFault({RequestKind::Upload, "/images", FaultAction::Refuse});
     Result r;
