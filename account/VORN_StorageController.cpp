@@ -53,17 +53,26 @@ VORN_StorageController::CancellationSource VORN_StorageController::UploadFile(
                 }
             });
         };
-        platform::cloud::Storage* storage = &client->storage();
         // A cancel stops the put before its bytes are stored (the put then ends cancelled). Once stored
-        // they have replaced the previous photo, so the address is reported whatever came after.
-        auto done = [storage, path, finishAction](const Outcome& put,
-                                                  const platform::cloud::StorageMetadata&) {
-            if (!put.Ok()) return Finish(finishAction, false, {});
-            storage->GetDownloadUrl(path, [finishAction](const Outcome& got, const std::string& url) {
-                Finish(finishAction, got.Ok() && !url.empty(), url);
+        // they have replaced the previous photo, so the address is reported whatever came after. The
+        // put's answer goes to the main thread first; the address is asked for from there.
+        auto done = [path, finishAction](const Outcome& put, const platform::cloud::StorageMetadata&) {
+            Loom::QueueOnMainThread([path, finishAction, put] {
+                if (!put.Ok()) return Finish(finishAction, false, {});
+                try {
+                    auto* current = VORN_CloudConnection::CurrentClient();
+                    if (!current) throw std::logic_error("no cloud connection");
+                    current->storage().GetDownloadUrl(
+                        path, [finishAction](const Outcome& got, const std::string& url) {
+                            Finish(finishAction, got.Ok() && !url.empty(), url);
+                        });
+                } catch (const std::exception& e) {
+                    VORN_FormatHelper::LogException(e, "UploadFile");
+                    Finish(finishAction, false, {});
+                }
             });
         };
-        CancellationSource task = storage->PutBytes(path, std::move(pngBytes), progress, done);
+        CancellationSource task = client->storage().PutBytes(path, std::move(pngBytes), progress, done);
         return task;
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "UploadFile");

@@ -73,6 +73,22 @@ TEST_F(StorageControllerTest, CancelAfterTheBytesAreStoredReportsTheStoredPhoto)
     EXPECT_EQ(std::filesystem::file_size(*file), 5000u);
 }
 
+// The put's answer reaches the main thread before anything more is asked of the backend: with no frame
+// stepped the address has not been asked for, so the refusal meant for that request is still waiting.
+TEST_F(StorageControllerTest, AddressIsAskedOnlyFromTheMainThread) {
+    phone().client().InjectFault({RequestKind::DownloadUrl, "/images/u1.png", FaultAction::Refuse});
+    Result r;
+    ASSERT_NE(Upload(r, "u1.png"), nullptr);
+    phone().client().Flush();
+    ASSERT_TRUE(Stored("u1.png"));
+    std::promise<Outcome> probe;
+    phone().client().storage().GetDownloadUrl(
+        "/images/u1.png", [&](const Outcome& o, const std::string&) { probe.set_value(o); });
+    EXPECT_FALSE(Await(probe.get_future()).Ok()) << "the address was asked for off the main thread";
+    EXPECT_FALSE(r.finish.has_value());
+    EXPECT_TRUE(phone().Wait(r.finish).first);
+}
+
 TEST_F(StorageControllerTest, FailedUploadEndsAsFailure) {
     phone().client().InjectFault({RequestKind::Upload, "/images", FaultAction::Refuse});
     Result r;
