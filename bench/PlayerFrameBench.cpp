@@ -10,33 +10,7 @@
 
 #include "platform/runtime/Player.h"
 
-// The replaced operators below pair malloc with free; gcc cannot see that through inlined frames.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "bench/AllocCounter.h"
 
 namespace {
 
@@ -67,10 +41,12 @@ void BM_IdleFrame1000(benchmark::State& state) {
         for (int i = 0; i < 10; ++i) player.Step(1.0f / 30);  // warm up: starts, list capacity
         const long long before = g_allocations.load();
         long long frames = 0;
+        g_counting = true;
         for (auto _ : state) {
             player.Step(1.0f / 30);
             ++frames;
         }
+        g_counting = false;
         state.counters["allocs_per_frame"] =
             frames ? static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames) : 0.0;
     }
