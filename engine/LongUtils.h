@@ -15,6 +15,11 @@ public:
         if (!__builtin_add_overflow(a, b, &r)) return r;
         return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
     }
+    static int64_t SaturatingSub(int64_t a, int64_t b) {
+        int64_t r;
+        if (!__builtin_sub_overflow(a, b, &r)) return r;
+        return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    }
     static int64_t SaturatingMul(int64_t a, int64_t b) {
         int64_t r;
         if (!__builtin_mul_overflow(a, b, &r)) return r;

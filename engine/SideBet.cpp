@@ -30,9 +30,9 @@ int64_t SideBet::MakePayout(const std::vector<SideBetTarget>& winTargets, int64_
             chip->AddPayout(chip->Payout, win, 0);
             int64_t net = chip->NetWinAmount();
             gross = LongUtils::SaturatingAdd(gross, net);
-            wonAmount = LongUtils::SaturatingAdd(wonAmount, LongUtils::SaturatingAdd(net, -stake));
+            wonAmount = LongUtils::SaturatingAdd(wonAmount, LongUtils::SaturatingSub(net, stake));
         } else {
-            wonAmount = LongUtils::SaturatingAdd(wonAmount, -stake);
+            wonAmount = LongUtils::SaturatingSub(wonAmount, stake);
         }
     }
     return gross;

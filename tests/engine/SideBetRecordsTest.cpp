@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
+#include "engine/LongUtils.h"
 #include "engine/PlayerSideBets.h"
 #include "engine/SideBet.h"
 #include "engine/SideBetStat.h"
@@ -53,6 +55,24 @@ TEST(SideBet, SettlingOneSpectator) {
     units.AddSideBet(SideBetTarget::TIE, 1.5f, 1, 1);
     EXPECT_EQ(units.MakePayout({SideBetTarget::TIE}, staked, won), 8 + 2);
     EXPECT_EQ(won, 6);
+}
+
+// Stakes arrive in records from peers: the most negative one must settle without overflowing.
+TEST(SideBet, SettlingExtremeStakesSaturates) {
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    SideBet bet;
+    bet.AddSideBet(SideBetTarget::TIE, 1.0f, kMin, 1);
+    int64_t staked = 0, won = 0;
+    EXPECT_EQ(bet.MakePayout({SideBetTarget::LEFT_WIN}, staked, won), 0);  // losing
+    EXPECT_EQ(staked, kMin);
+    EXPECT_EQ(won, kMax);
+    EXPECT_EQ(bet.MakePayout({SideBetTarget::TIE}, staked, won), kMin);  // winning
+    EXPECT_EQ(won, LongUtils::SaturatingSub(kMin, kMin));
+    EXPECT_EQ(won, 0);
+    EXPECT_EQ(LongUtils::SaturatingSub(0, kMin), kMax);
+    EXPECT_EQ(LongUtils::SaturatingSub(kMin, 1), kMin);
+    EXPECT_EQ(LongUtils::SaturatingSub(5, 7), -2);
 }
 
 TEST(SideBet, RecordsKeepTheListOrder) {
