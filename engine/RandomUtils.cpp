@@ -22,10 +22,14 @@ int32_t RandomUtils::GetRandomWeightedIndex(const std::vector<int32_t>& weights,
     }
     float r = Source(source).Value();
     float total = 0;
+    int32_t lastWeighted = -1;
     for (size_t i = 0; i < weights.size(); ++i) {
         if (weights[i] <= 0) continue;
         total += static_cast<float>(weights[i]) / static_cast<float>(sum);
         if (total >= r) return static_cast<int32_t>(i);
+        lastWeighted = static_cast<int32_t>(i);
     }
-    return -1;
+    // The single-precision shares can add up to just under 1, so a draw at the top of the range
+    // may reach none of them; it belongs to the last weighted index, not to "none".
+    return lastWeighted;
 }

@@ -16,7 +16,8 @@ public:
     static int NewSeed(platform::RandomSource* given);
 
     // Index drawn with probability weight / sum of the non-negative weights; zero and negative weights
-    // are never drawn. -1 for no weights, all-zero weights, or a draw that rounding leaves unmatched.
+    // are never drawn. -1 only when no weight is positive; a draw that rounding of the running
+    // single-precision total leaves unmatched takes the last index with a positive weight.
     static int32_t GetRandomWeightedIndex(const std::vector<int32_t>& weights,
                                           platform::RandomSource* source = nullptr);
 };

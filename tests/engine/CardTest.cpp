@@ -200,6 +200,17 @@ TEST(RandomUtils, WeightedIndex) {
     EXPECT_EQ(RandomUtils::GetRandomWeightedIndex({0, 3, 1}, &ends), 2);
 }
 
+// The single-precision shares of 1, 10, 1 add up to just under 1: a draw of exactly 1 must still
+// pick an index (the last one with weight), never -1, which callers would use as an index.
+TEST(RandomUtils, WeightedIndexRoundingShortfallPicksTheLastWeightedIndex) {
+    float total = 0;
+    for (int32_t w : {1, 10, 1}) total += static_cast<float>(w) / 12.0f;
+    ASSERT_LT(total, 1.0f);
+    platform::ScriptedRandom top({1.0, 1.0});
+    EXPECT_EQ(RandomUtils::GetRandomWeightedIndex({1, 10, 1}, &top), 2);
+    EXPECT_EQ(RandomUtils::GetRandomWeightedIndex({1, 10, 1, 0, -4}, &top), 2);
+}
+
 TEST(LongUtils, MinMaxAndSaturation) {
     EXPECT_EQ(LongUtils::Min(3, -4), -4);
     EXPECT_EQ(LongUtils::Max(3, -4), 3);
