@@ -1,6 +1,7 @@
 #include "scene/MainScene.h"
 
 #include "foundation/AudioClipCatalog.h"
+#include "foundation/GameManager.h"
 #include "foundation/Loom.h"
 #include "platform/runtime/Player.h"
 #include "platform/runtime/Widgets.h"
@@ -10,6 +11,10 @@
 void MainScene::Build(platform::Player& player) {
     if (!player.Audio().FindClip("Click")) AudioClipCatalog::Register(player);
 
+    // The work queue comes first in the scene, so it has recorded the main thread before any other
+    // component starts and queues work.
+    player.CreateObject("Loom")->AddComponent<Loom>();
+
     MainSceneParts parts{player};
     parts.shell = BuildServices(parts);
 
@@ -17,7 +22,6 @@ void MainScene::Build(platform::Player& player) {
     canvas->SetTag(kCanvas);
     canvas->transform().sizeDelta = {kCanvasWidth, kCanvasHeight};
     canvas->AddComponent<platform::Canvas>();
-    canvas->AddComponent<Loom>();
     parts.canvas = canvas;
 
     // The screens, bottom to top; the landing screen is the last, the only one shown.
@@ -37,6 +41,10 @@ void MainScene::Build(platform::Player& player) {
     BuildModalLayer(parts);
     BuildGameListPickerTemplate(parts);
     BuildDeleteAccountPickerTemplate(parts);
+
+    // The shell starts last: its reset of the lobby finds the popup manager, the preferences and
+    // the screens started.
+    parts.shell->gameObject()->SetAsLastSibling();
 }
 
 void MainScene::Register(platform::Player& player) {
