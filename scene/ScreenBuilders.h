@@ -26,7 +26,8 @@ std::string GameKindDisplayName(GameletType type);
 // The back button of a lobby sub-screen: the "ClosePop" sound, the screen hidden, the lobby shown.
 void BindBackToLobby(platform::Button* button, platform::GameObject* screen);
 
-// Services: preferences, sounds, music, native bridge, loading overlay and the shell itself.
+// Services: preferences, sounds, music, the native bridge (plug controller, alert answers, delivery
+// of the Java side's messages) and the shell itself.
 GameManager* BuildServices(MainSceneParts& parts);
 // The modal layer above the screens: sliding layers, snack bar, mask, popup manager, and the
 // back handler's confirmation.

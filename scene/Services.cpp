@@ -1,11 +1,18 @@
 // The scene's services: preferences, sound effects, background music, the native bridge and the
 // shell with its game kinds and lobby music.
+//
+// The native bridge is one object: the plug controller and the alert component both make their
+// plugin named after it, so whichever of them called the plugin's "start" last, its answers
+// ("AlertDidFinishWithResult") come back to this object, where the message delivery hands them to
+// the alert component.
 
 #include <memory>
 
+#include "foundation/Alert.h"
 #include "foundation/AudioSource.h"
 #include "foundation/GameManager.h"
 #include "foundation/GameletManager.h"
+#include "foundation/JavaMessageDispatcher.h"
 #include "foundation/ScriptLocalization.h"
 #include "foundation/VORN_BackgroundMusic.h"
 #include "foundation/VORN_ConfigController.h"
@@ -42,7 +49,10 @@ GameManager* BuildServices(MainSceneParts& parts) {
     VORN_SoundBase* sounds = p.CreateObject("SoundBase")->AddComponent<VORN_SoundBase>();
     sounds->AssignClipsByName();
     p.CreateObject("BackgroundMusic")->AddComponent<VORN_BackgroundMusic>();
-    p.CreateObject("NativePlug")->AddComponent<VORN_NativePlugController>();
+    platform::GameObject* native = p.CreateObject("NativePlug");
+    native->AddComponent<VORN_NativePlugController>();
+    native->AddComponent<Vorn::Plugins::Alert>();
+    native->AddComponent<JavaMessageDispatcher>();
 
     platform::GameObject* shellObj = p.CreateObject("GameManager");
     GameManager* shell = shellObj->AddComponent<GameManager>();

@@ -3,12 +3,14 @@
 // account service that the test answers (at once, later, or from a worker thread).
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "foundation/AlertJavaFake.h"
 #include "foundation/AudioSource.h"
 #include "foundation/GameManager.h"
 #include "foundation/IAccountService.h"
@@ -90,6 +92,8 @@ class App {
 public:
     FakeAccount account;  // outlives the Player
     testing_support::TestPlayer tp;
+    // The alert plugin's Java side, as the app installs it off a phone.
+    std::shared_ptr<AlertJavaFake> alerts = AlertJavaFake::Install(*tp);
     GameManager* shell = nullptr;
 
     App() {
