@@ -1,10 +1,11 @@
 #pragma once
-// The authored main scene, built in code: what the engine's editor held as scene data. A canvas
-// tagged "MainCanvas" carries the work queue and the back handler; under it the services (preferences,
-// sounds, music, native bridge, loading overlay, shell), the screens as siblings under "Screens"
-// (the landing login screen on top, the only one shown at start), and above them the modal layer
-// (sliding layers, snack bar, mask, popup manager). The picker and popup templates are made
-// alongside; the game kinds come from config/gamelets.json.
+// The authored main scene, built in code: what the engine's editor held as scene data. Its objects
+// start in scene order: the work queue first, then the services (preferences, sounds, music, the
+// native bridge with its message delivery), the canvas tagged "MainCanvas", and the shell last. The
+// canvas carries the back handler; under it the screens as siblings under "Screens" (the landing
+// login screen on top, the only one shown at start), and above them the modal layer (sliding layers,
+// loading overlay, snack bar, mask, popup manager) and the kit's window controller. The picker and
+// popup templates are made alongside; the game kinds come from config/gamelets.json.
 //
 //     MainScene::Register(player);   // "Main"
 //     player.LoadScene(MainScene::kName);

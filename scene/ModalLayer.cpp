@@ -1,5 +1,6 @@
 // The modal layer above the screens: the sliding layers' parent, the loading overlay's mask, the
-// snack bar, the input mask and the popup manager; and the back handler on the canvas with its
+// snack bar, the input mask, the popup manager and the kit's window controller (its windows are made
+// under its object, above everything else); and the back handler on the canvas with its
 // leave-the-app confirmation.
 
 #include "foundation/LoadingUI.h"
@@ -10,6 +11,7 @@
 #include "foundation/VORN_PopupCloser.h"
 #include "foundation/VORN_PopupManager.h"
 #include "foundation/VORN_SnackBar.h"
+#include "foundation/kit/SlotGuiController.h"
 #include "platform/runtime/Player.h"
 #include "scene/MainScene.h"
 #include "scene/SceneKit.h"
@@ -67,4 +69,6 @@ void BuildModalLayer(MainSceneParts& parts) {
     manager->BackHandler = back;
     manager->MaskUI = mask;
     manager->MoveInLayerParent = layers;
+
+    canvas->CreateChild("SlotGuiController")->AddComponent<Kesh::SlotGuiController>();
 }

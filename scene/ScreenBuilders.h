@@ -29,8 +29,8 @@ void BindBackToLobby(platform::Button* button, platform::GameObject* screen);
 // Services: preferences, sounds, music, the native bridge (plug controller, alert answers, delivery
 // of the Java side's messages) and the shell itself.
 GameManager* BuildServices(MainSceneParts& parts);
-// The modal layer above the screens: sliding layers, snack bar, mask, popup manager, and the
-// back handler's confirmation.
+// The modal layer above the screens: sliding layers, loading overlay, snack bar, mask, popup
+// manager, the kit's window controller, and the back handler's confirmation.
 void BuildModalLayer(MainSceneParts& parts);
 
 void BuildGameScreens(MainSceneParts& parts);  // the table screens' parent and each kind's screens

@@ -1,5 +1,6 @@
-// The main scene as the app starts it: started in the order the app relies on, and the native
-// bridge's answers reaching the scene object they are sent to.
+// The main scene as the app starts it: every scene singleton of the start-up list in place and
+// recorded, started in the order the app relies on, and the native bridge's answers reaching the
+// scene object they are sent to.
 
 #include <string>
 #include <vector>
@@ -7,6 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Alert.h"
+#include "foundation/JavaMessageDispatcher.h"
+#include "foundation/LoadingUI.h"
+#include "foundation/Loom.h"
+#include "foundation/VORN_BackgroundMusic.h"
+#include "foundation/VORN_ConfigController.h"
+#include "foundation/VORN_NativePlugController.h"
+#include "foundation/VORN_SoundBase.h"
+#include "foundation/kit/SlotGuiController.h"
 #include "tests/e2e/AppFixture.h"
 
 namespace {
@@ -29,6 +38,30 @@ ptrdiff_t Position(const std::vector<std::string>& order, const std::string& typ
     return -1;
 }
 
+TEST(Scene, EveryStartUpSingletonIsInTheSceneAndRecorded) {
+    App app;
+    EXPECT_NE(Loom::Current(), nullptr);
+    EXPECT_TRUE(Loom::IsOnMainThread());
+    EXPECT_EQ(GameManager::Instance(), app.shell);
+    VORN_PopupManager* popups = VORN_PopupManager::Instance();
+    ASSERT_NE(popups, nullptr);
+    EXPECT_NE(popups->snackBar, nullptr);
+    EXPECT_NE(popups->MaskUI, nullptr);
+    EXPECT_NE(popups->BackHandler, nullptr);
+    EXPECT_NE(VORN_ConfigController::Instance(), nullptr);
+    EXPECT_NE(VORN_SoundBase::Instance(), nullptr);
+    EXPECT_NE(VORN_BackgroundMusic::Instance(), nullptr);
+    EXPECT_NE(LoadingUI::Instance(), nullptr);
+    EXPECT_NE(VORN_NativePlugController::Instance(), nullptr);
+    EXPECT_NE(app.player().FindObjectOfType<Vorn::Plugins::Alert>(), nullptr);
+    EXPECT_EQ(app.player().FindObjectsOfType<JavaMessageDispatcher>(true).size(), 1u);
+    ASSERT_NE(Kesh::SlotGuiController::Instance(), nullptr);
+    EXPECT_EQ(app.player().TargetFrameRate(), Kesh::SlotGuiController::kTargetFrameRate);
+    // Nothing failed while the scene loaded and started.
+    for (platform::LogLevel level : {platform::LogLevel::Error, platform::LogLevel::Exception})
+        for (const platform::LogEntry& e : app.player().Log().Entries(level)) ADD_FAILURE() << e.text;
+}
+
 TEST(Scene, TheWorkQueueStartsFirstAndTheShellAfterTheServicesItUses) {
     App app;
     const std::vector<std::string> order = HookOrder(app.player());
@@ -36,8 +69,9 @@ TEST(Scene, TheWorkQueueStartsFirstAndTheShellAfterTheServicesItUses) {
     // Work queued while the scene starts runs on the main thread at once, not a frame late.
     EXPECT_EQ(order.front(), "Loom");
     const ptrdiff_t shell = Position(order, "GameManager");
-    for (const char* service : {"VORN_ConfigController", "VORN_SoundBase", "VORN_BackgroundMusic",
-                                "VORN_NativePlugController", "VORN_PopupManager", "LoadingUI"})
+    for (const char* service :
+         {"VORN_ConfigController", "VORN_SoundBase", "VORN_BackgroundMusic", "VORN_NativePlugController",
+          "VORN_PopupManager", "LoadingUI", "Kesh::SlotGuiController"})
         EXPECT_LT(Position(order, service), shell) << service;
 }
 
