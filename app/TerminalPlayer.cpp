@@ -32,9 +32,14 @@ std::pair<std::string, std::string> SplitWord(const std::string& line) {
 TerminalPlayer::TerminalPlayer(platform::Player& player, std::ostream& out, std::ostream& err)
     : m_player(player), m_out(out), m_err(err), m_lastFrame(Clock::now()) {}
 
+double TerminalPlayer::FrameSeconds() const {
+    const int fps = m_player.TargetFrameRate();
+    return fps > 0 ? 1.0 / fps : kFrameSeconds;
+}
+
 void TerminalPlayer::RunFrame() {
     const auto due = m_lastFrame + std::chrono::duration_cast<Clock::duration>(
-                                       std::chrono::duration<double>(kFrameSeconds));
+                                       std::chrono::duration<double>(FrameSeconds()));
     const auto now = Clock::now();
     if (now < due) std::this_thread::sleep_until(due);
     const auto t = Clock::now();

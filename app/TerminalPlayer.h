@@ -1,5 +1,6 @@
 #pragma once
-// Runs a Player against the wall clock (about 30 frames a second) and carries out text commands:
+// Runs a Player against the wall clock, at the frame rate the app asks for (30 frames a second when
+// it asks for none), and carries out text commands:
 //   screen            print what the user sees (ScreenPrinter)
 //   scene             print the whole active scene tree
 //   tap NAME          click the named button (or toggle), then run a frame
@@ -17,8 +18,8 @@
 
 class TerminalPlayer {
 public:
-    static constexpr double kFrameSeconds = 1.0 / 30;
-    static constexpr float kMaxDelta = 1.0f / 3;  // a stall does not make one frame jump further
+    static constexpr double kFrameSeconds = 1.0 / 30;  // when the app sets no target frame rate
+    static constexpr float kMaxDelta = 1.0f / 3;       // a stall does not make one frame jump further
 
     TerminalPlayer(platform::Player& player, std::ostream& out, std::ostream& err);
 
@@ -37,6 +38,8 @@ public:
     void Wait(double seconds);
     // Runs one frame with the wall time since the previous one, after sleeping to hold the rate.
     void RunFrame();
+    // The length of a frame: 1 / the Player's target frame rate, else kFrameSeconds.
+    double FrameSeconds() const;
     bool Stopped() const { return m_stopped || m_player.QuitRequested(); }
     void Stop();
 

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         } else {
             // Frames keep running while the terminal waits for a command.
             while (!terminal.Stopped()) {
-                if (!StdinReady(static_cast<int>(TerminalPlayer::kFrameSeconds * 1000))) {
+                if (!StdinReady(static_cast<int>(terminal.FrameSeconds() * 1000))) {
                     terminal.RunFrame();
                     continue;
                 }
