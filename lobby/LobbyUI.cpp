@@ -5,6 +5,7 @@
 #include "foundation/GameManager.h"
 #include "foundation/Loom.h"
 #include "foundation/VORN_FormatHelper.h"
+#include "foundation/VORN_MailSender.h"
 #include "foundation/VORN_SoundBase.h"
 #include "platform/runtime/GameObject.h"
 
@@ -104,6 +105,16 @@ void LobbyUI::ShowHelp() {
 void LobbyUI::ShowMissionBonus() {
     PlaySound();
     WithShell([](GameManager& gm) { gm.ShowMissionBonus(true); });
+}
+
+void LobbyUI::ContactCustomerService() {
+    PlaySound();
+    StartCoroutine(SendContactLater());
+}
+
+platform::Routine LobbyUI::SendContactLater() {
+    co_await platform::WaitForSeconds{0};
+    VORN_MailSender::SendContact();
 }
 
 void LobbyUI::RemapReferences(const platform::CloneMap& map) {

@@ -7,6 +7,7 @@
 
 #include "foundation/ShellScreens.h"
 #include "platform/runtime/Component.h"
+#include "platform/runtime/Routine.h"
 #include "platform/runtime/Widgets.h"
 
 class LobbyUI : public platform::Cloneable<LobbyUI>, public ILobbyUI {
@@ -36,8 +37,13 @@ public:
     void ShowSetup();
     void ShowHelp();
     void ShowMissionBonus();
+    // After one zero-length wait, the support mail to the operator.
+    void ContactCustomerService();
     void PlaySound();
 
     void RemapReferences(const platform::CloneMap& map) override;
     std::string TypeName() const override { return "LobbyUI"; }
+
+private:
+    static platform::Routine SendContactLater();
 };

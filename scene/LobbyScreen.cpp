@@ -1,6 +1,6 @@
 // The lobby: the profile header, the current game kind's title, the table-list buttons (side bet
 // and rounds inside groups the shell shows per kind), play-now, shop, settings, missions, the
-// game-kind picker and help.
+// game-kind picker, help and the support mail.
 
 #include "foundation/GameManager.h"
 #include "foundation/ScriptLocalization.h"
@@ -62,4 +62,5 @@ void BuildLobbyScreen(MainSceneParts& parts) {
     SceneKit::Bind(SceneKit::Button(screen, "Settings", "Settings"), lobby, &L::ShowSetup);
     SceneKit::Bind(SceneKit::Button(screen, "Missions", "Missions"), lobby, &L::ShowMissionBonus);
     SceneKit::Bind(SceneKit::Button(screen, "Help", "Help"), lobby, &L::ShowHelp);
+    SceneKit::Bind(SceneKit::Button(screen, "Contact", "Contact Us"), lobby, &L::ContactCustomerService);
 }

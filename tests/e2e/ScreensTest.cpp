@@ -159,6 +159,19 @@ TEST(Screens, TheHelpButtonsOpenTheHelpPage) {
     EXPECT_EQ(urls[1], ScriptLocalization::URL_HELP());
 }
 
+TEST(Screens, TheContactButtonOpensTheSupportMailAfterAStep) {
+    App app;
+    app.EnterLobby();
+    app.Tap("LobbyUI/Contact");
+    EXPECT_TRUE(app.player().Device().OpenedUrls().empty());  // the mail waits one step
+    app.Frames(1);
+    const auto urls = app.player().Device().OpenedUrls();
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_EQ(urls[0].rfind("mailto:", 0), 0u) << urls[0];
+    EXPECT_NE(urls[0].find("?subject="), std::string::npos);
+    EXPECT_EQ(app.Top(), "LobbyUI");
+}
+
 TEST(Screens, PlayNowSaysTheSystemIsBusyUntilTablesExist) {
     App app;
     app.EnterLobby();
