@@ -1,5 +1,6 @@
-// The e-mail login form: address, password and the show-password switch; login, sign-up and back.
-// The form hides itself when it hands over to another screen or starts a sign-in.
+// The e-mail login form: address, password and the show-password switch; login, the forgotten
+// password, sign-up and back. The form hides itself when it hands over to another screen or starts
+// a sign-in.
 
 #include "foundation/AUTH_ACCOUNT_TYPE.h"
 #include "foundation/GameManager.h"
@@ -7,16 +8,6 @@
 #include "foundation/VORN_SoundBase.h"
 #include "scene/SceneKit.h"
 #include "scene/ScreenBuilders.h"
-
-namespace {
-
-std::string Trimmed(const std::string& s) {
-    const size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return "";
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
-}  // namespace
 
 void BuildLoginEmailScreen(MainSceneParts& parts) {
     platform::GameObject* screen = SceneKit::Screen(parts.screens, "LoginEmailUI", false);
@@ -31,8 +22,8 @@ void BuildLoginEmailScreen(MainSceneParts& parts) {
 
     SceneKit::Bind(SceneKit::Button(screen, "Login", "Login"), &VORN_SoundBase::Button,
                    [screen, email, password] {
-                       const std::string address = Trimmed(email->text());
-                       const std::string secret = Trimmed(password->text());
+                       const std::string address = SceneKit::Trimmed(email->text());
+                       const std::string secret = SceneKit::Trimmed(password->text());
                        if (address.empty())
                            GameManager::ShowErrorMessage(ScriptLocalization::ERROR_EMAIL_REQUIRED());
                        if (secret.empty())
@@ -44,6 +35,16 @@ void BuildLoginEmailScreen(MainSceneParts& parts) {
                        gm->CurrentLoginPassword = secret;
                        gm->ShowUI(screen, false);
                        gm->LoginLobby(AUTH_ACCOUNT_TYPE::EMAIL);
+                   });
+    SceneKit::Bind(SceneKit::Button(screen, "ForgetPassword", "Forgot password?"), &VORN_SoundBase::Button,
+                   [email] {
+                       if (SceneKit::Trimmed(email->text()).empty()) {
+                           GameManager::ShowErrorMessage(ScriptLocalization::ERROR_EMAIL_REQUIRED());
+                           return;
+                       }
+                       // The reset mail is sent by the account subsystem's e-mail sign-in, which
+                       // this form does not reach yet.
+                       GameManager::ShowErrorMessage(ScriptLocalization::ERROR_SYSTEM_BUSY());
                    });
     SceneKit::Bind(SceneKit::Button(screen, "SignUp", "Sign Up"), &VORN_SoundBase::Button, [screen] {
         if (GameManager* gm = GameManager::Instance()) {

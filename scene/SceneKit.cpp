@@ -47,6 +47,12 @@ platform::Image* SceneKit::Picture(platform::GameObject* parent, const std::stri
     return parent->CreateChild(name)->AddComponent<platform::Image>(platform::Sprite(sprite));
 }
 
+std::string SceneKit::Trimmed(const std::string& text) {
+    const size_t b = text.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return "";
+    return text.substr(b, text.find_last_not_of(" \t\r\n") - b + 1);
+}
+
 void SceneKit::Bind(platform::Button* button, std::function<void()> action) {
     button->onClick.AddPersistentListener(std::move(action));
 }

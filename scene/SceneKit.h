@@ -31,6 +31,9 @@ public:
     static platform::Image* Picture(platform::GameObject* parent, const std::string& name,
                                     const std::string& sprite);
 
+    // The text without blanks (spaces, tabs, line ends) at either end.
+    static std::string Trimmed(const std::string& text);
+
     // A scene-bound action of a button that never leaves the scene (not for templates).
     static void Bind(platform::Button* button, std::function<void()> action);
     // The same, with the effect played first.

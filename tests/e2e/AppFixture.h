@@ -148,6 +148,24 @@ public:
     }
 
     VORN_SnackBar& Bar() { return *VORN_PopupManager::Instance()->snackBar; }
+    // The notices the snack bar shows, in order, while the app runs for `seconds` (the one on the
+    // bar now included).
+    std::vector<std::string> NoticesFor(float seconds) {
+        std::vector<std::string> seen;
+        bool wasShowing = false;
+        const auto look = [&] {
+            const bool showing = Bar().IsShowing();
+            if (showing && (!wasShowing || seen.empty() || seen.back() != Bar().Message()))
+                seen.push_back(Bar().Message());
+            wasShowing = showing;
+        };
+        look();
+        for (float t = 0; t < seconds; t += testing_support::TestPlayer::kDt) {
+            Frames(1);
+            look();
+        }
+        return seen;
+    }
     bool MaskShown() { return VORN_PopupManager::Instance()->MaskUI->gameObject()->activeSelf(); }
     // An open popup or picker under the canvas, by name; null when none.
     platform::GameObject* Dialog(const std::string& name) {

@@ -1,0 +1,86 @@
+// The e-mail forms' own checks: what the user typed is checked before anything is asked of the
+// account side, with one notice per problem, and the form stays with what was typed.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/ScriptLocalization.h"
+#include "tests/e2e/AppFixture.h"
+
+namespace {
+
+using e2e::App;
+using Notices = std::vector<std::string>;
+using L = ScriptLocalization;
+using Term = std::string (*)();  // read while the case's Player is current
+
+struct SignUpCase {
+    const char* name;
+    const char* email;
+    const char* password;
+    const char* again;
+    std::vector<Term> notices;
+};
+
+TEST(EmailForms, CreatingAnAccountChecksWhatWasTyped) {
+    const SignUpCase cases[] = {
+        {"nothing typed",
+         "",
+         "",
+         "",
+         {L::ERROR_EMAIL_REQUIRED, L::ERROR_PASSWORD_REQUIRED, L::ERROR_PASSWORD_ENTER_AGAIN}},
+        {"no address, short password, no repeat",
+         "",
+         "abc",
+         "",
+         {L::ERROR_EMAIL_REQUIRED, L::ERROR_PASSWORD_TOO_SHORT, L::ERROR_PASSWORD_ENTER_AGAIN}},
+        {"five characters", "ann@example.com", "abcde", "abcde", {L::ERROR_PASSWORD_TOO_SHORT}},
+        // Characters count, not bytes, after the blanks around them are trimmed.
+        {"five wide characters", "ann@example.com", " äöüßé ", "äöüßé", {L::ERROR_PASSWORD_TOO_SHORT}},
+        {"passwords differ", "ann@example.com", "secret1", "secret2", {L::ERROR_PASSWORD_CHECK_AGAIN}},
+        {"short and different",
+         "ann@example.com",
+         "abc",
+         "abd",
+         {L::ERROR_PASSWORD_TOO_SHORT, L::ERROR_PASSWORD_CHECK_AGAIN}},
+        // Six characters pass the checks; the account itself cannot be made here yet.
+        {"all present", " ann@example.com ", "secret", "secret", {L::ERROR_SYSTEM_BUSY}},
+    };
+    for (const SignUpCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app;
+        app.Tap("LoginUI/Email");
+        app.Tap("LoginEmailUI/SignUp");
+        ASSERT_TRUE(app.player().Input().Type("SignUpEmailUI/EmailInput", c.email));
+        ASSERT_TRUE(app.player().Input().Type("SignUpEmailUI/PasswordInput", c.password));
+        ASSERT_TRUE(app.player().Input().Type("SignUpEmailUI/PwdCheckInput", c.again));
+        app.Frames(1);
+        app.Tap("SignUpEmailUI/CreateAccount");
+        Notices expected;
+        for (Term t : c.notices) expected.push_back(t());
+        EXPECT_EQ(app.NoticesFor(12), expected);
+        EXPECT_TRUE(app.account.calls.empty());
+        EXPECT_EQ(app.Top(), "SignUpEmailUI");
+        auto* field =
+            app.Screen("SignUpEmailUI")->Find("PasswordInput")->GetComponent<platform::InputField>();
+        EXPECT_EQ(field->text(), c.password);
+    }
+}
+
+TEST(EmailForms, TheForgottenPasswordNeedsAnAddress) {
+    App app;
+    app.Tap("LoginUI/Email");
+    app.Tap("LoginEmailUI/ForgetPassword");
+    EXPECT_EQ(app.NoticesFor(4), Notices{L::ERROR_EMAIL_REQUIRED()});
+
+    ASSERT_TRUE(app.player().Input().Type("LoginEmailUI/EmailInput", "  ann@example.com "));
+    app.Frames(1);
+    app.Tap("LoginEmailUI/ForgetPassword");
+    EXPECT_EQ(app.NoticesFor(4), Notices{L::ERROR_SYSTEM_BUSY()});
+    EXPECT_EQ(app.Top(), "LoginEmailUI");
+    EXPECT_TRUE(app.account.calls.empty());
+}
+
+}  // namespace
