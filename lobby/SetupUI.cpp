@@ -16,6 +16,15 @@ void SetupUI::OnSetupGame() {
     ChangePlayerGameSetup(false);
 }
 
+void SetupUI::DeleteAccount() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    gm->GetDeleteAccountChoice([](DELETE_ACCOUNT_OPTION option) {
+        if (option != DELETE_ACCOUNT_OPTION::DELETE_ACCOUNT_OK) return;
+        if (GameManager* shell = GameManager::Instance()) shell->DeleteAccount();
+    });
+}
+
 void SetupUI::ChangePlayerGameSetup(bool isPlayer) {
     if (PlayerButton) PlayerButton->interactable = !isPlayer;
     if (GameButton) GameButton->interactable = isPlayer;

@@ -2,8 +2,8 @@
 // The settings screen with its two pages: the player page (the account) and the game page (music,
 // sound and vibration switches, the version). It starts on the player page.
 //
-// This first form switches the pages and leaves for the lobby; the pages' rows come with the user
-// record.
+// This first form switches the pages, asks before deleting the account and leaves for the lobby;
+// the other rows come with the user record.
 
 #include <string>
 
@@ -22,6 +22,8 @@ public:
 
     void OnSetupPlayer() override;
     void OnSetupGame();
+    // The delete-account confirmation; the account is deleted only when it answers OK.
+    void DeleteAccount();
     // The "ClosePop" sound, this screen hidden, the lobby shown.
     void BackToLobby();
     // The page buttons: each is interactable only while the other page is shown.

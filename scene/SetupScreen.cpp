@@ -1,6 +1,9 @@
-// The settings screen: the player and game pages behind their buttons, and the way back.
+// The settings screen: the player and game pages behind their buttons (the player page's login
+// row with the account deletion), and the way back.
 
 #include "foundation/GameManager.h"
+#include "foundation/ScriptLocalization.h"
+#include "foundation/VORN_SoundBase.h"
 #include "lobby/SetupUI.h"
 #include "platform/runtime/Widgets.h"
 #include "scene/SceneKit.h"
@@ -11,14 +14,34 @@ void BuildSetupScreen(MainSceneParts& parts) {
     SetupUI* setup = screen->AddComponent<SetupUI>();
     parts.shell->SetupUI = screen;
 
+    // The page buttons are tabs, as the shop's are.
     setup->PlayerButton = SceneKit::Button(screen, "Player", "Player");
-    SceneKit::Bind(setup->PlayerButton, setup, &SetupUI::OnSetupPlayer);
+    SceneKit::Bind<SetupUI>(setup->PlayerButton, setup, [](SetupUI& s) {
+        VORN_SoundBase::PlayEffect(&VORN_SoundBase::Toggle);
+        s.OnSetupPlayer();
+    });
     setup->GameButton = SceneKit::Button(screen, "Game", "Game");
-    SceneKit::Bind(setup->GameButton, setup, &SetupUI::OnSetupGame);
+    SceneKit::Bind<SetupUI>(setup->GameButton, setup, [](SetupUI& s) {
+        VORN_SoundBase::PlayEffect(&VORN_SoundBase::Toggle);
+        s.OnSetupGame();
+    });
+    platform::GameObject* playerRows = nullptr;
     for (auto [page, name] : {std::pair{&setup->PlayerSetupListView, "PlayerSetupListView"},
                               std::pair{&setup->GameSetupListView, "GameSetupListView"}}) {
         *page = screen->CreateChild(name);
-        (*page)->AddComponent<platform::ScrollRect>()->content = (*page)->CreateChild("Content");
+        platform::GameObject* content = (*page)->CreateChild("Content");
+        (*page)->AddComponent<platform::ScrollRect>()->content = content;
+        if (!playerRows) playerRows = content;
     }
+
+    platform::GameObject* loginRow = playerRows->CreateChild("LoginType");
+    SceneKit::Label(loginRow, "ConfigNameText", ScriptLocalization::TITLE_LOGIN_METHOD());
+    SceneKit::Label(loginRow, "ConfigValueText", "");
+    SceneKit::Bind<SetupUI>(
+        SceneKit::Button(loginRow, "ActionButton", ScriptLocalization::TITLE_DELETE_ACCOUNT()), setup,
+        [](SetupUI& s) {
+            VORN_SoundBase::PlayEffect(&VORN_SoundBase::Button);
+            s.DeleteAccount();
+        });
     SceneKit::Bind(SceneKit::Button(screen, "Back", "Back"), setup, &SetupUI::BackToLobby);
 }

@@ -128,6 +128,27 @@ TEST(Account, DeletionStepsAnsweringOnWorkersEndOnTheMainThread) {
     EXPECT_EQ(app.ShownScreens(), Screens{"LoginUI"});
 }
 
+TEST(Account, TheSettingsScreenDeletesOnlyWhenTheQuestionIsAnsweredOk) {
+    App app;
+    app.Tap("LoginUI/Guest");
+    app.Tap("LobbyUI/Settings");
+
+    app.Tap("LoginType/ActionButton");
+    ASSERT_NE(app.Dialog("DeleteAccountPicker"), nullptr);
+    app.Tap("DeleteAccountPicker/Close");
+    app.Frames(1);
+    EXPECT_EQ(app.Dialog("DeleteAccountPicker"), nullptr);
+    EXPECT_EQ(app.account.Count("Delete"), 0);
+    EXPECT_EQ(app.Top(), "SetupUI");
+
+    app.Tap("LoginType/ActionButton");
+    app.Tap("DeleteAccountPicker/Delete");
+    app.Frames(1);
+    EXPECT_EQ(app.account.Count("DeleteUserRecords"), 1);
+    EXPECT_EQ(app.ShownScreens(), Screens{"LoginUI"});
+    EXPECT_EQ(app.Bar().Message(), ScriptLocalization::MSG_ACCOUNT_DELETED());
+}
+
 TEST(Account, NobodySignedInHasNothingToDelete) {
     App app;
     app.account.account = {};
