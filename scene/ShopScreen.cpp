@@ -1,5 +1,7 @@
 // The shop: the chip-pack and VIP-pass pages behind their tabs, the balance and the way back.
 
+#include <tuple>
+
 #include "foundation/GameManager.h"
 #include "foundation/ScriptLocalization.h"
 #include "lobby/ShopUI.h"
@@ -17,10 +19,11 @@ void BuildShopScreen(MainSceneParts& parts) {
     SceneKit::Bind(shop->ChipButton, shop, &ShopUI::OnShowChipProduct);
     shop->VipButton = SceneKit::Button(screen, "VipTab", ScriptLocalization::VIP_PASS());
     SceneKit::Bind(shop->VipButton, shop, &ShopUI::OnShowVipProduct);
-    for (auto [page, name] : {std::pair{&shop->ChipProductPage, "ChipProductPage"},
-                              std::pair{&shop->VipProductPage, "VipProductPage"}}) {
+    for (auto [page, name, listName] :
+         {std::tuple{&shop->ChipProductPage, "ChipProductPage", "ChipProductListView"},
+          std::tuple{&shop->VipProductPage, "VipProductPage", "VipProductListView"}}) {
         *page = screen->CreateChild(name);
-        platform::GameObject* list = (*page)->CreateChild("ListView");
+        platform::GameObject* list = (*page)->CreateChild(listName);
         list->AddComponent<platform::ScrollRect>()->content = list->CreateChild("Content");
     }
     SceneKit::Bind(SceneKit::Button(screen, "Back", "Back"), shop, &ShopUI::BackToLobby);
