@@ -110,13 +110,25 @@ TEST(Notices, TheToastFormShowsAShortNativeToast) {
     EXPECT_EQ(toasts[0], (platform::ToastRecord{"toast me", true}));
 }
 
-TEST(Notices, HideEndsTheMessageEarly) {
-    App app;
-    GameManager::ShowErrorMessage("short stay", 0.35f, 30, "OK");
-    app.Run(1);
-    GameManager::HideErrorMessage();
-    app.Run(0.5f);
-    EXPECT_FALSE(app.Bar().IsShowing());
+TEST(Notices, HideEndsTheMessageEarlyFromAnyThread) {
+    for (const bool fromWorker : {false, true}) {
+        SCOPED_TRACE(fromWorker ? "worker" : "main thread");
+        App app;
+        GameManager::ShowErrorMessage("short stay", 0.35f, 30, "OK");
+        app.Run(1);
+        if (fromWorker) {
+            platform::Player& player = app.player();
+            std::thread worker([&player] {
+                platform::PlayerScope scope(player);
+                GameManager::HideErrorMessage();
+            });
+            worker.join();
+        } else {
+            GameManager::HideErrorMessage();
+        }
+        app.Run(0.5f);
+        EXPECT_FALSE(app.Bar().IsShowing());
+    }
 }
 
 TEST(Notices, TheLoadingOverlaysFailureNoticeComesThroughTheShell) {

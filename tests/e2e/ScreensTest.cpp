@@ -180,26 +180,42 @@ TEST(Screens, PlayNowSaysTheSystemIsBusyUntilTablesExist) {
     EXPECT_EQ(app.Top(), "LobbyUI");
 }
 
-TEST(Screens, PausingInTheLobbyDoesNothingAndAtATableLeavesIt) {
-    App app;
-    app.EnterLobby();
-    app.player().SetPaused(true);
-    app.player().SetPaused(false);
-    EXPECT_EQ(app.ShownScreens(), Screens{"LobbyUI"});
+// The app paused or ended by the system: in the lobby nothing happens; at a table the room is left
+// and the lobby shown.
+TEST(Screens, PausingOrQuittingInTheLobbyDoesNothingAndAtATableLeavesIt) {
+    struct Case {
+        const char* name;
+        void (*send)(platform::Player&);
+        bool resumes;  // the app comes back, so the lobby case can be tried first
+    };
+    const Case cases[] = {
+        {"pause", [](platform::Player& p) { p.SetPaused(true); }, true},
+        {"quit", [](platform::Player& p) { p.Quit(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app;
+        app.EnterLobby();
+        if (c.resumes) {
+            c.send(app.player());
+            app.player().SetPaused(false);
+            EXPECT_EQ(app.ShownScreens(), Screens{"LobbyUI"});
+        }
 
-    // At a table: its screen on top, the lobby hidden.
-    app.shell->IsAtGameRoom = true;
-    app.shell->ShowGameUI(GAME_TABLE_TYPE::ONE_ON_ONE, true);
-    app.shell->ShowLobby(false, false, true, true);
-    platform::GameObject* table = app.shell->FindGameletLobby(GameletType::NIU_NIU)->BattleGameUI;
-    ASSERT_TRUE(table->activeInHierarchy());
-    EXPECT_EQ(app.Top(), "GameUI");
+        // At a table: its screen on top, the lobby hidden.
+        app.shell->IsAtGameRoom = true;
+        app.shell->ShowGameUI(GAME_TABLE_TYPE::ONE_ON_ONE, true);
+        app.shell->ShowLobby(false, false, true, true);
+        platform::GameObject* table = app.shell->FindGameletLobby(GameletType::NIU_NIU)->BattleGameUI;
+        ASSERT_TRUE(table->activeInHierarchy());
+        EXPECT_EQ(app.Top(), "GameUI");
 
-    app.player().SetPaused(true);
-    EXPECT_FALSE(app.shell->IsAtGameRoom);
-    EXPECT_FALSE(table->activeSelf());
-    EXPECT_EQ(app.ShownScreens(), Screens{"LobbyUI"});
-    EXPECT_EQ(app.Top(), "LobbyUI");
+        c.send(app.player());
+        EXPECT_FALSE(app.shell->IsAtGameRoom);
+        EXPECT_FALSE(table->activeSelf());
+        EXPECT_EQ(app.ShownScreens(), Screens{"LobbyUI"});
+        EXPECT_EQ(app.Top(), "LobbyUI");
+    }
 }
 
 TEST(Screens, LeavingForAnotherRoomShowsTheLobbyWithoutItsMusic) {
