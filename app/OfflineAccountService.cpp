@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "foundation/GameManager.h"
+
 namespace {
 void Report(const IAccountService::Completion& done, bool isSuccess) {
     if (done) done(isSuccess);
@@ -11,6 +13,9 @@ void Report(const IAccountService::Completion& done, bool isSuccess) {
 void OfflineAccountService::Login(AUTH_ACCOUNT_TYPE type, Completion done) {
     m_account = AccountInfo{true, "offline", 0, type};
     Report(done, true);
+    // As the user record does after every sign-in: the lobby (shown by now) starts in the default
+    // game kind.
+    if (GameManager* shell = GameManager::Instance()) shell->ResetGameLobby();
 }
 
 void OfflineAccountService::Logout(Completion done) {

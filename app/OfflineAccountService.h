@@ -1,8 +1,8 @@
 #pragma once
 // The terminal player's sign-in while the app has no account subsystem: every sign-in kind is
-// accepted at once as an offline session with no user record (no chips, nothing stored), sign-out
-// ends it, and a deletion only ends it. It lets a person walk the lobby and its screens; the
-// account subsystem's sign-in controller replaces it in the scene.
+// accepted at once as an offline session with no user record (no chips, nothing stored) that
+// begins in the default game kind, sign-out ends it, and a deletion only ends it. It lets a person walk the
+// lobby and its screens; the account subsystem's sign-in controller replaces it in the scene.
 
 #include "foundation/IAccountService.h"
 
