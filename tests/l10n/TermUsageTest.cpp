@@ -5,7 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+// g++ 12 reports a false -Wmaybe-uninitialized inside <regex> under the sanitizers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <set>
 #include <sstream>
 #include <string>
