@@ -103,6 +103,22 @@ struct Service::Impl {
         return it == Rooms.end() ? nullptr : &it->second;
     }
 
+    // The sender of a room-scoped call: a connected client with its room, after pending time-outs
+    // ran; room is null when it has none.
+    struct Sender {
+        ClientRecord* client = nullptr;
+        RoomState* room = nullptr;
+        int64_t now = 0;
+    };
+    Sender RoomSender(int32_t id) {
+        Sender out;
+        out.now = Now();
+        Pump(out.now);
+        out.client = Find(id);
+        if (out.client && out.client->Connected) out.room = RoomOf(*out.client);
+        return out;
+    }
+
     void Push(ClientRecord& c, Message m, int64_t now) {
         m.Seq = c.NextSeq++;
         m.Session = c.Session;
@@ -536,10 +552,7 @@ bool Service::LeaveRoom(int32_t id, bool becomeInactive) {
 bool Service::SetRoomProperties(int32_t id, const Table& changes) {
     std::lock_guard lock(m_impl->Mutex);
     Impl& s = *m_impl;
-    const int64_t now = s.Now();
-    s.Pump(now);
-    ClientRecord* c = s.Find(id);
-    RoomState* room = c && c->Connected ? s.RoomOf(*c) : nullptr;
+    const auto [c, room, now] = s.RoomSender(id);
     if (!room || changes.Empty()) return false;
     ApplyPropertyChanges(room->Properties, changes);
     Message m = s.Make(MessageKind::RoomProperties, true, c->Actor);
@@ -559,10 +572,7 @@ bool Service::SetRoomProperties(int32_t id, const Table& changes) {
 bool Service::SetPlayerProperties(int32_t id, const Table& changes) {
     std::lock_guard lock(m_impl->Mutex);
     Impl& s = *m_impl;
-    const int64_t now = s.Now();
-    s.Pump(now);
-    ClientRecord* c = s.Find(id);
-    RoomState* room = c && c->Connected ? s.RoomOf(*c) : nullptr;
+    const auto [c, room, now] = s.RoomSender(id);
     if (!room || changes.Empty()) return false;
     ApplyPropertyChanges(room->Members.at(c->Actor).Properties, changes);
     Message m = s.Make(MessageKind::PlayerProperties, true, c->Actor);
@@ -575,10 +585,7 @@ bool Service::SetPlayerProperties(int32_t id, const Table& changes) {
 bool Service::RaiseEvent(int32_t id, uint8_t code, const Value& payload) {
     std::lock_guard lock(m_impl->Mutex);
     Impl& s = *m_impl;
-    const int64_t now = s.Now();
-    s.Pump(now);
-    ClientRecord* c = s.Find(id);
-    RoomState* room = c && c->Connected ? s.RoomOf(*c) : nullptr;
+    const auto [c, room, now] = s.RoomSender(id);
     if (!room) return false;
     Message m = s.Make(MessageKind::Event, true, c->Actor);
     m.Code = code;
@@ -590,10 +597,7 @@ bool Service::RaiseEvent(int32_t id, uint8_t code, const Value& payload) {
 bool Service::SetMasterClient(int32_t id, int32_t actor) {
     std::lock_guard lock(m_impl->Mutex);
     Impl& s = *m_impl;
-    const int64_t now = s.Now();
-    s.Pump(now);
-    ClientRecord* c = s.Find(id);
-    RoomState* room = c && c->Connected ? s.RoomOf(*c) : nullptr;
+    const auto [c, room, now] = s.RoomSender(id);
     if (!room || room->Master != c->Actor || actor == c->Actor) return false;
     auto it = room->Members.find(actor);
     if (it == room->Members.end() || it->second.Inactive) return false;
