@@ -12,9 +12,9 @@
 #include "account/VORN_CloudConnection.h"
 #include "account/VORN_SafeId.h"
 #include "account/VORN_User.h"
-#include "foundation/DateTimeHelper.h"
-#include "foundation/Loom.h"
-#include "foundation/VORN_FormatHelper.h"
+#include "foundation/core/DateTimeHelper.h"
+#include "foundation/core/Loom.h"
+#include "foundation/core/VORN_FormatHelper.h"
 #include "platform/runtime/Player.h"
 
 namespace {

@@ -32,7 +32,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/VORN_ActionHelper.h"
+#include "foundation/core/VORN_ActionHelper.h"
 #include "platform/cloud/CloudTypes.h"
 #include "platform/cloud/Snapshot.h"
 #include "platform/core/DateTime.h"

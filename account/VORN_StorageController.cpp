@@ -4,8 +4,8 @@
 
 #include "account/VORN_CloudConnection.h"
 #include "account/VORN_SafeId.h"
-#include "foundation/Loom.h"
-#include "foundation/VORN_FormatHelper.h"
+#include "foundation/core/Loom.h"
+#include "foundation/core/VORN_FormatHelper.h"
 #include "platform/runtime/Player.h"
 
 namespace {

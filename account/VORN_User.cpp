@@ -2,8 +2,8 @@
 
 #include "account/UserDbRecord.h"
 #include "account/VORN_SafeId.h"
-#include "foundation/Loom.h"
-#include "foundation/VORN_FormatHelper.h"
+#include "foundation/core/Loom.h"
+#include "foundation/core/VORN_FormatHelper.h"
 #include "platform/runtime/Player.h"
 
 VORN_User::Hooks& VORN_User::CurrentHooks() {

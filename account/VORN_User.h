@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/AUTH_ACCOUNT_TYPE.h"
+#include "foundation/core/AUTH_ACCOUNT_TYPE.h"
 #include "platform/core/DateTime.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Widgets.h"

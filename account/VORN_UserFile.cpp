@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "account/VORN_SafeId.h"
-#include "foundation/VORN_FormatHelper.h"
+#include "foundation/core/VORN_FormatHelper.h"
 #include "platform/runtime/AtomicFile.h"
 #include "platform/runtime/Player.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "foundation/GameManager.h"
+#include "foundation/shell/GameManager.h"
 
 namespace {
 void Report(const IAccountService::Completion& done, bool isSuccess) {

@@ -4,7 +4,7 @@
 // begins in the default game kind, sign-out ends it, and a deletion only ends it. It lets a person walk the
 // lobby and its screens; the account subsystem's sign-in controller replaces it in the scene.
 
-#include "foundation/IAccountService.h"
+#include "foundation/shell/IAccountService.h"
 
 class OfflineAccountService : public IAccountService {
 public:

@@ -4,11 +4,11 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/LoadingUI.h"
-#include "foundation/MaskUI.h"
-#include "foundation/VORN_Popup.h"
-#include "foundation/VORN_PopupManager.h"
-#include "foundation/VORN_SnackBar.h"
+#include "foundation/ui/LoadingUI.h"
+#include "foundation/ui/MaskUI.h"
+#include "foundation/ui/VORN_Popup.h"
+#include "foundation/ui/VORN_PopupManager.h"
+#include "foundation/ui/VORN_SnackBar.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/ModalPicker.h"
 #include "platform/runtime/Player.h"

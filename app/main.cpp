@@ -13,8 +13,9 @@
 
 #include "app/OfflineAccountService.h"
 #include "app/TerminalPlayer.h"
-#include "foundation/AlertJavaFake.h"
-#include "foundation/GameManager.h"
+#include "foundation/core/AppCardsHost.h"
+#include "foundation/native/AlertJavaFake.h"
+#include "foundation/shell/GameManager.h"
 #include "platform/runtime/Player.h"
 #include "scene/MainScene.h"
 
@@ -43,6 +44,7 @@ bool StdinReady(int ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    AppCardsHost::InstallForProcess();
     std::filesystem::path data = DefaultDataFolder();
     std::string script;
     for (int i = 1; i < argc; ++i) {

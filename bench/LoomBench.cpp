@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <new>
 
-#include "foundation/Loom.h"
+#include "foundation/core/Loom.h"
 #include "platform/runtime/Player.h"
 
 #include "bench/AllocCounter.h"

@@ -11,9 +11,9 @@
 #include <new>
 #include <vector>
 
-#include "engine/CardDeck.h"
-#include "engine/CardPattern.h"
-#include "engine/NiuNiuScore.h"
+#include "cards/CardDeck.h"
+#include "cards/CardPattern.h"
+#include "cards/NiuNiuScore.h"
 
 #include "bench/AllocCounter.h"
 

@@ -35,6 +35,32 @@ function(vorn_library name)
   target_link_libraries(${name} PUBLIC vorn_options ${ARG_DEPS})
 endfunction()
 
+# vorn_app_library(<target> DIRS <folders>... DEPS <targets>...) : one static library of every .cpp
+# under the folders, recursively, except folders that carry a CMakeLists.txt of their own (the kit).
+function(vorn_app_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  set(srcs)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+    foreach(src IN LISTS found)
+      get_filename_component(folder ${src} DIRECTORY)
+      set(own FALSE)
+      while(NOT folder STREQUAL PROJECT_SOURCE_DIR)
+        if(EXISTS ${folder}/CMakeLists.txt)
+          set(own TRUE)
+          break()
+        endif()
+        get_filename_component(folder ${folder} DIRECTORY)
+      endwhile()
+      if(NOT own)
+        list(APPEND srcs ${src})
+      endif()
+    endforeach()
+  endforeach()
+  add_library(${name} STATIC ${srcs})
+  target_link_libraries(${name} PUBLIC vorn_options ${ARG_DEPS})
+endfunction()
+
 # vorn_test(<target> DEPS <targets>...) : one GoogleTest executable of every .cpp in this folder,
 # registered with CTest. Tests find the source tree (assets/) through VORN_SOURCE_DIR.
 function(vorn_test name)

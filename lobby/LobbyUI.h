@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ShellScreens.h"
+#include "foundation/shell/ShellScreens.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Routine.h"
 #include "platform/runtime/Widgets.h"

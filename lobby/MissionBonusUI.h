@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "foundation/ShellScreens.h"
+#include "foundation/shell/ShellScreens.h"
 #include "platform/runtime/Component.h"
 
 class MissionBonusUI : public platform::Cloneable<MissionBonusUI>, public IMissionBonusUI {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "foundation/ShellScreens.h"
+#include "foundation/shell/ShellScreens.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Object.h"
 #include "platform/runtime/Routine.h"

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "foundation/ShellScreens.h"
-#include "foundation/SpinRewardType.h"
+#include "foundation/shell/ShellScreens.h"
+#include "lobby/SpinRewardType.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Widgets.h"
 

@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "foundation/GameUtils.h"
-#include "foundation/VORN_FormatHelper.h"
+#include "foundation/core/GameUtils.h"
+#include "foundation/core/VORN_FormatHelper.h"
 #include "platform/runtime/GameObject.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/GameletType.h"
-#include "foundation/IBackKeyTarget.h"
-#include "foundation/VORN_GameListItem.h"
+#include "foundation/shell/GameletType.h"
+#include "foundation/ui/IBackKeyTarget.h"
+#include "rooms/VORN_GameListItem.h"
 #include "platform/runtime/ModalPicker.h"
 
 class VORN_GameListPicker

@@ -1,8 +1,8 @@
 // The delete-account confirmation template: the question, the delete button and a close button.
 
 #include "account/VORN_DeleteAccountPicker.h"
-#include "foundation/GameManager.h"
-#include "foundation/ScriptLocalization.h"
+#include "foundation/shell/GameManager.h"
+#include "foundation/core/ScriptLocalization.h"
 #include "scene/SceneKit.h"
 #include "scene/ScreenBuilders.h"
 

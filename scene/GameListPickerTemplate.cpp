@@ -1,7 +1,7 @@
 // The game-kind picker template: one button per game kind the app has data for, in the data's
 // order, and a close button.
 
-#include "foundation/GameManager.h"
+#include "foundation/shell/GameManager.h"
 #include "rooms/VORN_GameListPicker.h"
 #include "scene/SceneKit.h"
 #include "scene/ScreenBuilders.h"

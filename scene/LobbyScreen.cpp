@@ -2,8 +2,8 @@
 // and rounds inside groups the shell shows per kind), play-now, shop, settings, missions, the
 // game-kind picker, help and the support mail.
 
-#include "foundation/GameManager.h"
-#include "foundation/ScriptLocalization.h"
+#include "foundation/shell/GameManager.h"
+#include "foundation/core/ScriptLocalization.h"
 #include "lobby/LobbyUI.h"
 #include "lobby/UserProfileUI.h"
 #include "scene/SceneKit.h"

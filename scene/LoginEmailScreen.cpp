@@ -2,10 +2,10 @@
 // password, sign-up and back. The form hides itself when it hands over to another screen or starts
 // a sign-in.
 
-#include "foundation/AUTH_ACCOUNT_TYPE.h"
-#include "foundation/GameManager.h"
-#include "foundation/ScriptLocalization.h"
-#include "foundation/VORN_SoundBase.h"
+#include "foundation/core/AUTH_ACCOUNT_TYPE.h"
+#include "foundation/shell/GameManager.h"
+#include "foundation/core/ScriptLocalization.h"
+#include "foundation/audio/VORN_SoundBase.h"
 #include "scene/SceneKit.h"
 #include "scene/ScreenBuilders.h"
 

@@ -2,12 +2,12 @@
 // terms-of-use consent of the device's language zone, one button per sign-in kind, the terms page
 // and help.
 
-#include "foundation/AUTH_ACCOUNT_TYPE.h"
-#include "foundation/GameManager.h"
-#include "foundation/GameUtils.h"
-#include "foundation/ScriptLocalization.h"
-#include "foundation/VORN_PopupManager.h"
-#include "foundation/VORN_SoundBase.h"
+#include "foundation/core/AUTH_ACCOUNT_TYPE.h"
+#include "foundation/shell/GameManager.h"
+#include "foundation/core/GameUtils.h"
+#include "foundation/core/ScriptLocalization.h"
+#include "foundation/ui/VORN_PopupManager.h"
+#include "foundation/audio/VORN_SoundBase.h"
 #include "platform/runtime/Player.h"
 #include "scene/SceneKit.h"
 #include "scene/ScreenBuilders.h"

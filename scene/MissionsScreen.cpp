@@ -1,6 +1,6 @@
 // The missions screen: the missions list and the way back.
 
-#include "foundation/GameManager.h"
+#include "foundation/shell/GameManager.h"
 #include "lobby/MissionBonusUI.h"
 #include "platform/runtime/Widgets.h"
 #include "scene/SceneKit.h"

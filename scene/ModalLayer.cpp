@@ -3,14 +3,14 @@
 // under its object, above everything else); and the back handler on the canvas with its
 // leave-the-app confirmation.
 
-#include "foundation/LoadingUI.h"
-#include "foundation/MaskUI.h"
-#include "foundation/VORN_BackHandler.h"
-#include "foundation/VORN_GUIEvents.h"
-#include "foundation/VORN_Popup.h"
-#include "foundation/VORN_PopupCloser.h"
-#include "foundation/VORN_PopupManager.h"
-#include "foundation/VORN_SnackBar.h"
+#include "foundation/ui/LoadingUI.h"
+#include "foundation/ui/MaskUI.h"
+#include "foundation/ui/VORN_BackHandler.h"
+#include "foundation/ui/VORN_GUIEvents.h"
+#include "foundation/ui/VORN_Popup.h"
+#include "foundation/ui/VORN_PopupCloser.h"
+#include "foundation/ui/VORN_PopupManager.h"
+#include "foundation/ui/VORN_SnackBar.h"
 #include "foundation/kit/SlotGuiController.h"
 #include "platform/runtime/Player.h"
 #include "scene/MainScene.h"

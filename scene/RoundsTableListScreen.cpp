@@ -1,6 +1,6 @@
 // The table list of rounds tables (sit-and-go tournaments), shown over the lobby.
 
-#include "foundation/GameManager.h"
+#include "foundation/shell/GameManager.h"
 #include "scene/ScreenBuilders.h"
 
 void BuildRoundsTableListScreen(MainSceneParts& parts) {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/VORN_SoundBase.h"
+#include "foundation/audio/VORN_SoundBase.h"
 #include "platform/runtime/Audio.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Widgets.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "foundation/GameletType.h"
+#include "foundation/shell/GameletType.h"
 
 namespace platform {
 class Button;

@@ -8,16 +8,16 @@
 
 #include <memory>
 
-#include "foundation/Alert.h"
-#include "foundation/AudioSource.h"
-#include "foundation/GameManager.h"
-#include "foundation/GameletManager.h"
-#include "foundation/JavaMessageDispatcher.h"
-#include "foundation/ScriptLocalization.h"
-#include "foundation/VORN_BackgroundMusic.h"
-#include "foundation/VORN_ConfigController.h"
-#include "foundation/VORN_NativePlugController.h"
-#include "foundation/VORN_SoundBase.h"
+#include "foundation/native/Alert.h"
+#include "foundation/audio/AudioSource.h"
+#include "foundation/shell/GameManager.h"
+#include "foundation/shell/GameletManager.h"
+#include "foundation/native/JavaMessageDispatcher.h"
+#include "foundation/core/ScriptLocalization.h"
+#include "foundation/audio/VORN_BackgroundMusic.h"
+#include "foundation/core/VORN_ConfigController.h"
+#include "foundation/native/VORN_NativePlugController.h"
+#include "foundation/audio/VORN_SoundBase.h"
 #include "platform/runtime/Player.h"
 #include "scene/ScreenBuilders.h"
 

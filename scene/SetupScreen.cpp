@@ -1,9 +1,9 @@
 // The settings screen: the player and game pages behind their buttons (the player page's login
 // row with the account deletion), and the way back.
 
-#include "foundation/GameManager.h"
-#include "foundation/ScriptLocalization.h"
-#include "foundation/VORN_SoundBase.h"
+#include "foundation/shell/GameManager.h"
+#include "foundation/core/ScriptLocalization.h"
+#include "foundation/audio/VORN_SoundBase.h"
 #include "lobby/SetupUI.h"
 #include "platform/runtime/Widgets.h"
 #include "scene/SceneKit.h"

@@ -2,8 +2,8 @@
 
 #include <tuple>
 
-#include "foundation/GameManager.h"
-#include "foundation/ScriptLocalization.h"
+#include "foundation/shell/GameManager.h"
+#include "foundation/core/ScriptLocalization.h"
 #include "lobby/ShopUI.h"
 #include "platform/runtime/Widgets.h"
 #include "scene/SceneKit.h"

@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-#include "foundation/GameManager.h"
-#include "foundation/ScriptLocalization.h"
-#include "foundation/VORN_SoundBase.h"
+#include "foundation/shell/GameManager.h"
+#include "foundation/core/ScriptLocalization.h"
+#include "foundation/audio/VORN_SoundBase.h"
 #include "scene/SceneKit.h"
 #include "scene/ScreenBuilders.h"
 

@@ -1,6 +1,6 @@
 // The fortune-wheel screen: the title, the counting balance, the won amount, spin and close.
 
-#include "foundation/GameManager.h"
+#include "foundation/shell/GameManager.h"
 #include "lobby/SpinWheelUI.h"
 #include "platform/runtime/Widgets.h"
 #include "scene/SceneKit.h"

@@ -1,8 +1,8 @@
 // The table list of one-on-one, multiplayer and side-bet tables, shown over the lobby. Its title,
 // rows and speed filter are filled in when a list is shown.
 
-#include "foundation/GameManager.h"
-#include "foundation/VORN_SoundBase.h"
+#include "foundation/shell/GameManager.h"
+#include "foundation/audio/VORN_SoundBase.h"
 #include "platform/runtime/Widgets.h"
 #include "scene/SceneKit.h"
 #include "scene/ScreenBuilders.h"

@@ -23,7 +23,7 @@
 #include "account/VORN_RealtimeDbController.h"
 #include "account/VORN_StorageController.h"
 #include "account/VORN_User.h"
-#include "foundation/Loom.h"
+#include "foundation/core/Loom.h"
 #include "platform/cloud/Backend.h"
 #include "platform/cloud/Client.h"
 #include "platform/core/DateTime.h"

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "foundation/DateTimeHelper.h"
+#include "foundation/core/DateTimeHelper.h"
 #include "tests/account/AccountFixture.h"
 
 namespace accounttest {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/ScriptLocalization.h"
-#include "foundation/VORN_ConfigController.h"
+#include "foundation/core/ScriptLocalization.h"
+#include "foundation/core/VORN_ConfigController.h"
 #include "tests/e2e/AppFixture.h"
 
 namespace {

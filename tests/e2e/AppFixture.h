@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/AlertJavaFake.h"
-#include "foundation/AudioSource.h"
-#include "foundation/GameManager.h"
-#include "foundation/IAccountService.h"
-#include "foundation/MaskUI.h"
-#include "foundation/VORN_PopupManager.h"
-#include "foundation/VORN_SnackBar.h"
+#include "foundation/native/AlertJavaFake.h"
+#include "foundation/audio/AudioSource.h"
+#include "foundation/shell/GameManager.h"
+#include "foundation/shell/IAccountService.h"
+#include "foundation/ui/MaskUI.h"
+#include "foundation/ui/VORN_PopupManager.h"
+#include "foundation/ui/VORN_SnackBar.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Player.h"
 #include "scene/MainScene.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/DELETE_ACCOUNT_OPTION.h"
-#include "foundation/VORN_BackHandler.h"
+#include "foundation/shell/DELETE_ACCOUNT_OPTION.h"
+#include "foundation/ui/VORN_BackHandler.h"
 #include "platform/runtime/JavaBridge.h"
 #include "tests/e2e/AppFixture.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/GameletManager.h"
+#include "foundation/shell/GameletManager.h"
 #include "rooms/VORN_GameListPicker.h"
 #include "tests/e2e/AppFixture.h"
 

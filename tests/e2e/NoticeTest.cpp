@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/AlertJavaFake.h"
-#include "foundation/LoadingUI.h"
+#include "foundation/native/AlertJavaFake.h"
+#include "foundation/ui/LoadingUI.h"
 #include "tests/e2e/AppFixture.h"
 
 namespace {

@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/Alert.h"
-#include "foundation/JavaMessageDispatcher.h"
-#include "foundation/LoadingUI.h"
-#include "foundation/Loom.h"
-#include "foundation/VORN_BackgroundMusic.h"
-#include "foundation/VORN_ConfigController.h"
-#include "foundation/VORN_NativePlugController.h"
-#include "foundation/VORN_SoundBase.h"
+#include "foundation/native/Alert.h"
+#include "foundation/native/JavaMessageDispatcher.h"
+#include "foundation/ui/LoadingUI.h"
+#include "foundation/core/Loom.h"
+#include "foundation/audio/VORN_BackgroundMusic.h"
+#include "foundation/core/VORN_ConfigController.h"
+#include "foundation/native/VORN_NativePlugController.h"
+#include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/kit/SlotGuiController.h"
 #include "tests/e2e/AppFixture.h"
 

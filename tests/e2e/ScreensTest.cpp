@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/BattleGameUI.h"
-#include "foundation/ScriptLocalization.h"
+#include "foundation/core/ScriptLocalization.h"
 #include "platform/runtime/Widgets.h"
 #include "tests/e2e/AppFixture.h"
 

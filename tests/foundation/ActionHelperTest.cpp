@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "foundation/Loom.h"
-#include "foundation/VORN_ActionHelper.h"
+#include "foundation/core/Loom.h"
+#include "foundation/core/VORN_ActionHelper.h"
 #include "platform/runtime/Player.h"
 
 using H = VORN_ActionHelper;

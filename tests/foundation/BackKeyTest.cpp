@@ -5,10 +5,10 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/VORN_GUIEvents.h"
-#include "foundation/VORN_GUIUtils.h"
-#include "foundation/VORN_MenuBase.h"
-#include "foundation/VORN_PopupCloser.h"
+#include "foundation/ui/VORN_GUIEvents.h"
+#include "foundation/ui/VORN_GUIUtils.h"
+#include "foundation/ui/VORN_MenuBase.h"
+#include "foundation/ui/VORN_PopupCloser.h"
 #include "tests/foundation/PopupScene.h"
 
 using platform::GameObject;

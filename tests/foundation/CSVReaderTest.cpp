@@ -3,7 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "foundation/CSVReader.h"
+#include "foundation/core/CSVReader.h"
 #include "tests/support/TestPlayer.h"
 
 using platform::Table;

@@ -1,4 +1,4 @@
-#include "foundation/VORN_ConfigController.h"
+#include "foundation/core/VORN_ConfigController.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "foundation/VORN_BringInChips.h"
+#include "foundation/core/VORN_BringInChips.h"
 #include "platform/runtime/Player.h"
 #include "tests/support/TestPlayer.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/DateTimeHelper.h"
-#include "foundation/VORN_FormatHelper.h"
+#include "foundation/core/DateTimeHelper.h"
+#include "foundation/core/VORN_FormatHelper.h"
 
 using platform::ClockOverride;
 using platform::DateTime;

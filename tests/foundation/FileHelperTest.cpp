@@ -3,7 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "foundation/VORN_FileHelper.h"
+#include "foundation/core/VORN_FileHelper.h"
 #include "tests/support/TestPlayer.h"
 
 using Dict = std::map<std::string, std::string>;

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/VORN_FormatHelper.h"
+#include "foundation/core/VORN_FormatHelper.h"
 #include "platform/core/Value.h"
 
 using F = VORN_FormatHelper;

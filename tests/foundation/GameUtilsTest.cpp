@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "foundation/GameUtils.h"
-#include "foundation/ScriptLocalization.h"
+#include "foundation/core/GameUtils.h"
+#include "foundation/core/ScriptLocalization.h"
 #include "tests/support/TestPlayer.h"
 
 using platform::SystemLanguage;

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "foundation/VORN_ImageSaver.h"
+#include "foundation/native/VORN_ImageSaver.h"
 #include "platform/runtime/AtomicFile.h"
 #include "tests/support/TestPlayer.h"
 

@@ -4,10 +4,10 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/LoadingUI.h"
-#include "foundation/Loom.h"
-#include "foundation/ScriptLocalization.h"
-#include "foundation/VORN_LoadingLayer.h"
+#include "foundation/ui/LoadingUI.h"
+#include "foundation/core/Loom.h"
+#include "foundation/core/ScriptLocalization.h"
+#include "foundation/ui/VORN_LoadingLayer.h"
 #include "foundation/kit/GuiFader_v2.h"
 #include "foundation/kit/PopUpsController.h"
 #include "foundation/kit/SimpleSlider.h"

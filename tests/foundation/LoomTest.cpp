@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/Loom.h"
-#include "foundation/VORN_ActionHelper.h"
+#include "foundation/core/Loom.h"
+#include "foundation/core/VORN_ActionHelper.h"
 #include "platform/runtime/Player.h"
 
 using platform::Player;

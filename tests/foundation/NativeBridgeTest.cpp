@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Alert.h"
-#include "foundation/AlertJavaFake.h"
-#include "foundation/Alert_Editor.h"
-#include "foundation/JavaMessageDispatcher.h"
-#include "foundation/SafeAreaController.h"
-#include "foundation/ScriptLocalization.h"
-#include "foundation/VORN_ConfigController.h"
-#include "foundation/VORN_MailSender.h"
-#include "foundation/VORN_NativePlugController.h"
+#include "foundation/native/Alert.h"
+#include "foundation/native/AlertJavaFake.h"
+#include "foundation/native/Alert_Editor.h"
+#include "foundation/native/JavaMessageDispatcher.h"
+#include "foundation/widgets/SafeAreaController.h"
+#include "foundation/core/ScriptLocalization.h"
+#include "foundation/core/VORN_ConfigController.h"
+#include "foundation/native/VORN_MailSender.h"
+#include "foundation/native/VORN_NativePlugController.h"
 #include "tests/support/TestPlayer.h"
 
 using platform::GameObject;

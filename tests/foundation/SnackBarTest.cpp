@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/VORN_SnackBar.h"
+#include "foundation/ui/VORN_SnackBar.h"
 #include "tests/foundation/PopupScene.h"
 
 using popup_test::kBarHeight;

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/AudioClipCatalog.h"
-#include "foundation/AudioSource.h"
-#include "foundation/Loom.h"
-#include "foundation/VORN_BackgroundMusic.h"
-#include "foundation/VORN_ConfigController.h"
-#include "foundation/VORN_DelayedBGM.h"
-#include "foundation/VORN_SoundBase.h"
+#include "foundation/audio/AudioClipCatalog.h"
+#include "foundation/audio/AudioSource.h"
+#include "foundation/core/Loom.h"
+#include "foundation/audio/VORN_BackgroundMusic.h"
+#include "foundation/core/VORN_ConfigController.h"
+#include "foundation/audio/VORN_DelayedBGM.h"
+#include "foundation/audio/VORN_SoundBase.h"
 #include "platform/runtime/Player.h"
 #include "tests/support/TestPlayer.h"
 

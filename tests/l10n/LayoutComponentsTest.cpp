@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "foundation/LangVisibles.h"
-#include "foundation/TextFontSizeLocalization.h"
+#include "foundation/widgets/LangVisibles.h"
+#include "foundation/widgets/TextFontSizeLocalization.h"
 #include "platform/runtime/Player.h"
 #include "platform/runtime/Widgets.h"
 #include "tests/l10n/PlayerFixture.h"

@@ -1,4 +1,4 @@
-#include "foundation/ScriptLocalization.h"
+#include "foundation/core/ScriptLocalization.h"
 
 #include <filesystem>
 #include <fstream>

@@ -16,15 +16,15 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/ScriptLocalization.h"
+#include "foundation/core/ScriptLocalization.h"
 #include "platform/l10n/Localization.h"
 #include "tests/l10n/PlayerFixture.h"
 
 namespace {
 
 const char* const kLanguages[] = {"en", "zh-TW", "zh-CN"};
-const char* const kSourceFolders[] = {"foundation", "account", "rooms", "engine", "games",
-                                      "lobby",      "slotkit", "scene", "app"};
+const char* const kSourceFolders[] = {"cards", "foundation", "account", "rooms", "engine",
+                                      "games", "lobby",      "slotkit", "scene", "app"};
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -37,7 +37,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 // term keys (arrays named kTerms).
 std::set<std::string> TermsNamedInCode(std::set<std::string>* files) {
     static const std::regex call(
-        R"re((?:EngineHooks::Term|ScriptLocalization::Get|GetTranslation)\("([^"]+)"\))re");
+        R"re((?:CardsHost::Term|ScriptLocalization::Get|GetTranslation)\("([^"]+)"\))re");
     static const std::regex table(R"re(kTerms\[\]\s*=\s*\{([^}]*)\})re");
     static const std::regex literal(R"re("([^"]+)")re");
     std::set<std::string> terms;
@@ -75,7 +75,7 @@ TEST_F(TermUsageTest, EveryTermNamedInCodeExistsInEveryLanguage) {
     // The card engine names its pattern and result terms by text; if the scan finds none, it is blind.
     ASSERT_FALSE(terms.empty());
     ASSERT_TRUE(terms.count("CARD_PATTERN_ROYAL_FLUSH")) << "the scan no longer sees the engine's term table";
-    // Code names a term by its key or by its getter's name (the engine's hook maps getter names).
+    // Code names a term by its key or by its getter's name (older call sites used getter names).
     std::map<std::string, std::string> keyOfProperty;
     for (const ScriptLocalization::Term& t : ScriptLocalization::AllTerms())
         keyOfProperty[t.property] = t.key;

@@ -1,0 +1,439 @@
+#include "foundation/shell/GameManager.h"
+
+#include <exception>
+#include <utility>
+
+#include "foundation/audio/AudioSource.h"
+#include "foundation/shell/IAccountService.h"
+#include "foundation/ui/LoadingUI.h"
+#include "foundation/core/Loom.h"
+#include "foundation/core/ScriptLocalization.h"
+#include "foundation/shell/ShellScreens.h"
+#include "foundation/core/VORN_ConfigController.h"
+#include "foundation/core/VORN_FormatHelper.h"
+#include "foundation/native/VORN_NativePlugController.h"
+#include "foundation/ui/VORN_PopupManager.h"
+#include "foundation/audio/VORN_SoundBase.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Player.h"
+
+namespace {
+
+// The interface a screen component offers on its object, or null.
+template <class I>
+I* On(platform::GameObject* screen) {
+    return screen ? screen->GetComponent<I>() : nullptr;
+}
+
+constexpr GAME_TABLE_TYPE kTableTypes[] = {GAME_TABLE_TYPE::ONE_ON_ONE, GAME_TABLE_TYPE::MULTIPLAYERS,
+                                           GAME_TABLE_TYPE::SIDE_BET, GAME_TABLE_TYPE::ROUNDS};
+
+}  // namespace
+
+GameManager* GameManager::Instance() {
+    return platform::CurrentInstance<GameManager>();
+}
+
+// ---- lifecycle ----
+
+void GameManager::Awake() {
+    m_self = platform::Weak<GameManager>(this);
+    player().Registry().SetInstance<GameManager>(this);
+    // The loading overlay's failure notices come through the shell.
+    LoadingUI::CurrentHooks().showErrorMessage =
+        [](const std::string& message, float moveTime, float waitTime, const std::string& btnCaption,
+           std::function<void()> btnAction, bool showToast, bool forcedExecution) {
+            ShowErrorMessage(message, moveTime, waitTime, btnCaption,
+                             VORN_SnackBar::MessageAction(std::move(btnAction)), showToast, forcedExecution);
+        };
+}
+
+void GameManager::Start() {
+    ResetGameLobby();
+}
+
+void GameManager::OnDestroy() {
+    player().Registry().ClearInstance<GameManager>(this);
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+    if (paused && IsAtGameRoom) LeaveGameRoom(false);
+}
+
+void GameManager::OnApplicationQuit() {
+    if (IsAtGameRoom) LeaveGameRoom(false);
+}
+
+void GameManager::RemapReferences(const platform::CloneMap& map) {
+    for (platform::GameObject** p :
+         {&LoginUI, &LobbyUI, &LoginEmailUI, &SignUpEmailUI, &UserProfileUI, &RoundsTableListUI, &TableListUI,
+          &ShopUI, &SetupUI, &SpinWheelUI, &MissionBonusUI, &GameUI})
+        map.RemapInPlace(*p);
+    for (auto& gl : GameletLobbyList)
+        for (platform::GameObject** p :
+             {&gl.LobbyTitle, &gl.BattleGameUI, &gl.MultiplayerGameUI, &gl.SideBetGameUI, &gl.RoundsGameUI})
+            map.RemapInPlace(*p);
+    map.RemapInPlace(LobbyMusic);
+}
+
+void GameManager::OnMainThread(std::function<void(GameManager&)> work) {
+    Loom::QueueOnMainThread([self = m_self, work = std::move(work)] {
+        if (GameManager* gm = self.get()) work(*gm);
+    });
+}
+
+// ---- screens ----
+
+void GameManager::ShowUI(platform::GameObject* screen, bool isShow) {
+    if (!screen) return;
+    screen->SetActive(isShow);
+    if (isShow) screen->SetAsLastSibling();
+}
+
+void GameManager::ShowLogin(bool isShow) {
+    ShowUI(LoginUI, isShow);
+}
+
+void GameManager::ShowLoginEmail(bool isShow) {
+    ShowUI(LoginEmailUI, isShow);
+}
+
+void GameManager::ShowSignUp(bool isShow) {
+    ShowUI(SignUpEmailUI, isShow);
+}
+
+void GameManager::ShowShop(bool isShow) {
+    ShowUI(ShopUI, isShow);
+}
+
+void GameManager::ShowVipShop() {
+    ShowShop(true);
+    if (IShopUI* shop = On<IShopUI>(ShopUI)) shop->ForceShowVipProduct();
+}
+
+void GameManager::ShowLobby(bool isShow, bool resetUserProfileUI, bool refreshUserProfileUI, bool playMusic) {
+    ShowUI(LobbyUI, isShow);
+    if (isShow) {
+        if (ILobbyUI* lobby = On<ILobbyUI>(LobbyUI)) lobby->RefreshLobbyStar();
+        if (playMusic) PlayLobbyMusic();
+    } else {
+        StopLobbyMusic();
+    }
+    IUserProfileUI* profile = On<IUserProfileUI>(UserProfileUI);
+    if (resetUserProfileUI && profile) profile->Reset();
+    if (refreshUserProfileUI) {
+        if (profile) profile->Refresh();
+        if (AccountService) AccountService->OnEnterLobby();
+    }
+}
+
+void GameManager::PlayLobbyMusic() {
+    if (VORN_SoundBase* sound = VORN_SoundBase::Instance()) sound->PlayAudioSource(LobbyMusic, 0, true);
+}
+
+void GameManager::StopLobbyMusic() {
+    if (VORN_SoundBase* sound = VORN_SoundBase::Instance()) sound->StopAudioSource(LobbyMusic);
+}
+
+void GameManager::ShowSetup(bool isShow, bool forcePlayerPage) {
+    ShowUI(SetupUI, isShow);
+    if (isShow && forcePlayerPage)
+        if (ISetupUI* setup = On<ISetupUI>(SetupUI)) setup->OnSetupPlayer();
+}
+
+void GameManager::ShowHelp(bool) {
+    if (VORN_PopupManager* pm = VORN_PopupManager::Instance())
+        pm->LaunchBrowser(ScriptLocalization::URL_HELP());
+}
+
+void GameManager::ShowSpinWheel(bool isShow, SpinRewardType type) {
+    ShowUI(SpinWheelUI, isShow);
+    if (!isShow) return;
+    if (type != SpinRewardType::NONE)
+        if (ISpinWheelUI* wheel = On<ISpinWheelUI>(SpinWheelUI)) wheel->PrepareWheel(type);
+    if (IAdController* ads = player().FindObjectOfType<IAdController>(true)) ads->RequestInterstitial();
+}
+
+void GameManager::ShowMissionBonus(bool isShow) {
+    ShowUI(MissionBonusUI, isShow);
+    if (isShow)
+        if (IMissionBonusUI* missions = On<IMissionBonusUI>(MissionBonusUI)) missions->RefreshData();
+}
+
+void GameManager::ShowGameList(bool) {
+    if (!GameListPickerTemplate) return;
+    GameListPicker::Open(
+        *GameListPickerTemplate, VORN_GameListItem{},
+        [self = m_self](const VORN_GameListItem& item) {
+            GameManager* gm = self.get();
+            // A kind the app has no game data for (NONE from a button outside the list) would leave
+            // the lobby without a title, game code or table lists.
+            if (!gm || !gm->FindGameletData(item.LobbyType)) return;
+            gm->SwitchGameLobby(item.LobbyType);
+            gm->CurrentGameLobbyType = item.LobbyType;
+        },
+        nullptr);
+}
+
+void GameManager::ShowTableList(GAME_TABLE_TYPE tableType, bool isShow) {
+    ShowUI(tableType == GAME_TABLE_TYPE::ROUNDS ? RoundsTableListUI : TableListUI, isShow);
+}
+
+void GameManager::ShowGameUI(GAME_TABLE_TYPE gameTableType, bool isShow) {
+    if (isShow && GameUI) GameUI->SetAsLastSibling();
+    if (GameletLobby* gl = FindGameletLobby(CurrentGameLobbyType))
+        ShowUI(gl->GameUIOf(gameTableType), isShow);
+}
+
+// ---- game kinds ----
+
+void GameManager::SwitchGameLobby(::GameletType lobbyType) {
+    CurrentGameLobbyType = lobbyType;
+    for (auto& gl : GameletLobbyList)
+        if (gl.LobbyTitle) gl.LobbyTitle->SetActive(gl.GameletType == lobbyType);
+    // An inactive lobby keeps its buttons as they are.
+    ILobbyUI* lobby = player().FindObjectOfType<ILobbyUI>(false);
+    const GameletData* data = FindGameletData(lobbyType);
+    if (lobby && data) {
+        lobby->EnablePatternBetButton(data->HasSideBetTable);
+        lobby->EnableRoundsButton(data->HasRoundsTable);
+    }
+}
+
+void GameManager::ResetGameLobby() {
+    IsDailyBonusEverShown = false;
+    SwitchGameLobby(DefaultGameLobbyType == ::GameletType::NONE ? ::GameletType::NIU_NIU
+                                                                : DefaultGameLobbyType);
+}
+
+GameletLobby* GameManager::FindGameletLobby(::GameletType type) {
+    for (auto& gl : GameletLobbyList)
+        if (gl.GameletType == type) return &gl;
+    return nullptr;
+}
+
+const GameletData* GameManager::FindGameletData(::GameletType type) const {
+    return GameletManager ? GameletManager->FindGameletData(type) : nullptr;
+}
+
+std::string GameManager::CurrentGameCode() const {
+    return GetGameCode(CurrentGameLobbyType);
+}
+
+std::string GameManager::GetGameCode(::GameletType gameletType) const {
+    const GameletData* data = FindGameletData(gameletType);
+    return data ? data->GameCode : std::string();
+}
+
+// ---- account ----
+
+void GameManager::LoginLobby(AUTH_ACCOUNT_TYPE type) {
+    if (VORN_PopupManager* pm = VORN_PopupManager::Instance()) pm->ShowMask(true, true, false);
+    if (!AccountService) {
+        FinishLogin(false);
+        ShowBusyNotice();
+        return;
+    }
+    try {
+        AccountService->Login(type, [self = m_self](bool isSuccess) {
+            Loom::QueueOnMainThread([self, isSuccess] {
+                if (GameManager* gm = self.get()) gm->FinishLogin(isSuccess);
+            });
+        });
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "LoginLobby");
+        FinishLogin(false);
+    }
+}
+
+void GameManager::FinishLogin(bool isSuccess) {
+    try {
+        if (isSuccess) {
+            ShowLogin(false);
+            ShowLobby(true, true, true, true);
+        }
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "LoginLobby");
+    }
+    if (VORN_PopupManager* pm = VORN_PopupManager::Instance()) pm->ShowMask(false, true, false);
+}
+
+void GameManager::LogoutLobby() {
+    if (!AccountService) {
+        FinishLogout();
+        return;
+    }
+    try {
+        AccountService->Logout([self = m_self](bool) {
+            Loom::QueueOnMainThread([self] {
+                if (GameManager* gm = self.get()) gm->FinishLogout();
+            });
+        });
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "LogoutLobby");
+        FinishLogout();
+    }
+}
+
+void GameManager::FinishLogout() {
+    // The table connection is dropped here once the table rooms exist.
+    ShowLogin(true);
+    ShowLobby(false, true, true, true);
+}
+
+void GameManager::GetDeleteAccountChoice(DeleteAccountChoiceAction finishAction) {
+    auto done = std::make_shared<DeleteAccountChoiceAction>(std::move(finishAction));
+    auto answer = [done](DELETE_ACCOUNT_OPTION option) {
+        if (*done) (*done)(option);
+    };
+    DeleteAccountPicker* picker = nullptr;
+    if (DeleteAccountPickerTemplate)
+        picker = DeleteAccountPicker::Open(
+            *DeleteAccountPickerTemplate, VORN_DeleteAccountOption{},
+            [answer](const VORN_DeleteAccountOption& value) { answer(value.Option); },
+            [answer] { answer(DELETE_ACCOUNT_OPTION::DELETE_ACCOUNT_CANCEL); });
+    if (!picker) answer(DELETE_ACCOUNT_OPTION::DELETE_ACCOUNT_CANCEL);
+}
+
+void GameManager::DeleteAccount() {
+    IAccountService* service = AccountService;
+    if (!service) {
+        ShowBusyNotice();
+        return;
+    }
+    const IAccountService::AccountInfo account = service->CurrentAccount();
+    if (!account.signedIn) {
+        ShowBusyNotice();
+        return;
+    }
+    // Whether to clear the stored guest identity is decided now, before the records go.
+    const bool wasGuest = account.accountType == AUTH_ACCOUNT_TYPE::GUEST;
+    const std::string userId = account.userId;
+    auto self = m_self;
+    try {
+        service->DeleteWebAccount(userId, account.chips, [service, self, userId, wasGuest](bool isSuccess) {
+            if (!isSuccess) return ShowBusyNotice();
+            service->DeleteSignInAccount([service, self, userId, wasGuest](bool isSuccess) {
+                if (!isSuccess) return ShowBusyNotice();
+                service->DeleteUserRecords(userId, [self, wasGuest](bool isSuccess) {
+                    if (!isSuccess) return ShowBusyNotice();
+                    Loom::QueueOnMainThread([self, wasGuest] {
+                        if (GameManager* gm = self.get()) gm->FinishDeleteAccount(wasGuest);
+                    });
+                });
+            });
+        });
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "DeleteAccount");
+        ShowBusyNotice();
+    }
+}
+
+void GameManager::FinishDeleteAccount(bool wasGuest) {
+    try {
+        ShowSetup(false, false);
+        if (wasGuest)
+            if (VORN_ConfigController* config = VORN_ConfigController::Instance()) config->CleanGuest();
+        LogoutLobby();
+        ShowErrorMessage(ScriptLocalization::MSG_ACCOUNT_DELETED());
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "DeleteAccount");
+    }
+}
+
+void GameManager::ShowBusyNotice() {
+    // The term is read on the main thread: a deletion step may report on a worker.
+    Loom::QueueOnMainThread([] { ShowErrorMessage(ScriptLocalization::ERROR_SYSTEM_BUSY()); });
+}
+
+// ---- tables ----
+
+void GameManager::PlayNow() {
+    ShowErrorMessage(ScriptLocalization::ERROR_SYSTEM_BUSY());
+}
+
+void GameManager::LeaveGameRoom(bool switchingRoom) {
+    try {
+        if (IsAtGameRoom) {
+            for (GAME_TABLE_TYPE t : kTableTypes) ShowGameUI(t, false);
+            ShowLobby(true, true, true, !switchingRoom);
+            IsAtGameRoom = false;
+        }
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "LeaveGameRoom");
+    }
+}
+
+// ---- notices ----
+
+void GameManager::ShowErrorMessage(const std::string& message, float moveTime, float waitTime,
+                                   const std::string& btnCaption, VORN_SnackBar::MessageAction btnAction,
+                                   bool showToast, bool forcedExecution) {
+    try {
+        Loom::QueueOnMainThread([=] {
+            try {
+                VORN_SoundBase::PlayEffect(&VORN_SoundBase::Message);
+                if (showToast) {
+                    if (VORN_NativePlugController* native = VORN_NativePlugController::Instance())
+                        native->ShowToast(message, true);
+                    return;
+                }
+                VORN_PopupManager* pm = VORN_PopupManager::Instance();
+                if (pm && pm->snackBar)
+                    pm->snackBar->ShowMessage(message, btnCaption, StackBarColor::YELLOW, btnAction, moveTime,
+                                              waitTime, forcedExecution, nullptr);
+            } catch (const std::exception& e) {
+                VORN_FormatHelper::LogException(e, "ShowErrorMessage");
+            }
+        });
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "ShowErrorMessage");
+    }
+}
+
+void GameManager::HideErrorMessage() {
+    try {
+        Loom::QueueOnMainThread([] {
+            try {
+                VORN_PopupManager* pm = VORN_PopupManager::Instance();
+                if (pm && pm->snackBar) pm->snackBar->HideMessage();
+            } catch (const std::exception& e) {
+                VORN_FormatHelper::LogException(e, "HideErrorMessage");
+            }
+        });
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "HideErrorMessage");
+    }
+}
+
+// ---- device ----
+
+platform::SystemLanguage GameManager::GetSystemLanguage() const {
+    return player().System().Language();
+}
+
+bool GameManager::IsChinese() {
+    platform::Player* p = platform::Player::Current();
+    if (!p) return false;
+    const platform::SystemLanguage l = p->System().Language();
+    return l == platform::SystemLanguage::Chinese || l == platform::SystemLanguage::ChineseSimplified ||
+           l == platform::SystemLanguage::ChineseTraditional;
+}
+
+bool GameManager::AllowShowDailyBonusPopup() {
+    try {
+        if (IsConnecting) return false;
+        ILobbyUI* lobby = On<ILobbyUI>(LobbyUI);
+        if (!lobby || !lobby->AllowShowDailyBonusPopup()) return false;
+        if (IDailyRewardController* daily = player().FindObjectOfType<IDailyRewardController>(true))
+            if (daily->IsVisible()) return false;
+        for (GameListPicker* picker : player().FindObjectsOfType<GameListPicker>(false))
+            if (picker->isActiveAndEnabled() && !picker->IsClosing()) return false;
+        return true;
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "AllowShowDailyBonusPopup");
+        return false;
+    }
+}
+
+void GameManager::MakeLog(const std::string&, bool, bool) {}
