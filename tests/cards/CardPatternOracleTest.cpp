@@ -2,6 +2,7 @@
 
 #include <array>
 #include <climits>
+#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -77,13 +78,16 @@ TEST(CardPatternOracle, SeveralDecksAndOddValues) {
     CardPatternEval fast;
     reference::RefEval slow;
     int64_t differ = 0;
-    const int32_t odd[] = {0, 999, 599, 1515, 150, 7, -114, INT_MIN, INT_MAX, 414, 102, 114};
+    // face down, the joker's forms, suit-less and rank-less values, negative and extreme values
+    const int32_t odd[] = {0,   999,  599,  500, 550,  1515, 1414, 150, 7,       99,      -5,
+                           -99, -114, -214, 600, 1000, 414,  102,  114, INT_MIN, INT_MAX, 315};
     for (int round = 0; round < 4000; ++round) {
         shoe.Shuffle(3, true);
         for (int h = 0; h < 30; ++h) {
             std::array<int32_t, 5> hand;
             for (auto& v : hand) v = shoe.DealCard()->ServerValue();
-            if (round % 4 == 0) hand[static_cast<size_t>(h % 5)] = odd[rng.Range(0, 12)];
+            if (round % 4 == 0)
+                hand[static_cast<size_t>(h % 5)] = odd[rng.Range(0, static_cast<int32_t>(std::size(odd)))];
             if (round % 8 == 1)
                 hand[static_cast<size_t>(h % 5)] = hand[static_cast<size_t>((h + 1) % 5)] = 999;
             for (size_t n : {size_t{5}, size_t{2}}) {

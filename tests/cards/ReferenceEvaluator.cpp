@@ -9,42 +9,72 @@ namespace reference {
 
 namespace {
 
-// What the evaluator reads of a card. Ranks outside 2..14 (face-down cards, values that are no card)
-// read as -1 and suits outside 1..4 as 0 (never counted in a flush), so nothing a peer sends can
-// index past an array. The joker is suit 5 with rank 14.
+// The reference reads wire values on its own, from the encoding as documented and not from the
+// engine's code: a table of the deck's 52 cards and the joker, and the digits of any other value.
+// Ranks outside 2..14 read as -1 and suits outside 1..4 as 0 (never counted in a flush); the joker is
+// suit 5 with rank 14 (it counts as an ace where only ranks matter).
 struct Decoded {
     int8_t rank;
     int8_t suit;
 };
 
-constexpr int8_t kJokerSuit = CS_JOKER;
+constexpr int8_t kNoRank = -1;
+constexpr int8_t kNoSuit = 0;
+constexpr int8_t kJokerSuit = 5;
+constexpr int8_t kJokerRank = 14;
+constexpr int32_t kFaceDown = 0;
+constexpr int32_t kJoker = 999;
 
-constexpr Decoded DecodeValue(int32_t v) {
-    if (v == 0) return {-1, 0};
-    if (v == Card::JOKER_VALUE) return {CR_JOKER, kJokerSuit};
-    int32_t s = v / 100, r = v % 100;
-    if (s == CS_BACK) return {-1, 0};
-    if (s == CS_JOKER) return {CR_JOKER, kJokerSuit};
-    return {static_cast<int8_t>(r >= CR_MIN && r <= CR_MAX ? r : -1),
-            static_cast<int8_t>(s >= CS_MIN && s <= CS_MAX ? s : 0)};
-}
+// Suit digits: 1 spades, 2 hearts, 3 diamonds, 4 clubs. Rank digits: 02..10, 11 jack, 12 queen,
+// 13 king, 14 ace.
+constexpr int8_t kSuits[] = {1, 2, 3, 4};
+constexpr int8_t kRanks[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
 
-constexpr std::array<Decoded, 1000> kDecodeTable = [] {
-    std::array<Decoded, 1000> t{};
-    for (int32_t v = 0; v < 1000; ++v) t[static_cast<size_t>(v)] = DecodeValue(v);
+struct TableEntry {
+    bool card = false;
+    Decoded d{kNoRank, kNoSuit};
+};
+
+constexpr std::array<TableEntry, 1000> kDeckTable = [] {
+    std::array<TableEntry, 1000> t{};
+    for (int8_t suit : kSuits)
+        for (int8_t rank : kRanks) t[static_cast<size_t>(suit * 100 + rank)] = {true, {rank, suit}};
+    t[kJoker] = {true, {kJokerRank, kJokerSuit}};
     return t;
 }();
 
-inline Decoded Decode(int32_t v) {
-    if (v >= 0 && v < 1000) return kDecodeTable[static_cast<size_t>(v)];
-    return DecodeValue(v);
+// A value that is no card of the deck, digit by digit: the hundreds (with the value's sign) name
+// the suit and the last two digits the rank. Hundreds 0 are a face-down card, hundreds 5 a joker.
+struct Digits {
+    int64_t hundreds;
+    int64_t lastTwo;
+};
+
+constexpr Digits DigitsOf(int32_t v) {
+    const int64_t magnitude = v < 0 ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+    const int64_t sign = v < 0 ? -1 : 1;
+    return {sign * (magnitude / 100), sign * (magnitude % 100)};
 }
 
-// The wire value the decoded card would encode to (the natural order sorts by it).
-inline int32_t Canonical(int32_t v) {
-    int32_t s = v / 100;
-    if (v == 0 || s == CS_BACK) return 0;
-    if (v == Card::JOKER_VALUE || s == CS_JOKER) return Card::JOKER_VALUE;
+Decoded Decode(int32_t v) {
+    if (v >= 0 && v < 1000 && kDeckTable[static_cast<size_t>(v)].card)
+        return kDeckTable[static_cast<size_t>(v)].d;
+    const Digits d = DigitsOf(v);
+    if (d.hundreds == 0) return {kNoRank, kNoSuit};
+    if (d.hundreds == kJokerSuit) return {kJokerRank, kJokerSuit};
+    const bool rankOk = d.lastTwo >= 2 && d.lastTwo <= 14;
+    const bool suitOk = d.hundreds >= 1 && d.hundreds <= 4;
+    return {rankOk ? static_cast<int8_t>(d.lastTwo) : kNoRank,
+            suitOk ? static_cast<int8_t>(d.hundreds) : kNoSuit};
+}
+
+// The wire value of the card the value decodes to (the natural order sorts by it): a face-down card
+// is 0, every joker 999, anything else keeps its value.
+int32_t Canonical(int32_t v) {
+    if (v >= 0 && v < 1000 && kDeckTable[static_cast<size_t>(v)].card) return v;
+    const int64_t hundreds = DigitsOf(v).hundreds;
+    if (hundreds == 0) return kFaceDown;
+    if (hundreds == kJokerSuit) return kJoker;
     return v;
 }
 
