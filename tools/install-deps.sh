@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-      nlohmann-json3-dev libsqlite3-dev libssl-dev libcpp-httplib-dev libfmt-dev libexpat1-dev)
+      nlohmann-json3-dev libsqlite3-dev libssl-dev libcpp-httplib-dev libfmt-dev libexpat1-dev
+      python3)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
