@@ -16,6 +16,10 @@ std::filesystem::path DefaultServicesConfigPath() {
     return std::filesystem::path(VORN_SOURCE_DIR) / "assets" / "config" / "services.json";
 }
 
+std::filesystem::path DefaultAccessRulesPath() {
+    return std::filesystem::path(VORN_SOURCE_DIR) / "assets" / "config" / "cloud.rules.json";
+}
+
 Backend::Backend(BackendOptions options) : m_core(std::make_shared<BackendCore>(std::move(options))) {}
 
 Backend::~Backend() = default;
@@ -130,6 +134,9 @@ std::filesystem::path Backend::DatabaseFile() const {
 }
 std::filesystem::path Backend::StorageDir() const {
     return m_core->storageDir;
+}
+const std::string& Backend::AccessRulesError() const {
+    return m_core->rules.LoadError();
 }
 int64_t Backend::NowMs() const {
     return m_core->NowMs();

@@ -14,6 +14,13 @@
 // mints tokens (the web-service stand-in calls MintCustomToken; the sign-in SDK stand-ins call
 // MintProviderToken). A deployment replaces the key in its own copy of the file; it is never logged.
 //
+// Access rules file (BackendOptions::accessRules, by default assets/config/cloud.rules.json of the
+// source tree): who may read and write which database node and storage object; the format is in
+// Database.h. It is read once, when the Backend is made. A file that cannot be read or is malformed
+// does not stop the Backend: AccessRulesError() names the file and the item, and every database and
+// storage request is refused with PermissionDenied ("access rules not loaded: ...") until a Backend
+// is made with a good file. Auth requests are not governed by the rules and go on working.
+//
 // Tokens: MintCustomToken(uid, claims) gives a token that signs in as uid (creating the account at its
 // first use) for one hour. A token is refused when forged, malformed, expired, or issued at or before
 // the deletion of that uid's account. MintProviderToken(provider, subject, profile) gives the ID token
@@ -48,10 +55,13 @@ struct BackendCore;
 
 // assets/config/services.json of the source tree.
 std::filesystem::path DefaultServicesConfigPath();
+// assets/config/cloud.rules.json of the source tree.
+std::filesystem::path DefaultAccessRulesPath();
 
 struct BackendOptions {
     std::filesystem::path dataDir;  // created when missing
     std::filesystem::path servicesConfig = DefaultServicesConfigPath();
+    std::filesystem::path accessRules = DefaultAccessRulesPath();
     // When not empty, used instead of the settings file's key (hex).
     std::string tokenKeyHex;
     int64_t passwordIterations = 100000;
@@ -108,6 +118,9 @@ public:
     // The stored file that a download address of this backend names; none for any other address
     // (another scheme, a path outside the storage folder, "..", a file that does not exist).
     std::optional<std::filesystem::path> FileForDownloadUrl(std::string_view url) const;
+
+    // Why the access rules file did not load (it names the file and the item); empty when it did.
+    const std::string& AccessRulesError() const;
 
     const std::filesystem::path& DataDir() const;
     std::filesystem::path DatabaseFile() const;

@@ -55,6 +55,7 @@ BackendCore::BackendCore(BackendOptions opts) : options(std::move(opts)) {
     std::filesystem::create_directories(storageDir, ec);
     if (ec) throw std::runtime_error("cloud backend: cannot create " + storageDir.string());
     signer = std::make_unique<TokenSigner>(LoadKey(options));
+    rules = AccessRules::Load(options.accessRules);
     admin = OpenConnection();
     CreateSchema(*admin);
     responder = [](const FederatedProviderRequest&, const std::string& installation) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/cloud/AccessRules.h"
 #include "platform/cloud/Backend.h"
 #include "platform/cloud/FaultInjector.h"
 #include "platform/cloud/SqliteDb.h"
@@ -33,6 +34,8 @@ struct BackendCore {
     std::filesystem::path dbFile;
     std::filesystem::path storageDir;
     std::unique_ptr<TokenSigner> signer;
+    // Read once at start; rules that did not load refuse every database and storage request.
+    AccessRules rules;
     FaultInjector faults;
     std::atomic<bool> online{true};
 

@@ -97,8 +97,10 @@ Outcome ApplyWrite(ClientCore& core, RequestKind kind, const std::string& base, 
     Outcome result = [&] {
         detail::SqliteTx tx(db, true);
         std::string who = core.EffectiveUid(uid, gone);
+        const detail::AccessRules& rules = core.Backend().rules;
+        if (!rules.Loaded()) return Outcome::Error(ErrorCode::PermissionDenied, rules.NotLoadedDetail());
         for (const auto& t : targets) {
-            auto access = detail::DbWriteAccess(who, t.segs, IsRemoval(t.value));
+            auto access = rules.DbWriteAccess(who, t.segs, IsRemoval(t.value));
             if (access == detail::Access::Deny)
                 return Outcome::Error(ErrorCode::PermissionDenied, FaultPath(t.path));
             if (access == detail::Access::AllowIfAbsent && detail::NodeExists(db, t.path)) {
@@ -155,7 +157,10 @@ void Database::GetValue(std::string path, ReadDone done) {
                     {
                         detail::SqliteTx tx(db, false);
                         std::string who = core.EffectiveUid(uid, gone);
-                        if (detail::DbReadAccess(who, *segs) == detail::Access::Deny) {
+                        const detail::AccessRules& rules = core.Backend().rules;
+                        if (!rules.Loaded()) {
+                            o = Outcome::Error(ErrorCode::PermissionDenied, rules.NotLoadedDetail());
+                        } else if (rules.DbReadAccess(who, *segs) == detail::Access::Deny) {
                             o = Outcome::Error(ErrorCode::PermissionDenied, FaultPath(stored));
                         } else {
                             value = detail::ReadNode(db, stored);

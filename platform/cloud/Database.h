@@ -15,14 +15,24 @@
 // Paths: each segment is 1 to 768 bytes of UTF-8 without '.', '#', '$', '[', ']' or control characters;
 // no empty segment (so "a//b", "a/" and "a/../b" are refused with InvalidPath); at most 32 segments.
 //
-// Access rules ({uid} = the signed-in user; nobody signed in: every request is refused):
-//   /users/{uid}, /chip/{uid}, /vip/{uid}, /mission/{uid}, /buy/{uid}, /gamelog/{uid} and everything
-//     below them: read and write.
-//   /gamelog/{other}/{round} and below (one game record of another player): read, so that the clients
-//     at a table can see whether a round is stored or credited already.
-//   /gamelog/{other}/{round} itself: created whole when nothing is stored there yet (the client that
-//     logged another player's round uploads it); never changed, marked or removed by another user.
-//   anything else: refused with PermissionDenied ("Permission denied").
+// Access rules: the "database" rules of the access rules file (see Backend.h) decide each request.
+// The file is a JSON object {"database": [rule...], "storage": [rule...]} (and an optional "comment"
+// text); each rule is an object:
+//   "path": a pattern of the node it covers: "/" and segments, each a literal key, a variable
+//     ("$uid": any one segment, named so for the conditions) or a mix of literals and variables
+//     ("$uid.$ext"; a variable stands for one or more characters, and the rule grants when some way
+//     of matching the path makes its condition hold);
+//     a last segment "**" covers the node and everything below it ("/users/$uid/**").
+//   "read", "write": the condition under which the rule grants reads or writes (removals too), as
+//     clauses joined by "&&": "true", "auth != null" (somebody is signed in), "auth.uid == $v" (the
+//     signed-in user is the path's variable v). A rule without the member grants nothing of it.
+//   "create_only": true (database only): the rule's writes may only create a node where nothing is
+//     stored yet; it grants no removal and no change of a stored node.
+//   "comment": a text for the reader.
+// A request is granted when any rule covering its path grants it; otherwise it is refused with
+// PermissionDenied ("Permission denied: /the/path"). A write that only create-only rules grant is
+// refused when something is stored at the node already. Unknown members, a malformed pattern or
+// condition, or a variable a condition names that its path lacks make the whole file a load error.
 // A multi-path update is refused whole when any of its paths is refused; it changes nothing then.
 
 #include <functional>

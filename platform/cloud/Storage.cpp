@@ -87,7 +87,10 @@ std::shared_ptr<UploadTask> Storage::PutBytes(std::string path, std::vector<uint
         if (task->IsCancelled()) return finish(Outcome::Error(ErrorCode::Cancelled));
         std::filesystem::path partFile;
         try {
-            if (!detail::StorageWriteAllowed(Who(core, uid), *segs)) {
+            const detail::AccessRules& rules = core.Backend().rules;
+            if (!rules.Loaded())
+                return finish(Outcome::Error(ErrorCode::PermissionDenied, rules.NotLoadedDetail()));
+            if (!rules.StorageWriteAllowed(Who(core, uid), *segs)) {
                 return finish(Outcome::Error(ErrorCode::PermissionDenied, meta.path));
             }
             std::filesystem::path target = FileOf(core, *segs);
@@ -153,7 +156,10 @@ void Storage::GetDownloadUrl(std::string path, UrlDone done) {
         } else {
             try {
                 std::string stored = detail::JoinDbPath(*segs);
-                if (!detail::StorageReadAllowed(Who(core, uid), *segs)) {
+                const detail::AccessRules& rules = core.Backend().rules;
+                if (!rules.Loaded()) {
+                    o = Outcome::Error(ErrorCode::PermissionDenied, rules.NotLoadedDetail());
+                } else if (!rules.StorageReadAllowed(Who(core, uid), *segs)) {
                     o = Outcome::Error(ErrorCode::PermissionDenied, stored);
                 } else {
                     auto obj = detail::FindObject(core.Db(), stored);

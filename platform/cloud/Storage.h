@@ -8,9 +8,9 @@
 // Paths: 1 to 8 segments of [A-Za-z0-9._-], none of them "." or ".." (InvalidPath otherwise); a leading
 // "/" is allowed ("/images/u1.png" and "images/u1.png" are the same object).
 //
-// Access rules: a signed-in user writes "images/{uid}.{ext}" (one's own photo, replaced by each upload);
-// any signed-in user asks for the download address of anything under "images/". Everything else is
-// refused with PermissionDenied.
+// Access rules: the "storage" rules of the access rules file (format in Database.h, without
+// "create_only"): "write" grants uploads (replacing what is stored), "read" the download address.
+// Everything no rule grants is refused with PermissionDenied.
 //
 // Download address: "file://" + the stored file's absolute path (percent-encoded) + "?token=" + a token
 // that changes with every upload, so a new upload gives a new address. The image loader turns it back
