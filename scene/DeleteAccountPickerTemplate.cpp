@@ -1,8 +1,8 @@
 // The delete-account confirmation template: the question, the delete button and a close button.
 
 #include "account/VORN_DeleteAccountPicker.h"
-#include "foundation/shell/GameManager.h"
 #include "foundation/core/ScriptLocalization.h"
+#include "foundation/shell/GameManager.h"
 #include "scene/SceneKit.h"
 #include "scene/ScreenBuilders.h"
 
@@ -12,6 +12,7 @@ void BuildDeleteAccountPickerTemplate(MainSceneParts& parts) {
     SceneKit::Label(t, "Title", ScriptLocalization::TITLE_DELETE_ACCOUNT());
     SceneKit::Bind(SceneKit::Button(t, "Delete", ScriptLocalization::TITLE_DELETE_ACCOUNT()), picker,
                    &VORN_DeleteAccountPicker::OnDeleteAccount);
-    SceneKit::Bind(SceneKit::Button(t, "Close", "Close"), picker, &VORN_DeleteAccountPicker::OnClose);
+    SceneKit::Bind(SceneKit::Button(t, "Close", ScriptLocalization::UI_CLOSE()), picker,
+                   &VORN_DeleteAccountPicker::OnClose);
     parts.shell->DeleteAccountPickerTemplate = picker;
 }

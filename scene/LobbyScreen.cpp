@@ -2,8 +2,8 @@
 // and rounds inside groups the shell shows per kind), play-now, shop, settings, missions, the
 // game-kind picker, help and the support mail.
 
-#include "foundation/shell/GameManager.h"
 #include "foundation/core/ScriptLocalization.h"
+#include "foundation/shell/GameManager.h"
 #include "lobby/LobbyUI.h"
 #include "lobby/UserProfileUI.h"
 #include "scene/SceneKit.h"
@@ -45,7 +45,8 @@ void BuildLobbyScreen(MainSceneParts& parts) {
     lobby->LobbyStar = SceneKit::Picture(screen, "LobbyStar", "lobby_star")->gameObject();
 
     using L = LobbyUI;
-    SceneKit::Bind(SceneKit::Button(screen, "GameKind", "Games"), lobby, &L::ShowGameList);
+    SceneKit::Bind(SceneKit::Button(screen, "GameKind", ScriptLocalization::UI_GAMES()), lobby,
+                   &L::ShowGameList);
     SceneKit::Bind(SceneKit::Button(screen, "OneOnOne", ScriptLocalization::TABLE_TITLE_ONE_ON_ONE()), lobby,
                    &L::ShowOneOnOneTableList);
     SceneKit::Bind(SceneKit::Button(screen, "Multiplayer", ScriptLocalization::TABLE_TITLE_MULTIPLAYER()),
@@ -57,10 +58,14 @@ void BuildLobbyScreen(MainSceneParts& parts) {
     platform::GameObject* roundsGroup = screen->CreateChild("RoundsGroup");
     lobby->RoundsButton = SceneKit::Button(roundsGroup, "Rounds", ScriptLocalization::TABLE_TITLE_ROUNDS());
     SceneKit::Bind(lobby->RoundsButton, lobby, &L::ShowRoundsTableList);
-    SceneKit::Bind(SceneKit::Button(screen, "PlayNow", "Play Now"), lobby, &L::PlayNow);
-    SceneKit::Bind(SceneKit::Button(screen, "Shop", "Shop"), lobby, &L::ShowShop);
-    SceneKit::Bind(SceneKit::Button(screen, "Settings", "Settings"), lobby, &L::ShowSetup);
-    SceneKit::Bind(SceneKit::Button(screen, "Missions", "Missions"), lobby, &L::ShowMissionBonus);
-    SceneKit::Bind(SceneKit::Button(screen, "Help", "Help"), lobby, &L::ShowHelp);
-    SceneKit::Bind(SceneKit::Button(screen, "Contact", "Contact Us"), lobby, &L::ContactCustomerService);
+    SceneKit::Bind(SceneKit::Button(screen, "PlayNow", ScriptLocalization::UI_PLAY_NOW()), lobby,
+                   &L::PlayNow);
+    SceneKit::Bind(SceneKit::Button(screen, "Shop", ScriptLocalization::UI_SHOP()), lobby, &L::ShowShop);
+    SceneKit::Bind(SceneKit::Button(screen, "Settings", ScriptLocalization::UI_SETTINGS()), lobby,
+                   &L::ShowSetup);
+    SceneKit::Bind(SceneKit::Button(screen, "Missions", ScriptLocalization::UI_MISSIONS()), lobby,
+                   &L::ShowMissionBonus);
+    SceneKit::Bind(SceneKit::Button(screen, "Help", ScriptLocalization::UI_HELP()), lobby, &L::ShowHelp);
+    SceneKit::Bind(SceneKit::Button(screen, "Contact", ScriptLocalization::UI_CONTACT_US()), lobby,
+                   &L::ContactCustomerService);
 }

@@ -2,10 +2,10 @@
 // password, sign-up and back. The form hides itself when it hands over to another screen or starts
 // a sign-in.
 
-#include "foundation/core/AUTH_ACCOUNT_TYPE.h"
-#include "foundation/shell/GameManager.h"
-#include "foundation/core/ScriptLocalization.h"
 #include "foundation/audio/VORN_SoundBase.h"
+#include "foundation/core/AUTH_ACCOUNT_TYPE.h"
+#include "foundation/core/ScriptLocalization.h"
+#include "foundation/shell/GameManager.h"
 #include "scene/SceneKit.h"
 #include "scene/ScreenBuilders.h"
 
@@ -14,13 +14,13 @@ void BuildLoginEmailScreen(MainSceneParts& parts) {
     parts.shell->LoginEmailUI = screen;
 
     SceneKit::Label(screen, "Title", ScriptLocalization::ACCOUNT_TYPE_EMAIL());
-    platform::InputField* email =
-        SceneKit::Input(screen, "EmailInput", platform::ContentType::EmailAddress, "E-mail");
-    platform::InputField* password =
-        SceneKit::Input(screen, "PasswordInput", platform::ContentType::Password, "Password");
-    SceneKit::Toggle(screen, "SwitchShowPassword", "Show password", false);
+    platform::InputField* email = SceneKit::Input(screen, "EmailInput", platform::ContentType::EmailAddress,
+                                                  ScriptLocalization::UI_EMAIL());
+    platform::InputField* password = SceneKit::Input(screen, "PasswordInput", platform::ContentType::Password,
+                                                     ScriptLocalization::UI_PASSWORD());
+    SceneKit::Toggle(screen, "SwitchShowPassword", ScriptLocalization::UI_SHOW_PASSWORD(), false);
 
-    SceneKit::Bind(SceneKit::Button(screen, "Login", "Login"), &VORN_SoundBase::Button,
+    SceneKit::Bind(SceneKit::Button(screen, "Login", ScriptLocalization::UI_LOGIN()), &VORN_SoundBase::Button,
                    [screen, email, password] {
                        const std::string address = SceneKit::Trimmed(email->text());
                        const std::string secret = SceneKit::Trimmed(password->text());
@@ -36,8 +36,8 @@ void BuildLoginEmailScreen(MainSceneParts& parts) {
                        gm->ShowUI(screen, false);
                        gm->LoginLobby(AUTH_ACCOUNT_TYPE::EMAIL);
                    });
-    SceneKit::Bind(SceneKit::Button(screen, "ForgetPassword", "Forgot password?"), &VORN_SoundBase::Button,
-                   [email] {
+    SceneKit::Bind(SceneKit::Button(screen, "ForgetPassword", ScriptLocalization::UI_FORGOT_PASSWORD()),
+                   &VORN_SoundBase::Button, [email] {
                        if (SceneKit::Trimmed(email->text()).empty()) {
                            GameManager::ShowErrorMessage(ScriptLocalization::ERROR_EMAIL_REQUIRED());
                            return;
@@ -46,16 +46,18 @@ void BuildLoginEmailScreen(MainSceneParts& parts) {
                        // this form does not reach yet.
                        GameManager::ShowErrorMessage(ScriptLocalization::ERROR_SYSTEM_BUSY());
                    });
-    SceneKit::Bind(SceneKit::Button(screen, "SignUp", "Sign Up"), &VORN_SoundBase::Button, [screen] {
-        if (GameManager* gm = GameManager::Instance()) {
-            gm->ShowUI(screen, false);
-            gm->ShowSignUp(true);
-        }
-    });
-    SceneKit::Bind(SceneKit::Button(screen, "Back", "Back"), &VORN_SoundBase::ClosePop, [screen] {
-        if (GameManager* gm = GameManager::Instance()) {
-            gm->ShowUI(screen, false);
-            gm->ShowLogin(true);
-        }
-    });
+    SceneKit::Bind(SceneKit::Button(screen, "SignUp", ScriptLocalization::UI_SIGN_UP()),
+                   &VORN_SoundBase::Button, [screen] {
+                       if (GameManager* gm = GameManager::Instance()) {
+                           gm->ShowUI(screen, false);
+                           gm->ShowSignUp(true);
+                       }
+                   });
+    SceneKit::Bind(SceneKit::Button(screen, "Back", ScriptLocalization::UI_BACK()), &VORN_SoundBase::ClosePop,
+                   [screen] {
+                       if (GameManager* gm = GameManager::Instance()) {
+                           gm->ShowUI(screen, false);
+                           gm->ShowLogin(true);
+                       }
+                   });
 }

@@ -1,5 +1,6 @@
 // The missions screen: the missions list and the way back.
 
+#include "foundation/core/ScriptLocalization.h"
 #include "foundation/shell/GameManager.h"
 #include "lobby/MissionBonusUI.h"
 #include "platform/runtime/Widgets.h"
@@ -11,9 +12,10 @@ void BuildMissionsScreen(MainSceneParts& parts) {
     MissionBonusUI* missions = screen->AddComponent<MissionBonusUI>();
     parts.shell->MissionBonusUI = screen;
 
-    SceneKit::Label(screen, "Title", "Missions");
+    SceneKit::Label(screen, "Title", ScriptLocalization::UI_MISSIONS());
     platform::GameObject* list = screen->CreateChild("MissionListView");
     list->AddComponent<platform::ScrollRect>()->content = list->CreateChild("Content");
     missions->MissionListView = list;
-    SceneKit::Bind(SceneKit::Button(screen, "Back", "Back"), missions, &MissionBonusUI::BackToLobby);
+    SceneKit::Bind(SceneKit::Button(screen, "Back", ScriptLocalization::UI_BACK()), missions,
+                   &MissionBonusUI::BackToLobby);
 }

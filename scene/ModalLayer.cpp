@@ -3,6 +3,8 @@
 // under its object, above everything else); and the back handler on the canvas with its
 // leave-the-app confirmation.
 
+#include "foundation/core/ScriptLocalization.h"
+#include "foundation/kit/SlotGuiController.h"
 #include "foundation/ui/LoadingUI.h"
 #include "foundation/ui/MaskUI.h"
 #include "foundation/ui/VORN_BackHandler.h"
@@ -11,7 +13,6 @@
 #include "foundation/ui/VORN_PopupCloser.h"
 #include "foundation/ui/VORN_PopupManager.h"
 #include "foundation/ui/VORN_SnackBar.h"
-#include "foundation/kit/SlotGuiController.h"
 #include "platform/runtime/Player.h"
 #include "scene/MainScene.h"
 #include "scene/SceneKit.h"
@@ -28,9 +29,11 @@ const platform::GameObject* BuildQuitConfirmPopup(platform::Player& p) {
     t->AddComponent<platform::Animator>()->defaultState = "Open";
     t->AddComponent<VORN_PopupCloser>();
     VORN_GUIEvents* events = t->AddComponent<VORN_GUIEvents>();
-    SceneKit::Label(t, "Message", "Leave the game?");
-    SceneKit::Bind(SceneKit::Button(t, "Ok", "OK"), events, &VORN_GUIEvents::ClosePopupAndQuit);
-    SceneKit::Bind(SceneKit::Button(t, "Cancel", "Cancel"), events, &VORN_GUIEvents::ClosePopup);
+    SceneKit::Label(t, "Message", ScriptLocalization::UI_LEAVE_GAME());
+    SceneKit::Bind(SceneKit::Button(t, "Ok", ScriptLocalization::UI_OK()), events,
+                   &VORN_GUIEvents::ClosePopupAndQuit);
+    SceneKit::Bind(SceneKit::Button(t, "Cancel", ScriptLocalization::UI_CANCEL()), events,
+                   &VORN_GUIEvents::ClosePopup);
     return t;
 }
 

@@ -8,16 +8,16 @@
 
 #include <memory>
 
-#include "foundation/native/Alert.h"
 #include "foundation/audio/AudioSource.h"
+#include "foundation/audio/VORN_BackgroundMusic.h"
+#include "foundation/audio/VORN_SoundBase.h"
+#include "foundation/core/ScriptLocalization.h"
+#include "foundation/core/VORN_ConfigController.h"
+#include "foundation/native/Alert.h"
+#include "foundation/native/JavaMessageDispatcher.h"
+#include "foundation/native/VORN_NativePlugController.h"
 #include "foundation/shell/GameManager.h"
 #include "foundation/shell/GameletManager.h"
-#include "foundation/native/JavaMessageDispatcher.h"
-#include "foundation/core/ScriptLocalization.h"
-#include "foundation/audio/VORN_BackgroundMusic.h"
-#include "foundation/core/VORN_ConfigController.h"
-#include "foundation/native/VORN_NativePlugController.h"
-#include "foundation/audio/VORN_SoundBase.h"
 #include "platform/runtime/Player.h"
 #include "scene/ScreenBuilders.h"
 
@@ -28,15 +28,15 @@ std::string GameKindDisplayName(GameletType type) {
         case GameletType::BJ21:
             return ScriptLocalization::BLACKJACK();
         case GameletType::PAIGOW:
-            return "Pai Gow";
+            return ScriptLocalization::GAME_PAIGOW();
         case GameletType::TEXAS_HOLDEM:
-            return "Texas Hold'em";
+            return ScriptLocalization::GAME_TEXAS_HOLDEM();
         case GameletType::BACCARAT:
-            return "Baccarat";
+            return ScriptLocalization::GAME_BACCARAT();
         case GameletType::SP21:
-            return "SP 21";
+            return ScriptLocalization::GAME_SP21();
         case GameletType::PT21:
-            return "PT 21";
+            return ScriptLocalization::GAME_PT21();
         default:
             return "";
     }

@@ -1,9 +1,9 @@
 // The settings screen: the player and game pages behind their buttons (the player page's login
 // row with the account deletion), and the way back.
 
-#include "foundation/shell/GameManager.h"
-#include "foundation/core/ScriptLocalization.h"
 #include "foundation/audio/VORN_SoundBase.h"
+#include "foundation/core/ScriptLocalization.h"
+#include "foundation/shell/GameManager.h"
 #include "lobby/SetupUI.h"
 #include "platform/runtime/Widgets.h"
 #include "scene/SceneKit.h"
@@ -15,12 +15,12 @@ void BuildSetupScreen(MainSceneParts& parts) {
     parts.shell->SetupUI = screen;
 
     // The page buttons are tabs, as the shop's are.
-    setup->PlayerButton = SceneKit::Button(screen, "Player", "Player");
+    setup->PlayerButton = SceneKit::Button(screen, "Player", ScriptLocalization::UI_PLAYER());
     SceneKit::Bind<SetupUI>(setup->PlayerButton, setup, [](SetupUI& s) {
         VORN_SoundBase::PlayEffect(&VORN_SoundBase::Toggle);
         s.OnSetupPlayer();
     });
-    setup->GameButton = SceneKit::Button(screen, "Game", "Game");
+    setup->GameButton = SceneKit::Button(screen, "Game", ScriptLocalization::UI_GAME());
     SceneKit::Bind<SetupUI>(setup->GameButton, setup, [](SetupUI& s) {
         VORN_SoundBase::PlayEffect(&VORN_SoundBase::Toggle);
         s.OnSetupGame();
@@ -43,5 +43,6 @@ void BuildSetupScreen(MainSceneParts& parts) {
             VORN_SoundBase::PlayEffect(&VORN_SoundBase::Button);
             s.DeleteAccount();
         });
-    SceneKit::Bind(SceneKit::Button(screen, "Back", "Back"), setup, &SetupUI::BackToLobby);
+    SceneKit::Bind(SceneKit::Button(screen, "Back", ScriptLocalization::UI_BACK()), setup,
+                   &SetupUI::BackToLobby);
 }

@@ -2,8 +2,8 @@
 
 #include <tuple>
 
-#include "foundation/shell/GameManager.h"
 #include "foundation/core/ScriptLocalization.h"
+#include "foundation/shell/GameManager.h"
 #include "lobby/ShopUI.h"
 #include "platform/runtime/Widgets.h"
 #include "scene/SceneKit.h"
@@ -15,7 +15,7 @@ void BuildShopScreen(MainSceneParts& parts) {
     parts.shell->ShopUI = screen;
 
     shop->ChipAmountText = SceneKit::Label(screen, "ChipAmountText", "0");
-    shop->ChipButton = SceneKit::Button(screen, "ChipTab", "Chips");
+    shop->ChipButton = SceneKit::Button(screen, "ChipTab", ScriptLocalization::UI_CHIPS());
     SceneKit::Bind(shop->ChipButton, shop, &ShopUI::OnShowChipProduct);
     shop->VipButton = SceneKit::Button(screen, "VipTab", ScriptLocalization::VIP_PASS());
     SceneKit::Bind(shop->VipButton, shop, &ShopUI::OnShowVipProduct);
@@ -26,5 +26,6 @@ void BuildShopScreen(MainSceneParts& parts) {
         platform::GameObject* list = (*page)->CreateChild(listName);
         list->AddComponent<platform::ScrollRect>()->content = list->CreateChild("Content");
     }
-    SceneKit::Bind(SceneKit::Button(screen, "Back", "Back"), shop, &ShopUI::BackToLobby);
+    SceneKit::Bind(SceneKit::Button(screen, "Back", ScriptLocalization::UI_BACK()), shop,
+                   &ShopUI::BackToLobby);
 }

@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-#include "foundation/shell/GameManager.h"
-#include "foundation/core/ScriptLocalization.h"
 #include "foundation/audio/VORN_SoundBase.h"
+#include "foundation/core/ScriptLocalization.h"
+#include "foundation/shell/GameManager.h"
 #include "scene/SceneKit.h"
 #include "scene/ScreenBuilders.h"
 
@@ -52,20 +52,22 @@ void BuildSignUpScreen(MainSceneParts& parts) {
     platform::GameObject* screen = SceneKit::Screen(parts.screens, "SignUpEmailUI", false);
     parts.shell->SignUpEmailUI = screen;
 
-    SceneKit::Label(screen, "Title", "Sign Up");
-    platform::InputField* email =
-        SceneKit::Input(screen, "EmailInput", platform::ContentType::EmailAddress, "E-mail");
-    platform::InputField* password =
-        SceneKit::Input(screen, "PasswordInput", platform::ContentType::Password, "Password");
-    platform::InputField* again =
-        SceneKit::Input(screen, "PwdCheckInput", platform::ContentType::Password, "Password again");
-    SceneKit::Toggle(screen, "SwitchShowPassword", "Show password", false);
-    SceneKit::Bind(SceneKit::Button(screen, "CreateAccount", "Create Account"), &VORN_SoundBase::Button,
+    SceneKit::Label(screen, "Title", ScriptLocalization::UI_SIGN_UP());
+    platform::InputField* email = SceneKit::Input(screen, "EmailInput", platform::ContentType::EmailAddress,
+                                                  ScriptLocalization::UI_EMAIL());
+    platform::InputField* password = SceneKit::Input(screen, "PasswordInput", platform::ContentType::Password,
+                                                     ScriptLocalization::UI_PASSWORD());
+    platform::InputField* again = SceneKit::Input(screen, "PwdCheckInput", platform::ContentType::Password,
+                                                  ScriptLocalization::UI_PASSWORD_AGAIN());
+    SceneKit::Toggle(screen, "SwitchShowPassword", ScriptLocalization::UI_SHOW_PASSWORD(), false);
+    SceneKit::Bind(SceneKit::Button(screen, "CreateAccount", ScriptLocalization::UI_CREATE_ACCOUNT()),
+                   &VORN_SoundBase::Button,
                    [email, password, again] { OnCreateAccount(email, password, again); });
-    SceneKit::Bind(SceneKit::Button(screen, "Back", "Back"), &VORN_SoundBase::ClosePop, [screen] {
-        if (GameManager* gm = GameManager::Instance()) {
-            gm->ShowUI(screen, false);
-            gm->ShowLogin(true);
-        }
-    });
+    SceneKit::Bind(SceneKit::Button(screen, "Back", ScriptLocalization::UI_BACK()), &VORN_SoundBase::ClosePop,
+                   [screen] {
+                       if (GameManager* gm = GameManager::Instance()) {
+                           gm->ShowUI(screen, false);
+                           gm->ShowLogin(true);
+                       }
+                   });
 }

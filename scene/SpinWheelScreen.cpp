@@ -1,5 +1,6 @@
 // The fortune-wheel screen: the title, the counting balance, the won amount, spin and close.
 
+#include "foundation/core/ScriptLocalization.h"
 #include "foundation/shell/GameManager.h"
 #include "lobby/SpinWheelUI.h"
 #include "platform/runtime/Widgets.h"
@@ -14,8 +15,8 @@ void BuildSpinWheelScreen(MainSceneParts& parts) {
     wheel->SpinTypeText = SceneKit::Label(screen, "SpinTypeText", "");
     SceneKit::Label(screen, "RunningNumberText", "0");
     SceneKit::Picture(screen, "Wheel", "fortune_wheel");
-    wheel->SpinButton = SceneKit::Button(screen, "SpinButton", "Spin");
+    wheel->SpinButton = SceneKit::Button(screen, "SpinButton", ScriptLocalization::UI_SPIN());
     wheel->SpinButton->interactable = false;
-    wheel->CloseButton = SceneKit::Button(screen, "CloseButton", "Close");
+    wheel->CloseButton = SceneKit::Button(screen, "CloseButton", ScriptLocalization::UI_CLOSE());
     SceneKit::Bind(wheel->CloseButton, wheel, &SpinWheelUI::BackToLobby);
 }

@@ -484,6 +484,105 @@ std::string ScriptLocalization::PURCHASE_STATUS_CANCEL() {
 std::string ScriptLocalization::PURCHASE_STATUS_FAIL() {
     return Get("PURCHASE_STATUS_FAIL");
 }
+std::string ScriptLocalization::UI_CLOSE() {
+    return Get("UI_CLOSE");
+}
+std::string ScriptLocalization::UI_GAMES() {
+    return Get("UI_GAMES");
+}
+std::string ScriptLocalization::UI_PLAY_NOW() {
+    return Get("UI_PLAY_NOW");
+}
+std::string ScriptLocalization::UI_SHOP() {
+    return Get("UI_SHOP");
+}
+std::string ScriptLocalization::UI_SETTINGS() {
+    return Get("UI_SETTINGS");
+}
+std::string ScriptLocalization::UI_MISSIONS() {
+    return Get("UI_MISSIONS");
+}
+std::string ScriptLocalization::UI_HELP() {
+    return Get("UI_HELP");
+}
+std::string ScriptLocalization::UI_CONTACT_US() {
+    return Get("UI_CONTACT_US");
+}
+std::string ScriptLocalization::UI_EMAIL() {
+    return Get("UI_EMAIL");
+}
+std::string ScriptLocalization::UI_PASSWORD() {
+    return Get("UI_PASSWORD");
+}
+std::string ScriptLocalization::UI_PASSWORD_AGAIN() {
+    return Get("UI_PASSWORD_AGAIN");
+}
+std::string ScriptLocalization::UI_SHOW_PASSWORD() {
+    return Get("UI_SHOW_PASSWORD");
+}
+std::string ScriptLocalization::UI_LOGIN() {
+    return Get("UI_LOGIN");
+}
+std::string ScriptLocalization::UI_FORGOT_PASSWORD() {
+    return Get("UI_FORGOT_PASSWORD");
+}
+std::string ScriptLocalization::UI_SIGN_UP() {
+    return Get("UI_SIGN_UP");
+}
+std::string ScriptLocalization::UI_CREATE_ACCOUNT() {
+    return Get("UI_CREATE_ACCOUNT");
+}
+std::string ScriptLocalization::UI_BACK() {
+    return Get("UI_BACK");
+}
+std::string ScriptLocalization::UI_TERMS_OF_USE() {
+    return Get("UI_TERMS_OF_USE");
+}
+std::string ScriptLocalization::UI_ACCEPT_TERMS() {
+    return Get("UI_ACCEPT_TERMS");
+}
+std::string ScriptLocalization::UI_LEAVE_GAME() {
+    return Get("UI_LEAVE_GAME");
+}
+std::string ScriptLocalization::UI_OK() {
+    return Get("UI_OK");
+}
+std::string ScriptLocalization::UI_CANCEL() {
+    return Get("UI_CANCEL");
+}
+std::string ScriptLocalization::UI_CHIPS() {
+    return Get("UI_CHIPS");
+}
+std::string ScriptLocalization::UI_PLAYER() {
+    return Get("UI_PLAYER");
+}
+std::string ScriptLocalization::UI_GAME() {
+    return Get("UI_GAME");
+}
+std::string ScriptLocalization::UI_SPIN() {
+    return Get("UI_SPIN");
+}
+std::string ScriptLocalization::UI_SPEED_NORMAL() {
+    return Get("UI_SPEED_NORMAL");
+}
+std::string ScriptLocalization::UI_SPEED_FAST() {
+    return Get("UI_SPEED_FAST");
+}
+std::string ScriptLocalization::GAME_PAIGOW() {
+    return Get("GAME_PAIGOW");
+}
+std::string ScriptLocalization::GAME_TEXAS_HOLDEM() {
+    return Get("GAME_TEXAS_HOLDEM");
+}
+std::string ScriptLocalization::GAME_BACCARAT() {
+    return Get("GAME_BACCARAT");
+}
+std::string ScriptLocalization::GAME_SP21() {
+    return Get("GAME_SP21");
+}
+std::string ScriptLocalization::GAME_PT21() {
+    return Get("GAME_PT21");
+}
 
 std::span<const ScriptLocalization::Term> ScriptLocalization::AllTerms() {
     static constexpr Term kTerms[] = {
@@ -676,6 +775,39 @@ std::span<const ScriptLocalization::Term> ScriptLocalization::AllTerms() {
          &ScriptLocalization::PURCHASE_STATUS_COMPLETE},
         {"PURCHASE_STATUS_CANCEL", "PURCHASE_STATUS_CANCEL", 0, &ScriptLocalization::PURCHASE_STATUS_CANCEL},
         {"PURCHASE_STATUS_FAIL", "PURCHASE_STATUS_FAIL", 0, &ScriptLocalization::PURCHASE_STATUS_FAIL},
+        {"UI_CLOSE", "UI_CLOSE", 0, &ScriptLocalization::UI_CLOSE},
+        {"UI_GAMES", "UI_GAMES", 0, &ScriptLocalization::UI_GAMES},
+        {"UI_PLAY_NOW", "UI_PLAY_NOW", 0, &ScriptLocalization::UI_PLAY_NOW},
+        {"UI_SHOP", "UI_SHOP", 0, &ScriptLocalization::UI_SHOP},
+        {"UI_SETTINGS", "UI_SETTINGS", 0, &ScriptLocalization::UI_SETTINGS},
+        {"UI_MISSIONS", "UI_MISSIONS", 0, &ScriptLocalization::UI_MISSIONS},
+        {"UI_HELP", "UI_HELP", 0, &ScriptLocalization::UI_HELP},
+        {"UI_CONTACT_US", "UI_CONTACT_US", 0, &ScriptLocalization::UI_CONTACT_US},
+        {"UI_EMAIL", "UI_EMAIL", 0, &ScriptLocalization::UI_EMAIL},
+        {"UI_PASSWORD", "UI_PASSWORD", 0, &ScriptLocalization::UI_PASSWORD},
+        {"UI_PASSWORD_AGAIN", "UI_PASSWORD_AGAIN", 0, &ScriptLocalization::UI_PASSWORD_AGAIN},
+        {"UI_SHOW_PASSWORD", "UI_SHOW_PASSWORD", 0, &ScriptLocalization::UI_SHOW_PASSWORD},
+        {"UI_LOGIN", "UI_LOGIN", 0, &ScriptLocalization::UI_LOGIN},
+        {"UI_FORGOT_PASSWORD", "UI_FORGOT_PASSWORD", 0, &ScriptLocalization::UI_FORGOT_PASSWORD},
+        {"UI_SIGN_UP", "UI_SIGN_UP", 0, &ScriptLocalization::UI_SIGN_UP},
+        {"UI_CREATE_ACCOUNT", "UI_CREATE_ACCOUNT", 0, &ScriptLocalization::UI_CREATE_ACCOUNT},
+        {"UI_BACK", "UI_BACK", 0, &ScriptLocalization::UI_BACK},
+        {"UI_TERMS_OF_USE", "UI_TERMS_OF_USE", 0, &ScriptLocalization::UI_TERMS_OF_USE},
+        {"UI_ACCEPT_TERMS", "UI_ACCEPT_TERMS", 0, &ScriptLocalization::UI_ACCEPT_TERMS},
+        {"UI_LEAVE_GAME", "UI_LEAVE_GAME", 0, &ScriptLocalization::UI_LEAVE_GAME},
+        {"UI_OK", "UI_OK", 0, &ScriptLocalization::UI_OK},
+        {"UI_CANCEL", "UI_CANCEL", 0, &ScriptLocalization::UI_CANCEL},
+        {"UI_CHIPS", "UI_CHIPS", 0, &ScriptLocalization::UI_CHIPS},
+        {"UI_PLAYER", "UI_PLAYER", 0, &ScriptLocalization::UI_PLAYER},
+        {"UI_GAME", "UI_GAME", 0, &ScriptLocalization::UI_GAME},
+        {"UI_SPIN", "UI_SPIN", 0, &ScriptLocalization::UI_SPIN},
+        {"UI_SPEED_NORMAL", "UI_SPEED_NORMAL", 0, &ScriptLocalization::UI_SPEED_NORMAL},
+        {"UI_SPEED_FAST", "UI_SPEED_FAST", 0, &ScriptLocalization::UI_SPEED_FAST},
+        {"GAME_PAIGOW", "GAME_PAIGOW", 0, &ScriptLocalization::GAME_PAIGOW},
+        {"GAME_TEXAS_HOLDEM", "GAME_TEXAS_HOLDEM", 0, &ScriptLocalization::GAME_TEXAS_HOLDEM},
+        {"GAME_BACCARAT", "GAME_BACCARAT", 0, &ScriptLocalization::GAME_BACCARAT},
+        {"GAME_SP21", "GAME_SP21", 0, &ScriptLocalization::GAME_SP21},
+        {"GAME_PT21", "GAME_PT21", 0, &ScriptLocalization::GAME_PT21},
     };
     return kTerms;
 }

@@ -207,4 +207,41 @@ public:
     static std::string PURCHASE_STATUS_COMPLETE();
     static std::string PURCHASE_STATUS_CANCEL();
     static std::string PURCHASE_STATUS_FAIL();
+
+    // Screens (28)
+    static std::string UI_CLOSE();
+    static std::string UI_GAMES();
+    static std::string UI_PLAY_NOW();
+    static std::string UI_SHOP();
+    static std::string UI_SETTINGS();
+    static std::string UI_MISSIONS();
+    static std::string UI_HELP();
+    static std::string UI_CONTACT_US();
+    static std::string UI_EMAIL();
+    static std::string UI_PASSWORD();
+    static std::string UI_PASSWORD_AGAIN();
+    static std::string UI_SHOW_PASSWORD();
+    static std::string UI_LOGIN();
+    static std::string UI_FORGOT_PASSWORD();
+    static std::string UI_SIGN_UP();
+    static std::string UI_CREATE_ACCOUNT();
+    static std::string UI_BACK();
+    static std::string UI_TERMS_OF_USE();
+    static std::string UI_ACCEPT_TERMS();
+    static std::string UI_LEAVE_GAME();
+    static std::string UI_OK();
+    static std::string UI_CANCEL();
+    static std::string UI_CHIPS();
+    static std::string UI_PLAYER();
+    static std::string UI_GAME();
+    static std::string UI_SPIN();
+    static std::string UI_SPEED_NORMAL();
+    static std::string UI_SPEED_FAST();
+
+    // Game kinds (5)
+    static std::string GAME_PAIGOW();
+    static std::string GAME_TEXAS_HOLDEM();
+    static std::string GAME_BACCARAT();
+    static std::string GAME_SP21();
+    static std::string GAME_PT21();
 };

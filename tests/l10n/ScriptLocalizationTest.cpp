@@ -24,7 +24,7 @@ TEST_F(ScriptLocalizationTest, EveryTermHasATranslationInEveryLanguage) {
     Use(*m_player);
     platform::Localization& package = ScriptLocalization::Package();
     ASSERT_TRUE(package.LoadErrors().empty()) << package.LoadErrors().front();
-    ASSERT_EQ(ScriptLocalization::AllTerms().size(), 151u);
+    ASSERT_EQ(ScriptLocalization::AllTerms().size(), 184u);
     for (const char* language : kLanguages) {
         ASSERT_TRUE(package.SetCurrentLanguage(language)) << language;
         package.ClearMisses();
