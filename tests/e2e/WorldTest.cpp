@@ -75,32 +75,36 @@ TEST(World, CloudCompletionsComeInTheFrameAfterTheRequest) {
     for (int i = 0; i < 3; ++i) world.AddApp();
     world.Step();
 
+    // Each request's answer goes through Loom; the frame it runs in is recorded.
     struct Probe {
         int64_t issuedFrame = -1;
         int64_t answeredFrame = -1;
     };
+    const auto issue = [](Probe& probe) {
+        probe.issuedFrame = platform::Player::Require().FrameCount();
+        probe.answeredFrame = -1;
+        VORN_CloudConnection::CurrentClient()->database().GetValue(
+            "/nothing/here", [&probe](const platform::cloud::Outcome&, const platform::cloud::Snapshot&) {
+                Loom::QueueOnMainThread(
+                    [&probe] { probe.answeredFrame = platform::Player::Require().FrameCount(); });
+            });
+    };
     std::vector<Probe> probes(world.Size());
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 4; ++round) {
+        const bool inFrame = round % 2 == 1;
         for (size_t i = 0; i < world.Size(); ++i) {
             platform::PlayerScope scope(world.App(i).player());
-            // Issued from the app's own frame: Loom runs the request in the next frame's update.
-            Loom::QueueOnMainThread([&probe = probes[i]] {
-                platform::Player& player = platform::Player::Require();
-                probe.issuedFrame = player.FrameCount();
-                VORN_CloudConnection::CurrentClient()->database().GetValue(
-                    "/nothing/here",
-                    [&probe](const platform::cloud::Outcome&, const platform::cloud::Snapshot&) {
-                        Loom::QueueOnMainThread(
-                            [&probe] { probe.answeredFrame = platform::Player::Require().FrameCount(); });
-                    });
-            });
+            if (inFrame)  // from the app's own next frame (Loom's update)
+                Loom::QueueOnMainThread([&issue, &probe = probes[i]] { issue(probe); }, 0.0f, "");
+            else  // between frames, as a test does
+                issue(probes[i]);
         }
         world.Step();
         world.Step();
         for (size_t i = 0; i < world.Size(); ++i) {
             EXPECT_GT(probes[i].issuedFrame, 0) << i;
             EXPECT_EQ(probes[i].answeredFrame, probes[i].issuedFrame + 1)
-                << "app " << i << ", round " << round;
+                << "app " << i << ", round " << round << (inFrame ? " (in a frame)" : " (between frames)");
         }
     }
 
