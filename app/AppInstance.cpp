@@ -46,11 +46,18 @@ AppInstance::AppInstance(const SharedServices& services, AppInstanceOptions opti
     // The web client (platform/web) and the SDK stand-ins (sign-in, ads, consent, store, gallery;
     // platform/sdk) are attached here, before the scene loads, once they exist.
 
-    if (m_options.scene) {
-        m_player->LoadScene("App", m_options.scene);
-    } else {
-        MainScene::Register(*m_player);
-        m_player->LoadScene(MainScene::kName);
+    try {
+        if (m_options.scene) {
+            m_player->LoadScene("App", m_options.scene);
+        } else {
+            MainScene::Register(*m_player);
+            m_player->LoadScene(MainScene::kName);
+        }
+    } catch (...) {
+        // The destructor does not run: end the connections before the Player goes.
+        DetachCloud();
+        m_player->RemoveDispatcher(m_realtime.get());
+        throw;
     }
     if (m_options.accountService)
         if (GameManager* shell = GameManager::Instance(); shell && !shell->AccountService)
