@@ -27,7 +27,7 @@ inline constexpr size_t kMaxPasswordBytes = 4096;
 // a request of it is queued or running, except while its worker waits at a Hold gate that is still
 // closed: that waits for the test, not for the backend. Opening the gate makes it busy at once.
 struct Activity {
-    struct Work {  // one client's; under `mutex`
+    struct Work {  // one client's; under the activity's lock
         int jobs = 0;
         std::shared_ptr<std::atomic<bool>> gate;  // while its worker waits at one
         bool Busy() const { return jobs > 0 && !(gate && !gate->load()); }
