@@ -53,7 +53,9 @@ TEST(World, FourAppsReachTheirLobbiesAndRunForASimulatedHour) {
         EXPECT_EQ(accounts[i].calls, (std::vector<std::string>{"Login 1", "OnEnterLobby"})) << i;
     }
 
-    world.Run(3600);
+    // The hour in frames of a third of a second, the longest frame the terminal player runs: 10800
+    // frames for each app.
+    world.Run(3600, 1.0f / 3);
     // One clock: every Player's frame clock, the room service's, the backend's and the date-time.
     EXPECT_GE(world.Seconds(), 3600.0);
     for (size_t i = 0; i < world.Size(); ++i) {
