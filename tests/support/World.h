@@ -29,6 +29,8 @@
 // on the main thread in frame k + 1 (Loom's update), whatever the worker threads' timing. A request held
 // by a Hold fault rule does not hold the drain up (nor do the requests queued behind it); once released,
 // it completes in the next drain. A Delay rule's request is waited for (in real time).
+// The cloud backend is the only stand-in that completes on worker threads today; the SDK stand-ins
+// join the same two drains when they come.
 //
 // A realtime message an app sends in frame k reaches apps stepped after it in frame k, and the sender
 // and the apps before it in frame k + 1 (each dispatches at the start of its own frame).
