@@ -3,7 +3,8 @@
 // on the same data folder, and its own Client (auth, database and storage, one signed-in user). The
 // database, storage and sign-in controllers reach the backend only through here.
 //
-// The app makes one Backend per data folder and attaches each Player to it before the scene loads.
+// The app makes one Backend per data folder; AppInstance (app/AppInstance.h) attaches each Player to it
+// before the scene loads, and detaches it when the app ends.
 // Detach before the Player ends: it waits for the Client's worker, so no completion is still on its way
 // while the Player takes down its scene and statics. Main thread.
 

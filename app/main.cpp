@@ -10,14 +10,12 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
 
+#include "app/AppInstance.h"
 #include "app/OfflineAccountService.h"
 #include "app/TerminalPlayer.h"
-#include "foundation/core/AppCardsHost.h"
-#include "foundation/native/AlertJavaFake.h"
-#include "foundation/shell/GameManager.h"
 #include "platform/runtime/Player.h"
-#include "scene/MainScene.h"
 
 namespace {
 
@@ -44,7 +42,6 @@ bool StdinReady(int ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    AppCardsHost::InstallForProcess();
     std::filesystem::path data = DefaultDataFolder();
     std::string script;
     for (int i = 1; i < argc; ++i) {
@@ -76,19 +73,15 @@ int main(int argc, char** argv) {
     try {
         // Until the app has its account subsystem, sign-in opens an offline session.
         OfflineAccountService offline;
-        platform::PlayerOptions options;
+        const SharedServices services = SharedServices::Embedded(data);
+        AppInstanceOptions options;
         options.root = data;
         options.name = "vorn";
         options.wallClock = true;
-        platform::Player player(options);
+        options.accountService = &offline;
+        AppInstance app(services, std::move(options));
+        platform::Player& player = app.player();
         platform::PlayerScope scope(player);
-        // Off a phone, the native alert plugin's Java side is the stand-in (toasts reach the device
-        // record, which the terminal prints).
-        auto alerts = AlertJavaFake::Install(player);
-        MainScene::Register(player);
-        player.LoadScene(MainScene::kName);
-        if (GameManager* shell = GameManager::Instance(); shell && !shell->AccountService)
-            shell->AccountService = &offline;
         TerminalPlayer terminal(player, std::cout, std::cerr);
         terminal.SetEcho(!scriptFile.is_open() && ::isatty(STDIN_FILENO));
         terminal.RunFrame();

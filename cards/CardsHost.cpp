@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/core/Diagnostics.h"
 #include "platform/l10n/Localization.h"
 
 namespace {
@@ -32,5 +33,8 @@ void CardsHost::WriteLog(std::string_view line) {
 }
 
 void CardsHost::Failure(const std::exception& e, std::string_view name) {
-    if (CardsHost* host = Installed()) host->LogException(e, name);
+    if (CardsHost* host = Installed())
+        host->LogException(e, name);
+    else
+        platform::Diagnostics::Report(platform::Diagnostics::Kind::SwallowedException, name, e.what());
 }

@@ -2,8 +2,8 @@
 // What card and bet records ask of the app that runs them: its localization package for pattern,
 // suit and result names, chip amounts with units, the diagnostic log and the catch-all failure hook.
 // The app installs one host for the process (it answers for whichever app is current on the calling
-// thread); without one a term reads as its key, an amount as its plain number, and the log and the
-// failure hook record nothing, so the records work anywhere.
+// thread); without one a term reads as its key, an amount as its plain number, the log records
+// nothing and a failure only reaches the process' fault observer, so the records work anywhere.
 
 #include <cstdint>
 #include <exception>

@@ -62,12 +62,14 @@ function(vorn_app_library name)
 endfunction()
 
 # vorn_test(<target> DEPS <targets>...) : one GoogleTest executable of every .cpp in this folder,
-# registered with CTest. Tests find the source tree (assets/) through VORN_SOURCE_DIR.
+# registered with CTest, with strict mode on (tests/support/StrictMode.h: a test fails when code logs
+# an error or swallows an exception it did not announce). Tests find the source tree (assets/) through
+# VORN_SOURCE_DIR.
 function(vorn_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE vorn_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE vorn_options ${ARG_DEPS} test_strict GTest::gtest GTest::gmock)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()

@@ -13,6 +13,7 @@
 
 #include <openssl/evp.h>
 
+#include "platform/core/Diagnostics.h"
 #include "platform/core/Value.h"
 
 const char* const VORN_FormatHelper::FullWidthDigits[10] = {"０", "１", "２", "３", "４",
@@ -28,6 +29,8 @@ std::mutex g_listenerMutex;
 std::shared_ptr<Listener> g_listener;
 
 void Notify(std::string_view title, const std::exception* e) {
+    platform::Diagnostics::Report(platform::Diagnostics::Kind::SwallowedException, title,
+                                  e ? e->what() : "not a std::exception");
     std::shared_ptr<Listener> listener;
     {
         std::lock_guard lock(g_listenerMutex);

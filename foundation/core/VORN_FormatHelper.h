@@ -26,8 +26,9 @@ public:
     // Full-width digits U+FF10..U+FF19 in UTF-8, indexed by the digit's value.
     static const char* const FullWidthDigits[10];
 
-    // The catch-all failure hook: records nothing. Operations catch at their own boundary and pass the
-    // failure here with their name (or a label with values).
+    // The catch-all failure hook: records nothing, but tells the process' fault observer (the test
+    // programs fail a test on it unless the test expects it). Operations catch at their own boundary
+    // and pass the failure here with their name (or a label with values).
     static void LogException(const std::exception& e, std::string_view title);
     // For a failure that is not a std::exception (inside catch (...)).
     static void LogException(std::string_view title);

@@ -122,6 +122,10 @@ void Backend::SetOnline(bool online) {
     m_core->online = online;
 }
 
+bool Backend::WaitUntilIdle(std::chrono::milliseconds timeout) {
+    return m_core->activity.WaitUntilIdle(timeout);
+}
+
 std::optional<std::filesystem::path> Backend::FileForDownloadUrl(std::string_view url) const {
     return platform::cloud::FileForDownloadUrl(url, m_core->storageDir);
 }

@@ -114,6 +114,13 @@ public:
     // false: every request of every client fails with "Network error" until set back.
     void SetOnline(bool online);
 
+    // ---- quiet points ----
+    // Blocks until no client of this backend has a request queued or running, their callbacks
+    // included (a callback that issues a request keeps its client busy). A client whose worker waits
+    // at a Hold gate counts as idle, with the requests queued behind it. False when `timeout` passed
+    // first. Any thread but a client's worker (not from inside a callback).
+    bool WaitUntilIdle(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
     // ---- storage files ----
     // The stored file that a download address of this backend names; none for any other address
     // (another scheme, a path outside the storage folder, "..", a file that does not exist).

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -40,6 +41,42 @@ std::string InstallationDigest(const std::string& installation) {
 }
 
 }  // namespace
+
+void Activity::Add(Work* work) {
+    std::lock_guard lock(m_mutex);
+    m_clients.push_back(work);
+}
+
+void Activity::Remove(Work* work) {
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase(m_clients, work);
+    }
+    m_changed.notify_all();
+}
+
+void Activity::Change(Work& work, int jobs) {
+    {
+        std::lock_guard lock(m_mutex);
+        work.jobs += jobs;
+    }
+    m_changed.notify_all();
+}
+
+void Activity::Park(Work& work, std::shared_ptr<std::atomic<bool>> gate) {
+    {
+        std::lock_guard lock(m_mutex);
+        work.gate = std::move(gate);
+    }
+    m_changed.notify_all();
+}
+
+bool Activity::WaitUntilIdle(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [this] {
+        return std::none_of(m_clients.begin(), m_clients.end(), [](const Work* w) { return w->Busy(); });
+    });
+}
 
 BackendCore::BackendCore(BackendOptions opts) : options(std::move(opts)) {
     if (options.dataDir.empty()) throw std::runtime_error("cloud backend: no data folder given");

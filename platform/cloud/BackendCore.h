@@ -2,10 +2,13 @@
 // Internal: the state a Backend shares with its clients (kept alive by them).
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/cloud/AccessRules.h"
 #include "platform/cloud/Backend.h"
@@ -20,6 +23,31 @@ inline constexpr int64_t kResetCodeLifetimeMs = 3600 * 1000;
 inline constexpr int64_t kVerifyCodeLifetimeMs = 3 * 24 * 3600 * 1000LL;
 inline constexpr size_t kMinPasswordLength = 6;
 inline constexpr size_t kMaxPasswordBytes = 4096;
+
+// Which clients of a backend have work under way, for Backend::WaitUntilIdle. A client is busy while
+// a request of it is queued or running, except while its worker waits at a Hold gate that is still
+// closed: that waits for the test, not for the backend. Opening the gate makes it busy at once.
+struct Activity {
+    struct Work {  // one client's; under the activity's lock
+        int jobs = 0;
+        std::shared_ptr<std::atomic<bool>> gate;  // while its worker waits at one
+        bool Busy() const { return jobs > 0 && !(gate && !gate->load()); }
+    };
+
+    // A client's record, from its start to its end.
+    void Add(Work* work);
+    void Remove(Work* work);
+    // Moves a client's count of queued and running requests by `jobs`.
+    void Change(Work& work, int jobs);
+    // The Hold gate a client's worker waits at now; null when it goes on.
+    void Park(Work& work, std::shared_ptr<std::atomic<bool>> gate);
+    bool WaitUntilIdle(std::chrono::milliseconds timeout);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Work*> m_clients;
+};
 
 struct BackendCore {
     explicit BackendCore(BackendOptions opts);
@@ -38,6 +66,7 @@ struct BackendCore {
     AccessRules rules;
     FaultInjector faults;
     std::atomic<bool> online{true};
+    detail::Activity activity;
 
     // The backend's own connection, for the synchronous operations of Backend.
     std::mutex adminMutex;

@@ -1,6 +1,7 @@
 #include "platform/cloud/ClientCore.h"
 
 #include "platform/cloud/AccountStore.h"
+#include "platform/core/Diagnostics.h"
 
 namespace platform::cloud::detail {
 
@@ -18,10 +19,12 @@ ClientCore::ClientCore(std::shared_ptr<BackendCore> backend, std::string install
                 SaveSession(*m_db, m_installation, "", m_backend->NowMs());
         }
     }
+    m_backend->activity.Add(&m_work);
 }
 
 ClientCore::~ClientCore() {
     Shutdown();
+    m_backend->activity.Remove(&m_work);
 }
 
 void ClientCore::Shutdown() {
@@ -29,6 +32,21 @@ void ClientCore::Shutdown() {
     m_faults.Interrupt();
     m_backend->faults.Wake();
     m_queue.Stop();
+}
+
+void ClientCore::Post(std::function<void()> job) {
+    Activity& activity = m_backend->activity;
+    activity.Change(m_work, +1);
+    struct Done {
+        Activity& activity;
+        Activity::Work& work;
+        ~Done() { activity.Change(work, -1); }
+    };
+    const bool posted = m_queue.Post([this, job = std::move(job)] {
+        Done done{m_backend->activity, m_work};
+        job();
+    });
+    if (!posted) activity.Change(m_work, -1);
 }
 
 void ClientCore::Flush() {
@@ -49,7 +67,9 @@ std::optional<Outcome> ClientCore::CheckFaults(RequestKind kind, const std::vect
                     inj->Sleep(hit->rule.delay, &m_closing);
                     break;
                 case FaultAction::Hold:
+                    m_backend->activity.Park(m_work, hit->gate);
                     inj->WaitAtGate(hit->gate, &m_closing);
+                    m_backend->activity.Park(m_work, nullptr);
                     break;
             }
             if (!IsOnline()) return Outcome::Error(ErrorCode::Network);
@@ -160,6 +180,7 @@ void ClientCore::PersistSession(const std::string& uid) {
         tx.Commit();
     } catch (const std::exception&) {
         // The in-memory state stays right; the next sign-in or sign-out writes the row again.
+        Diagnostics::ReportSwallowed("cloud session record");
     }
 }
 

@@ -31,8 +31,9 @@ public:
     SqliteDb& Db() { return *m_db; }  // worker only
     const std::string& Installation() const { return m_installation; }
 
-    // Runs job on the worker, after the requests issued before it.
-    void Post(std::function<void()> job) { m_queue.Post(std::move(job)); }
+    // Runs job on the worker, after the requests issued before it. The client counts as busy for
+    // Backend::WaitUntilIdle until it has run.
+    void Post(std::function<void()> job);
     void Flush();
 
     // Connection drop, then the client's and the backend's fault rules, in that order. A Delay or Hold
@@ -89,6 +90,8 @@ private:
     std::mutex m_listenerMutex;
     std::vector<Listener> m_listeners;
     int m_nextListener = 1;
+
+    Activity::Work m_work;  // registered with the backend's activity while this client lives
 
     WorkQueue m_queue;  // last: its worker uses the members above
 };

@@ -8,7 +8,7 @@ void FaultInjector::Add(FaultRule rule) {
     std::lock_guard lock(m_mutex);
     Entry e{std::move(rule), nullptr};
     if (e.rule.action == FaultAction::Hold) {
-        e.gate = std::make_shared<bool>(false);
+        e.gate = std::make_shared<std::atomic<bool>>(false);
         m_gates.push_back(e.gate);
     }
     m_rules.push_back(std::move(e));
@@ -39,10 +39,11 @@ std::optional<FaultInjector::Hit> FaultInjector::Take(RequestKind kind,
     return std::nullopt;
 }
 
-void FaultInjector::WaitAtGate(const std::shared_ptr<bool>& gate, const std::atomic<bool>* abort) {
+void FaultInjector::WaitAtGate(const std::shared_ptr<std::atomic<bool>>& gate,
+                               const std::atomic<bool>* abort) {
     std::unique_lock lock(m_mutex);
     ++m_held;
-    m_cv.wait(lock, [&] { return *gate || m_interrupted || (abort && *abort); });
+    m_cv.wait(lock, [&] { return gate->load() || m_interrupted || (abort && *abort); });
     --m_held;
 }
 
@@ -59,7 +60,7 @@ void FaultInjector::Wake() {
 void FaultInjector::ReleaseHeld() {
     {
         std::lock_guard lock(m_mutex);
-        for (auto& g : m_gates) *g = true;
+        for (auto& g : m_gates) g->store(true);
         m_gates.clear();
     }
     m_cv.notify_all();

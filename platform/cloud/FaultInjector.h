@@ -19,15 +19,15 @@ public:
     void Clear();
 
     // The first rule that matches the request (kind, and any of its paths by prefix), counted down;
-    // none when no rule matches. For a Hold rule, also the gate to wait at.
+    // none when no rule matches. For a Hold rule, also the gate to wait at (open once true).
     struct Hit {
         FaultRule rule;
-        std::shared_ptr<bool> gate;
+        std::shared_ptr<std::atomic<bool>> gate;
     };
     std::optional<Hit> Take(RequestKind kind, const std::vector<std::string>& paths);
 
     // Blocks until the gate is released (ReleaseHeld, Interrupt, or *abort set and Wake called).
-    void WaitAtGate(const std::shared_ptr<bool>& gate, const std::atomic<bool>* abort = nullptr);
+    void WaitAtGate(const std::shared_ptr<std::atomic<bool>>& gate, const std::atomic<bool>* abort = nullptr);
     // Sleeps for the delay, or less when interrupted or aborted.
     void Sleep(std::chrono::milliseconds delay, const std::atomic<bool>* abort = nullptr);
     // Wakes every waiter to check its abort flag.
@@ -42,12 +42,12 @@ public:
 private:
     struct Entry {
         FaultRule rule;
-        std::shared_ptr<bool> gate;
+        std::shared_ptr<std::atomic<bool>> gate;
     };
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     std::vector<Entry> m_rules;
-    std::vector<std::shared_ptr<bool>> m_gates;
+    std::vector<std::shared_ptr<std::atomic<bool>>> m_gates;
     int m_held = 0;
     bool m_interrupted = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/cloud/IssuerScope.h"
 
+#include "platform/core/Diagnostics.h"
 #include "platform/runtime/Player.h"
 
 namespace platform::cloud::detail {
@@ -13,7 +14,8 @@ void RunAsIssuer(const Issuer& issuer, const std::function<void()>& fn) {
     try {
         fn();
     } catch (...) {
-        // A failing callback must not disturb the backend's worker.
+        // A failing callback must not disturb the backend's worker, but it is the app's fault.
+        platform::Diagnostics::ReportSwallowed("cloud callback");
     }
 }
 

@@ -16,8 +16,8 @@ struct Issuer {
 
 // The Player current on the calling thread (none outside a Player).
 Issuer CaptureIssuer();
-// Runs fn with the issuer's Player current; a throwing fn is ignored (a failing callback must not
-// disturb the backend).
+// Runs fn with the issuer's Player current. A throwing fn goes no further (a failing callback must not
+// disturb the backend); it is reported as a swallowed fault.
 void RunAsIssuer(const Issuer& issuer, const std::function<void()>& fn);
 
 }  // namespace platform::cloud::detail

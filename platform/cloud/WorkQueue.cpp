@@ -1,5 +1,7 @@
 #include "platform/cloud/WorkQueue.h"
 
+#include "platform/core/Diagnostics.h"
+
 namespace platform::cloud::detail {
 
 WorkQueue::WorkQueue() : m_thread([this] { Run(); }) {}
@@ -8,13 +10,14 @@ WorkQueue::~WorkQueue() {
     Stop();
 }
 
-void WorkQueue::Post(std::function<void()> job) {
+bool WorkQueue::Post(std::function<void()> job) {
     {
         std::lock_guard lock(m_mutex);
-        if (m_stopping) return;
+        if (m_stopping) return false;
         m_jobs.push_back(std::move(job));
     }
     m_wake.notify_one();
+    return true;
 }
 
 void WorkQueue::Flush() {
@@ -43,7 +46,8 @@ void WorkQueue::Run() {
         try {
             job();
         } catch (...) {
-            // A failing job must not end the worker; its request reports through its own callback.
+            // A failing job must not end the worker; what it dropped is a fault all the same.
+            Diagnostics::ReportSwallowed("cloud worker");
         }
         lock.lock();
         m_busy = false;

@@ -17,8 +17,9 @@ public:
     WorkQueue(const WorkQueue&) = delete;
     WorkQueue& operator=(const WorkQueue&) = delete;
 
-    // Jobs posted after Stop() are dropped. A job that throws is skipped; the worker goes on.
-    void Post(std::function<void()> job);
+    // False when the job was dropped (posted after Stop()). A job that throws is reported as a
+    // swallowed fault (platform/core/Diagnostics.h) and skipped; the worker goes on.
+    bool Post(std::function<void()> job);
     // Waits until every job posted before the call has run. Not from the worker itself.
     void Flush();
     // Runs the jobs still queued, then ends the worker. Idempotent.

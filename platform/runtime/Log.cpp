@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/core/Diagnostics.h"
+
 namespace platform {
 
 const char* LogLevelName(LogLevel level) {
@@ -19,7 +21,8 @@ const char* LogLevelName(LogLevel level) {
     return "?";
 }
 
-EngineLog::EngineLog(size_t capacity, bool echo) : m_capacity(std::max<size_t>(capacity, 1)), m_echo(echo) {}
+EngineLog::EngineLog(size_t capacity, bool echo, std::string source)
+    : m_capacity(std::max<size_t>(capacity, 1)), m_echo(echo), m_source(std::move(source)) {}
 
 void EngineLog::Log(std::string_view text) {
     Write(LogLevel::Log, text);
@@ -46,17 +49,23 @@ void EngineLog::LogException(const std::exception_ptr& e) {
 }
 
 void EngineLog::Write(LogLevel level, std::string_view text) {
-    std::lock_guard lock(m_mutex);
-    LogEntry entry{level, std::string(text), ++m_sequence};
-    if (m_echo) {
-        std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
+    {
+        std::lock_guard lock(m_mutex);
+        LogEntry entry{level, std::string(text), ++m_sequence};
+        if (m_echo) {
+            std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()),
+                         text.data());
+        }
+        if (m_ring.size() < m_capacity) {
+            m_ring.push_back(std::move(entry));
+        } else {
+            m_ring[m_head] = std::move(entry);
+            m_head = (m_head + 1) % m_capacity;
+        }
     }
-    if (m_ring.size() < m_capacity) {
-        m_ring.push_back(std::move(entry));
-    } else {
-        m_ring[m_head] = std::move(entry);
-        m_head = (m_head + 1) % m_capacity;
-    }
+    // Outside the lock: the observer may read this log.
+    if (level == LogLevel::Error || level == LogLevel::Exception)
+        Diagnostics::Report(Diagnostics::Kind::ErrorLine, m_source, text);
 }
 
 void EngineLog::SetEcho(bool echo) {

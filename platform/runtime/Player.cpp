@@ -62,7 +62,7 @@ Player::Player(PlayerOptions options)
     if (ec) throw std::runtime_error("cannot make " + CacheFolder().string() + ": " + ec.message());
     m_targetFrameRate = m_options.targetFrameRate;
     m_startNanos = NowNanos();
-    m_log = std::make_unique<EngineLog>();
+    m_log = std::make_unique<EngineLog>(1000, false, m_options.name);
     m_routines = std::make_unique<RoutineScheduler>(*this);
     m_input = std::make_unique<platform::Input>(*this);
     m_prefs = std::make_unique<Preferences>(m_options.root / "prefs.json");
@@ -98,7 +98,9 @@ Player::~Player() {
     }
     try {
         m_prefs->SaveIfDirty();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // Preferences the app changed last are lost: say so.
+        LogException(e, "Player shutdown: preferences");
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // An embedded cloud backend in a temporary folder (fixed key, fixed clock, cheap hashes) and a phone:
-// a Player whose scene holds Loom, the user record, the database and storage controllers, attached to
-// the backend and signed in as "u1". The local clock stands still at 2024-03-05 10:00:00.
+// an AppInstance whose scene holds Loom, the user record, the database and storage controllers, on
+// that backend and signed in as "u1". The local clock stands still at 2024-03-05 10:00:00.
 //
 // An "observer" is another connection signed in as the same user, so tests can look at what the
 // backend stores while the phone's own requests are held.
@@ -23,12 +23,16 @@
 #include "account/VORN_RealtimeDbController.h"
 #include "account/VORN_StorageController.h"
 #include "account/VORN_User.h"
+#include "app/AppInstance.h"
 #include "foundation/core/Loom.h"
 #include "platform/cloud/Backend.h"
 #include "platform/cloud/Client.h"
 #include "platform/core/DateTime.h"
+#include "platform/realtime/Service.h"
 #include "platform/runtime/Player.h"
-#include "tests/support/TestPlayer.h"
+#include "tests/support/CloudFixture.h"
+#include "tests/support/StrictMode.h"
+#include "tests/support/TempFolder.h"
 
 namespace accounttest {
 
@@ -41,44 +45,37 @@ using platform::cloud::Outcome;
 using platform::cloud::RequestKind;
 using platform::cloud::Snapshot;
 
-inline constexpr const char* kTestKey = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
-inline constexpr int64_t kServerNowMs = 1700000000000;
+using testing_support::Await;
+using testing_support::kServerNowMs;
+using testing_support::kTestKey;
 
-template <class T>
-T Await(std::future<T> f) {
-    if (f.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-        ADD_FAILURE() << "request did not complete";
-        return T{};
-    }
-    return f.get();
-}
-
-// One phone: a Player with the account scene, connected to a backend.
+// One phone: an app with the account scene, connected to a backend, current while it lives.
 class Phone {
 public:
-    Phone(std::shared_ptr<Backend> backend, const std::string& installation) {
-        VORN_CloudConnection::Attach(std::move(backend), {installation});
-        m_tp.Load([this](platform::Player& p) {
-            p.CreateObject("Loom")->AddComponent<Loom>();
-            user = p.CreateObject("User")->AddComponent<VORN_User>();
-            db = p.CreateObject("Db")->AddComponent<VORN_RealtimeDbController>();
-            storage = p.CreateObject("Storage")->AddComponent<VORN_StorageController>();
-        });
-        m_tp.Frames(1);
+    static constexpr float kDt = 1.0f / 30;
+
+    Phone(std::shared_ptr<Backend> backend, const std::string& installation)
+        : m_app({std::move(backend), std::make_shared<platform::realtime::Service>()},
+                Options(m_folder.Path(), installation,
+                        [this](platform::Player& p) {
+                            p.CreateObject("Loom")->AddComponent<Loom>();
+                            user = p.CreateObject("User")->AddComponent<VORN_User>();
+                            db = p.CreateObject("Db")->AddComponent<VORN_RealtimeDbController>();
+                            storage = p.CreateObject("Storage")->AddComponent<VORN_StorageController>();
+                        })),
+          m_scope(m_app.player()) {
+        Frames(1);
         auto& hooks = VORN_User::CurrentHooks();
         hooks.memberIdFromGuestId = [](const std::string& guestId) { return guestId + "-member"; };
         hooks.generateMemberId = [] { return std::string("20240305100000123456"); };
         hooks.randomAvatarIndex = [] { return 7; };
         hooks.currentLoginEmail = [] { return std::string("ann@example.com"); };
     }
-    ~Phone() {
-        platform::PlayerScope scope(player());
-        VORN_CloudConnection::Detach();
-    }
     Phone(const Phone&) = delete;
     Phone& operator=(const Phone&) = delete;
 
-    platform::Player& player() { return m_tp.player(); }
+    AppInstance& app() { return m_app; }
+    platform::Player& player() { return m_app.player(); }
     Client& client() { return *VORN_CloudConnection::CurrentClient(); }
 
     Outcome SignIn(const std::string& uid) {
@@ -97,12 +94,14 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!pred()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
-            m_tp.Frames(1);
+            Frames(1);
             if (!pred()) std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         return true;
     }
-    void Frames(int n) { m_tp.Frames(n); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) player().Step(kDt);
+    }
 
     // Waits for a callback that sets a value.
     template <class T>
@@ -116,7 +115,19 @@ public:
     VORN_StorageController* storage = nullptr;
 
 private:
-    testing_support::TestPlayer m_tp;
+    static AppInstanceOptions Options(const std::filesystem::path& root, const std::string& installation,
+                                      std::function<void(platform::Player&)> scene) {
+        AppInstanceOptions o;
+        o.root = root;
+        o.name = installation;
+        o.randomSeed = 1;
+        o.scene = std::move(scene);
+        return o;
+    }
+
+    testing_support::TempFolder m_folder;  // the Player's root, made before it
+    AppInstance m_app;
+    platform::PlayerScope m_scope;
 };
 
 class AccountTest : public ::testing::Test {
@@ -132,11 +143,8 @@ protected:
     void TearDown() override { m_phone.reset(); }
 
     std::shared_ptr<Backend> MakeBackend() {
-        BackendOptions o;
-        o.dataDir = m_dir.Path() / "cloud";
-        o.tokenKeyHex = kTestKey;
-        o.passwordIterations = 1000;
-        o.clockMs = [] { return kServerNowMs; };
+        BackendOptions o =
+            testing_support::TestBackendOptions(m_dir.Path() / "cloud", [] { return kServerNowMs; });
         o.uploadChunkBytes = 1024;
         return std::make_shared<Backend>(o);
     }

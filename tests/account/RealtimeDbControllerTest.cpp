@@ -284,7 +284,7 @@ TEST_F(RealtimeDbControllerTest, ChangesGoOnAfterAReconnection) {
     std::optional<bool> lost;
     db().SaveUserChips("u1", 100, 100, std::nullopt, Into(lost));
     ASSERT_TRUE(phone().RunUntil([&] { return phone().client().HeldCount() == 1; }));
-    VORN_CloudConnection::Attach(m_backend, {"phone-a"});
+    phone().app().ReconnectCloud();
     ASSERT_TRUE(phone().SignIn("u1").Ok());
 
     EXPECT_TRUE(SaveChips(100, 100));
@@ -325,10 +325,7 @@ TEST_F(RealtimeDbControllerTest, AnotherProcessOnTheSameFileSeesTheData) {
     ASSERT_TRUE(SaveVip(24, DateTime(2024, 3, 6, 10, 5, 0)));
 
     // A new Backend object on the same folder stands for another process of the app.
-    BackendOptions o;
-    o.dataDir = m_backend->DataDir();
-    o.tokenKeyHex = kTestKey;
-    o.passwordIterations = 1000;
+    BackendOptions o = testing_support::TestBackendOptions(m_backend->DataDir());
     Phone other(std::make_shared<Backend>(o), "phone-b");
     ASSERT_TRUE(other.SignIn("u1").Ok());
     other.user->AccountType = AUTH_ACCOUNT_TYPE::GUEST;
@@ -383,6 +380,8 @@ class FirstTimeThrowTest : public RealtimeDbControllerTest,
 
 TEST_P(FirstTimeThrowTest, EndsTheLoadOnce) {
     const FirstTimeThrowCase& c = GetParam();
+    // Before it handed on, the failure reaches the failure hook; after, the continuation reported.
+    testing_support::ExpectErrors expected("LoadUser: conversion failed", c.handsOnFirst ? 0 : 1);
     std::vector<bool> reports;
     db().LoadUser(
         phone().user,
@@ -487,6 +486,7 @@ class UnsafeUidTest : public RealtimeDbControllerTest, public ::testing::WithPar
 
 TEST_P(UnsafeUidTest, ReachesNoPath) {
     const std::string uid = GetParam();
+    testing_support::ExpectErrors refused("not a safe id", 4);  // each operation reports its refusal
     std::optional<bool> saved, chips, missions;
     db().SaveUser(uid, R"({"n":"x"})", Into(saved));
     db().SaveUserChips(uid, 1, 1, std::nullopt, Into(chips));

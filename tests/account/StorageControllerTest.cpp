@@ -106,6 +106,7 @@ class UnsafeCloudNameTest : public StorageControllerTest,
                             public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(UnsafeCloudNameTest, StartsNoUpload) {
+    testing_support::ExpectErrors refused("UploadFile: not a safe file name");
     Result r;
     EXPECT_EQ(Upload(r, GetParam()), nullptr);
     EXPECT_EQ(phone().Wait(r.finish), std::make_pair(false, std::string()));

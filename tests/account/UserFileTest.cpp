@@ -6,6 +6,7 @@
 #include <set>
 
 #include "account/VORN_UserFile.h"
+#include "tests/support/StrictMode.h"
 #include "tests/support/TestPlayer.h"
 
 namespace {
@@ -81,6 +82,7 @@ class UnsafeUserFileTest : public UserFileTest, public ::testing::WithParamInter
 
 TEST_P(UnsafeUserFileTest, WritesNothingAndReadsNothing) {
     const UnsafeCase& c = GetParam();
+    testing_support::ExpectErrors refused("not a safe");  // refusals reach the failure hook
     fs::create_directories(m_tp->DataFolder() / "user" / "m1");
     std::ofstream(m_tp->DataFolder() / "secret.json") << "{}";
     std::ofstream(m_tp->DataFolder() / "user" / "m1" / "mission.json") << "{}";
@@ -107,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A safe key does not make a bad file name or sub-folder safe.
 TEST_F(UserFileTest, UnsafeFileNamesAndSubFoldersAreRefused) {
+    testing_support::ExpectErrors refused("not a safe");  // refusals reach the failure hook
     fs::create_directories(Folder("m1"));
     const auto before = Files();
     VORN_UserFile member("m1");

@@ -8,11 +8,11 @@
 
 #include "foundation/core/ScriptLocalization.h"
 #include "foundation/core/VORN_ConfigController.h"
-#include "tests/e2e/AppFixture.h"
+#include "tests/support/AppFixture.h"
 
 namespace {
 
-using e2e::App;
+using testing_support::App;
 using Screens = std::vector<std::string>;
 
 TEST(Account, ASignInMasksTheScreenUntilItsAnswerAndThenShowsTheLobby) {

@@ -8,11 +8,11 @@
 #include "foundation/shell/DELETE_ACCOUNT_OPTION.h"
 #include "foundation/ui/VORN_BackHandler.h"
 #include "platform/runtime/JavaBridge.h"
-#include "tests/e2e/AppFixture.h"
+#include "tests/support/AppFixture.h"
 
 namespace {
 
-using e2e::App;
+using testing_support::App;
 
 // The engine player's activity, counting the moves to the background.
 std::shared_ptr<int> InstallActivity(App& app) {

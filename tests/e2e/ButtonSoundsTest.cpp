@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/AppFixture.h"
+#include "tests/support/AppFixture.h"
 
 namespace {
 
-using e2e::App;
+using testing_support::App;
 
 struct ButtonCase {
     std::vector<std::string> path;  // taps that lead to the button ("back": the back key)

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "foundation/core/ScriptLocalization.h"
-#include "tests/e2e/AppFixture.h"
+#include "tests/support/AppFixture.h"
 
 namespace {
 
-using e2e::App;
+using testing_support::App;
 using Notices = std::vector<std::string>;
 using L = ScriptLocalization;
 using Term = std::string (*)();  // read while the case's Player is current

@@ -7,11 +7,11 @@
 
 #include "foundation/shell/GameletManager.h"
 #include "rooms/VORN_GameListPicker.h"
-#include "tests/e2e/AppFixture.h"
+#include "tests/support/AppFixture.h"
 
 namespace {
 
-using e2e::App;
+using testing_support::App;
 
 // The kinds whose title is shown in the lobby.
 std::vector<GameletType> ShownTitles(GameManager& shell) {

@@ -10,11 +10,11 @@
 
 #include "foundation/native/AlertJavaFake.h"
 #include "foundation/ui/LoadingUI.h"
-#include "tests/e2e/AppFixture.h"
+#include "tests/support/AppFixture.h"
 
 namespace {
 
-using e2e::App;
+using testing_support::App;
 
 struct Form {
     const char* name;

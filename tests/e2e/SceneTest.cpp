@@ -7,20 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/audio/VORN_BackgroundMusic.h"
+#include "foundation/audio/VORN_SoundBase.h"
+#include "foundation/core/Loom.h"
+#include "foundation/core/VORN_ConfigController.h"
+#include "foundation/kit/SlotGuiController.h"
 #include "foundation/native/Alert.h"
 #include "foundation/native/JavaMessageDispatcher.h"
-#include "foundation/ui/LoadingUI.h"
-#include "foundation/core/Loom.h"
-#include "foundation/audio/VORN_BackgroundMusic.h"
-#include "foundation/core/VORN_ConfigController.h"
 #include "foundation/native/VORN_NativePlugController.h"
-#include "foundation/audio/VORN_SoundBase.h"
-#include "foundation/kit/SlotGuiController.h"
-#include "tests/e2e/AppFixture.h"
+#include "foundation/ui/LoadingUI.h"
+#include "tests/support/AppFixture.h"
 
 namespace {
 
-using e2e::App;
+using testing_support::App;
 
 // The scene's components in the order their hooks run (tree order), by type name.
 std::vector<std::string> HookOrder(platform::Player& player) {

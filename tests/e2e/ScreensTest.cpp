@@ -8,11 +8,11 @@
 #include "engine/BattleGameUI.h"
 #include "foundation/core/ScriptLocalization.h"
 #include "platform/runtime/Widgets.h"
-#include "tests/e2e/AppFixture.h"
+#include "tests/support/AppFixture.h"
 
 namespace {
 
-using e2e::App;
+using testing_support::App;
 using Screens = std::vector<std::string>;
 
 TEST(Screens, TheAppStartsOnTheLandingLoginScreenAlone) {

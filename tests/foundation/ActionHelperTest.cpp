@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -8,6 +7,8 @@
 #include "foundation/core/Loom.h"
 #include "foundation/core/VORN_ActionHelper.h"
 #include "platform/runtime/Player.h"
+#include "tests/support/StrictMode.h"
+#include "tests/support/TempFolder.h"
 
 using H = VORN_ActionHelper;
 
@@ -57,6 +58,9 @@ TEST(VORN_ActionHelper, MissingAndThrowingCallbacksNeverDisturbTheCaller) {
         H::CallNextAction(H::BoolIntAction(make()), true, 4);
         H::CallNextActionOnMainThread(H::BoolAction(make()), true);
     };
+    // With no Player, the main-thread form's request is lost: the queue reports it (a missing callback
+    // is not queued at all).
+    testing_support::ExpectErrors lost("QueueOnMainThread: Loom: no current Player", 2);
     EXPECT_NO_THROW(everyShape([] { return nullptr; }));
     EXPECT_NO_THROW(everyShape([&] { return boom; }));
     EXPECT_NO_THROW(everyShape([&] { return nonStd; }));
@@ -64,17 +68,12 @@ TEST(VORN_ActionHelper, MissingAndThrowingCallbacksNeverDisturbTheCaller) {
 
 namespace {
 struct LoomPlayer {
-    std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("vorn-helper-" + std::to_string(::getpid()));
-    platform::Player player{platform::PlayerOptions{root}};
+    testing_support::TempFolder root;
+    platform::Player player{platform::PlayerOptions{root.Path()}};
     LoomPlayer() {
         platform::PlayerScope scope(player);
         player.LoadScene("main", [](platform::Player& p) { p.CreateObject("Loom")->AddComponent<Loom>(); });
         player.Step(0.1f);
-    }
-    ~LoomPlayer() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 };
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "foundation/core/VORN_BringInChips.h"
 #include "platform/runtime/Player.h"
+#include "tests/support/StrictMode.h"
 #include "tests/support/TestPlayer.h"
 
 using platform::Player;
@@ -272,6 +273,7 @@ TEST_F(ConfigControllerTest, RefusedTokenWriteKeepsThePlainCopyAndRetries) {
     Close();
     std::filesystem::path secure = folder.Path() / "secure.dat";
     std::filesystem::create_directories(secure / "blocked");
+    testing_support::ExpectErrors refused("protected storage did not take the guest token");
 
     auto& c = Start();
     EXPECT_EQ(c.GuestToken, token);
@@ -319,6 +321,8 @@ TEST_F(ConfigControllerTest, BringInChipsDefaultsAndStoredChoice) {
 }
 
 TEST_F(ConfigControllerTest, UnreadableStoredBringInChoiceGivesTheDefaults) {
+    testing_support::ExpectErrors unreadable("VORN_ConfigController.BringInChips: stored choice unreadable",
+                                             4);
     for (const char* stored : {"{not json", "[1,2]", R"({"CurrentAmount":"900"})",
                                R"({"CurrentAmount":900,"AutoRefillOnZero":1})"}) {
         SCOPED_TRACE(stored);
@@ -417,6 +421,7 @@ TEST(StaticConfig, PlayerAssetsFolderAndWrongTypes) {
         EXPECT_EQ(VORN_ConfigController::GUEST_ID_PREFIX(), "vn");
     }
     {
+        testing_support::ExpectErrors missing("VORN_ConfigController: no settings file");
         platform::PlayerOptions o;
         o.assets = dir.Path() / "missing";
         testing_support::TestPlayer tp(o);

@@ -5,6 +5,7 @@
 
 #include "foundation/core/DateTimeHelper.h"
 #include "foundation/core/VORN_FormatHelper.h"
+#include "tests/support/StrictMode.h"
 
 using platform::ClockOverride;
 using platform::DateTime;
@@ -13,8 +14,9 @@ using H = DateTimeHelper;
 
 namespace {
 
-// Collects the titles that reach the failure hook.
+// Collects the titles that reach the failure hook (the tests count them).
 struct HookRecorder {
+    testing_support::ExpectErrors expected{"DateTimeFrom", 0};
     std::vector<std::string> titles;
     VORN_FormatHelper::ScopedExceptionListener listener{
         [this](std::string_view title, const std::exception*) { titles.emplace_back(title); }};

@@ -13,6 +13,7 @@
 
 #include "foundation/core/VORN_FormatHelper.h"
 #include "platform/core/Value.h"
+#include "tests/support/StrictMode.h"
 
 using F = VORN_FormatHelper;
 using platform::Array;
@@ -168,6 +169,7 @@ TEST(FormatHelper, FullWidthForms) {
 }
 
 TEST(FormatHelper, LogExceptionRecordsNothingButCanBeObserved) {
+    testing_support::ExpectErrors faults("", 5);                   // every call below
     F::LogException(std::runtime_error("unseen"), "no listener");  // does nothing
     std::vector<std::string> seen;
     {

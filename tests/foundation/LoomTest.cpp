@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -10,29 +9,23 @@
 #include "foundation/core/Loom.h"
 #include "foundation/core/VORN_ActionHelper.h"
 #include "platform/runtime/Player.h"
+#include "tests/support/StrictMode.h"
+#include "tests/support/TempFolder.h"
 
 using platform::Player;
 using platform::PlayerScope;
 
 namespace {
 
-std::filesystem::path FreshRoot(const std::string& tag) {
-    static std::atomic<int> counter{0};
-    auto p = std::filesystem::temp_directory_path() /
-             ("vorn-loom-" + std::to_string(::getpid()) + "-" + tag + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(p);
-    return p;
-}
-
 // One phone: a Player whose scene holds a Loom.
 struct Phone {
-    std::filesystem::path root;
+    testing_support::TempFolder root;
     std::unique_ptr<Player> player;
     Loom* loom = nullptr;
 
-    explicit Phone(const std::string& tag, bool withLoom = true) : root(FreshRoot(tag)) {
+    explicit Phone(const std::string& tag, bool withLoom = true) {
         platform::PlayerOptions options;
-        options.root = root;
+        options.root = root.Path();
         options.name = tag;
         player = std::make_unique<Player>(options);
         PlayerScope scope(*player);
@@ -40,11 +33,7 @@ struct Phone {
             if (withLoom) loom = p.CreateObject("Loom")->AddComponent<Loom>();
         });
     }
-    ~Phone() {
-        player.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
+    ~Phone() { player.reset(); }
     void Step(float dt = 0.1f) { player->Step(dt); }
 };
 
@@ -153,6 +142,8 @@ TEST_F(LoomTest, AWaitingNameKeepsItsFirstActionAndMovesItsDueTime) {
 }
 
 TEST_F(LoomTest, AThrowingActionIsLoggedAndTheOthersStillRun) {
+    testing_support::ExpectErrors logged("Loom: bad action");
+    testing_support::ExpectErrors nonStandard("Loom: an action threw a non-standard exception");
     const size_t before = phone.player->Log().Count(platform::LogLevel::Exception);
     Loom::QueueOnMainThread(Record(1), 0.0f, "");
     Loom::QueueOnMainThread([] { throw std::runtime_error("bad action"); }, 0.0f, "");
@@ -203,6 +194,9 @@ TEST(Loom, BeforeTheSceneStartsEveryCallIsQueued) {
 }
 
 TEST(Loom, WithoutAQueueARequestIsLostQuietly) {
+    // Quietly for the app: only the failure hook hears of the lost requests.
+    testing_support::ExpectErrors noPlayer("QueueOnMainThread: Loom: no current Player");
+    testing_support::ExpectErrors noQueue("QueueOnMainThread: Loom: no queue in the scene");
     int count = 0;
     EXPECT_NO_THROW(Loom::QueueOnMainThread([&] { ++count; }));  // no current Player at all
     Phone phone("noloom", /*withLoom=*/false);
@@ -215,6 +209,7 @@ TEST(Loom, WithoutAQueueARequestIsLostQuietly) {
 }
 
 TEST(Loom, ADestroyedQueueDropsItsActionsAndLaterRequestsAreLost) {
+    testing_support::ExpectErrors lost("QueueOnMainThread: Loom: no queue in the scene");
     Phone phone("destroy");
     PlayerScope scope(*phone.player);
     phone.Step();

@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "foundation/core/ScriptLocalization.h"
+#include "foundation/core/VORN_ConfigController.h"
 #include "foundation/native/Alert.h"
 #include "foundation/native/AlertJavaFake.h"
 #include "foundation/native/Alert_Editor.h"
 #include "foundation/native/JavaMessageDispatcher.h"
-#include "foundation/widgets/SafeAreaController.h"
-#include "foundation/core/ScriptLocalization.h"
-#include "foundation/core/VORN_ConfigController.h"
 #include "foundation/native/VORN_MailSender.h"
 #include "foundation/native/VORN_NativePlugController.h"
+#include "foundation/widgets/SafeAreaController.h"
+#include "tests/support/StrictMode.h"
 #include "tests/support/TestPlayer.h"
 
 using platform::GameObject;
@@ -72,7 +73,11 @@ TEST_F(NativeBridges, AnAndroidAlertComesBackThroughTheJavaClassToItsObject) {
     EXPECT_EQ(answers, (std::vector<std::string>{"Ok", "Cancel"}));
 }
 
+// Without the plugin's Java class (as on a desktop), the Android form's start fails with an error line.
+constexpr const char* kNoJavaClass = "java.lang.ClassNotFoundException: com.vornlabs.plugins.Alert";
+
 TEST_F(NativeBridges, TheEditorFormAnswersAtOnceWithTheFirstButton) {
+    testing_support::ExpectErrors noJava(kNoJavaClass);
     Load();
     alert->plugin = Vorn::Plugins::Alert_Base::Make<Vorn::Plugins::Alert_Editor>(*tp, "AlertDemo");
     alert->Show();
@@ -102,6 +107,7 @@ TEST_F(NativeBridges, TheControllerMakesItsPluginOnceAndGivesTheFullScreen) {
 }
 
 TEST_F(NativeBridges, WithoutTheJavaClassAFailingCallStaysInItsStep) {
+    testing_support::ExpectErrors noJava(kNoJavaClass, 3);  // the start, the controller, the safe area
     Load();  // no fake: the Android form's calls throw, as on a desktop
     EXPECT_THROW(alert->Show(), platform::JavaException);
     native->ShowToast("Saved", true);
@@ -112,6 +118,7 @@ TEST_F(NativeBridges, WithoutTheJavaClassAFailingCallStaysInItsStep) {
 }
 
 TEST_F(NativeBridges, MessagesForMissingObjectsAreDroppedAndOthersStillArrive) {
+    testing_support::ExpectErrors noJava(kNoJavaClass);
     Load();
     tp->Java().SendMessage("Nobody", "AlertDidFinishWithResult", "Ok");
     tp->Java().SendMessage("AlertDemo", "SomethingElse", "x");

@@ -7,12 +7,13 @@
 
 #include "foundation/audio/AudioClipCatalog.h"
 #include "foundation/audio/AudioSource.h"
-#include "foundation/core/Loom.h"
 #include "foundation/audio/VORN_BackgroundMusic.h"
-#include "foundation/core/VORN_ConfigController.h"
 #include "foundation/audio/VORN_DelayedBGM.h"
 #include "foundation/audio/VORN_SoundBase.h"
+#include "foundation/core/Loom.h"
+#include "foundation/core/VORN_ConfigController.h"
 #include "platform/runtime/Player.h"
+#include "tests/support/StrictMode.h"
 #include "tests/support/TestPlayer.h"
 
 using platform::AudioEventKind;
@@ -230,6 +231,7 @@ TEST_F(SoundTest, DelayedSourceWithoutSituation) {
 }
 
 TEST(AudioClipCatalogTest, BadEntriesAreSkippedWhole) {
+    testing_support::ExpectErrors logged("audio clips: ", 6);  // each bad entry, and the missing file
     testing_support::TestPlayer tp;
     auto file = tp.Root() / "clips.json";
     std::ofstream(file) << R"({"clips": [{"name": "A", "length": 1.5}, {"name": "B", "length": "2"},

@@ -4,6 +4,7 @@
 #include "foundation/kit/SceneLoader.h"
 #include "foundation/kit/SlotGuiController.h"
 #include "foundation/kit/SoundMaster.h"
+#include "tests/support/StrictMode.h"
 #include "tests/support/TestPlayer.h"
 
 using namespace Kesh;
@@ -329,6 +330,7 @@ TEST_F(KitSceneLoader, ASlowLoadIsWaitedForAfterTheBarIsFull) {
 }
 
 TEST_F(KitSceneLoader, LoadsWithoutAnyWindowAndIgnoresABadIndex) {
+    testing_support::ExpectErrors badIndex("SceneLoader: no scene at build index", 2);
     loader->LoadScene(7);
     loader->LoadScene(-1);
     tp.Frames(2);

@@ -4,13 +4,17 @@
 #include "foundation/widgets/TextFontSizeLocalization.h"
 #include "platform/runtime/Player.h"
 #include "platform/runtime/Widgets.h"
-#include "tests/l10n/PlayerFixture.h"
+#include "tests/support/TestPlayer.h"
 
 using platform::SystemLanguage;
 
 namespace {
 
-using LayoutComponentsTest = PlayerFixture;
+// A Player on a temporary folder, current for the test.
+class LayoutComponentsTest : public ::testing::Test {
+protected:
+    testing_support::TestPlayer m_player;
+};
 
 struct LanguageCase {
     SystemLanguage language;
@@ -27,8 +31,7 @@ const LanguageCase kLanguageCases[] = {
 
 TEST_F(LayoutComponentsTest, FontSizeFollowsChineseOrNotWhenTheObjectStarts) {
     for (const LanguageCase& c : kLanguageCases) {
-        auto player = MakePlayer();
-        Use(*player);
+        testing_support::TestPlayer player;
         player->System().SetLanguage(c.language);
         platform::GameObject* label = player->CreateObject("Label");
         auto* text = label->AddComponent<platform::Text>("Tie");
@@ -40,12 +43,10 @@ TEST_F(LayoutComponentsTest, FontSizeFollowsChineseOrNotWhenTheObjectStarts) {
         EXPECT_EQ(text->fontSize, 30);  // nothing before Start
         player->Step(1.0f / 30);
         EXPECT_EQ(text->fontSize, c.chinese ? 40 : 28) << platform::SystemLanguageName(c.language);
-        m_scope.reset();
     }
 }
 
 TEST_F(LayoutComponentsTest, FontSizeRefreshFollowsALanguageChange) {
-    Use(*m_player);
     platform::GameObject* label = m_player->CreateObject("Label");
     auto* text = label->AddComponent<platform::Text>();
     auto* sizer = label->AddComponent<TextFontSizeLocalization>();
@@ -66,8 +67,7 @@ TEST_F(LayoutComponentsTest, FontSizeRefreshFollowsALanguageChange) {
 
 TEST_F(LayoutComponentsTest, VisiblesShowTheListOfTheLanguage) {
     for (const LanguageCase& c : kLanguageCases) {
-        auto player = MakePlayer();
-        Use(*player);
+        testing_support::TestPlayer player;
         player->System().SetLanguage(c.language);
         platform::GameObject* root = player->CreateObject("Root");
         platform::GameObject* english = root->CreateChild("English");
@@ -82,12 +82,10 @@ TEST_F(LayoutComponentsTest, VisiblesShowTheListOfTheLanguage) {
         EXPECT_EQ(english->activeSelf(), !c.chinese) << name;
         EXPECT_EQ(chinese->activeSelf(), c.chinese) << name;
         EXPECT_TRUE(both->activeSelf()) << name;  // in both lists: ends shown
-        m_scope.reset();
     }
 }
 
 TEST_F(LayoutComponentsTest, VisiblesSkipADestroyedObjectAndFollowClones) {
-    Use(*m_player);
     platform::GameObject* root = m_player->CreateTemplate("Panel");
     platform::GameObject* english = root->CreateChild("English");
     platform::GameObject* chinese = root->CreateChild("Chinese");

@@ -3,25 +3,27 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <set>
 
 #include <gtest/gtest.h>
 
 #include "platform/l10n/Localization.h"
 #include "platform/runtime/Player.h"
-#include "tests/l10n/PlayerFixture.h"
+#include "tests/support/TestPlayer.h"
 
 namespace {
 
 const char* const kLanguages[] = {"en", "zh-TW", "zh-CN"};
 
-using ScriptLocalizationTest = PlayerFixture;
+// A Player on a temporary folder, current for the test.
+class ScriptLocalizationTest : public ::testing::Test {
+protected:
+    testing_support::TestPlayer m_player;
+};
 
 }  // namespace
 
 TEST_F(ScriptLocalizationTest, EveryTermHasATranslationInEveryLanguage) {
-    Use(*m_player);
     platform::Localization& package = ScriptLocalization::Package();
     ASSERT_TRUE(package.LoadErrors().empty()) << package.LoadErrors().front();
     ASSERT_EQ(ScriptLocalization::AllTerms().size(), 184u);
@@ -39,7 +41,6 @@ TEST_F(ScriptLocalizationTest, EveryTermHasATranslationInEveryLanguage) {
 }
 
 TEST_F(ScriptLocalizationTest, TablesHoldExactlyTheAppsTerms) {
-    Use(*m_player);
     std::set<std::string> keys;
     for (const ScriptLocalization::Term& term : ScriptLocalization::AllTerms()) {
         EXPECT_TRUE(keys.insert(term.key).second) << "duplicate " << term.key;
@@ -51,7 +52,6 @@ TEST_F(ScriptLocalizationTest, TablesHoldExactlyTheAppsTerms) {
 }
 
 TEST_F(ScriptLocalizationTest, PlaceholdersMatchTheArgumentCountInEveryLanguage) {
-    Use(*m_player);
     for (const ScriptLocalization::Term& term : ScriptLocalization::AllTerms()) {
         std::vector<int> want;
         for (int i = 0; i < term.argCount; ++i) want.push_back(i);
@@ -70,7 +70,6 @@ TEST_F(ScriptLocalizationTest, PlaceholdersMatchTheArgumentCountInEveryLanguage)
 }
 
 TEST_F(ScriptLocalizationTest, GettersLookUpTheirKeys) {
-    Use(*m_player);
     ASSERT_TRUE(ScriptLocalization::Package().SetCurrentLanguage("zh-TW"));
     EXPECT_EQ(ScriptLocalization::NIU_NIU(), "牛牛");       // key "NIU-NIU"
     EXPECT_EQ(ScriptLocalization::To_Lobby(), "返回大廳");  // key "To Lobby"
@@ -89,7 +88,6 @@ TEST_F(ScriptLocalizationTest, GettersLookUpTheirKeys) {
 }
 
 TEST_F(ScriptLocalizationTest, AMissingTermGivesItsKeyAndIsListed) {
-    Use(*m_player);
     ScriptLocalization::Package().ClearMisses();
     EXPECT_EQ(ScriptLocalization::Get("NO_SUCH_TERM"), "NO_SUCH_TERM");
     EXPECT_EQ(ScriptLocalization::Package().Misses(), (std::vector<std::string>{"en:NO_SUCH_TERM"}));
@@ -105,43 +103,36 @@ TEST_F(ScriptLocalizationTest, LanguageFollowsTheSystemLocaleAtFirstUse) {
     for (const Case& c : {Case{"zh-TW", "zh", "TW", "和局"}, Case{"zh", "zh", "TW", "和局"},
                           Case{"zh_Hans_CN", "zh", "CN", "和局"}, Case{"ja-JP", "en", "", "Tie"},
                           Case{"en-US", "en", "", "Tie"}}) {
-        auto player = MakePlayer(c.locale);
-        Use(*player);
+        testing_support::TestPlayer player;
+        player->System().SetLocale(c.locale);
         EXPECT_EQ(ScriptLocalization::TIE(), c.tie) << c.locale;
         EXPECT_EQ(ScriptLocalization::Package().LanguageCode(), c.language) << c.locale;
         EXPECT_EQ(ScriptLocalization::Package().RegionCode(), c.region) << c.locale;
-        m_scope.reset();
     }
 }
 
 TEST_F(ScriptLocalizationTest, EachPlayerHasItsOwnLanguage) {
-    auto other = MakePlayer("zh-CN");
-    Use(*other);
+    testing_support::TestPlayer other;  // made last: current
+    other->System().SetLocale("zh-CN");
     EXPECT_EQ(ScriptLocalization::WON(), "赢");
-    Use(*m_player);
-    EXPECT_EQ(ScriptLocalization::WON(), "Won");
-    ASSERT_TRUE(ScriptLocalization::Package().SetCurrentLanguage("zh-TW"));
-    EXPECT_EQ(ScriptLocalization::WON(), "贏");
-    Use(*other);
+    {
+        platform::PlayerScope scope(*m_player);
+        EXPECT_EQ(ScriptLocalization::WON(), "Won");
+        ASSERT_TRUE(ScriptLocalization::Package().SetCurrentLanguage("zh-TW"));
+        EXPECT_EQ(ScriptLocalization::WON(), "贏");
+    }
     EXPECT_EQ(ScriptLocalization::WON(), "赢");
-    m_scope.reset();
 }
 
 TEST_F(ScriptLocalizationTest, TablesComeFromThePlayersAssetsFolder) {
-    std::random_device rd;
-    const std::filesystem::path assets = std::filesystem::temp_directory_path() /
-                                         ("vorn_l10n_assets_" + std::to_string(rd()) + std::to_string(rd()));
-    m_roots.push_back(assets);
+    testing_support::TempFolder assets;
     std::filesystem::create_directories(assets / "l10n");
     std::ofstream(assets / "l10n" / "en.json") << R"({"TIE":"Draw"})";
 
     platform::PlayerOptions options;
-    options.root = assets / "root";
-    options.assets = assets;
-    platform::Player player(options);
-    player.System().SetLocale("en-US");
-    Use(player);
+    options.assets = assets.Path();
+    testing_support::TestPlayer player(options);
+    player->System().SetLocale("en-US");
     EXPECT_EQ(ScriptLocalization::TIE(), "Draw");
     EXPECT_EQ(ScriptLocalization::WON(), "WON");  // not in these tables: its key
-    m_scope.reset();
 }

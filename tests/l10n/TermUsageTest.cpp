@@ -18,7 +18,7 @@
 
 #include "foundation/core/ScriptLocalization.h"
 #include "platform/l10n/Localization.h"
-#include "tests/l10n/PlayerFixture.h"
+#include "tests/support/TestPlayer.h"
 
 namespace {
 
@@ -64,12 +64,15 @@ std::set<std::string> TermsNamedInCode(std::set<std::string>* files) {
     return terms;
 }
 
-using TermUsageTest = PlayerFixture;
+// A Player on a temporary folder, current for the test.
+class TermUsageTest : public ::testing::Test {
+protected:
+    testing_support::TestPlayer m_player;
+};
 
 }  // namespace
 
 TEST_F(TermUsageTest, EveryTermNamedInCodeExistsInEveryLanguage) {
-    Use(*m_player);
     std::set<std::string> files;
     const std::set<std::string> terms = TermsNamedInCode(&files);
     // The card engine names its pattern and result terms by text; if the scan finds none, it is blind.

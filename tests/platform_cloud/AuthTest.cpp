@@ -5,9 +5,13 @@
 #include <mutex>
 #include <thread>
 
-#include "tests/platform_cloud/CloudFixture.h"
+#include "tests/support/CloudFixture.h"
 
 namespace cloudtest {
+
+using namespace platform::cloud;
+using namespace testing_support;
+
 namespace {
 
 using platform::Table;
@@ -50,8 +54,8 @@ TEST_F(AuthTest, RefusedSignInsLeaveNoCurrentUser) {
     std::string good = *backend().MintCustomToken("u1");
     std::string forged = good;
     forged.back() = forged.back() == 'A' ? 'B' : 'A';
-    TempDir otherDir;
-    BackendOptions otherOptions = Options(otherDir.path());
+    TempFolder otherDir;
+    BackendOptions otherOptions = Options(otherDir.Path());
     otherOptions.tokenKeyHex = "ff0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
     Backend otherKey(otherOptions);
     std::string foreign = *otherKey.MintCustomToken("u1");
@@ -321,9 +325,9 @@ namespace cloudtest {
 namespace {
 
 TEST(BackendSettings, TokenKeyComesFromTheSettingsFile) {
-    TempDir dir;
+    TempFolder dir;
     BackendOptions o;
-    o.dataDir = dir.path() / "data";
+    o.dataDir = dir.Path() / "data";
     o.passwordIterations = 1000;
     Backend fromRepo(o);  // assets/config/services.json of the source tree
     Client c(fromRepo);
@@ -333,13 +337,13 @@ TEST(BackendSettings, TokenKeyComesFromTheSettingsFile) {
     EXPECT_TRUE(Await(p.get_future()).Ok());
 
     for (const char* text : {"{}", R"({"cloud":{"token_key":"abc"}})", "not json"}) {
-        std::ofstream(dir.path() / "services.json") << text;
+        std::ofstream(dir.Path() / "services.json") << text;
         BackendOptions bad = o;
-        bad.servicesConfig = dir.path() / "services.json";
+        bad.servicesConfig = dir.Path() / "services.json";
         EXPECT_THROW(Backend b(bad), std::runtime_error) << text;
     }
     BackendOptions missing = o;
-    missing.servicesConfig = dir.path() / "none.json";
+    missing.servicesConfig = dir.Path() / "none.json";
     EXPECT_THROW(Backend b(missing), std::runtime_error);
 }
 

@@ -4,9 +4,13 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform_cloud/CloudFixture.h"
+#include "tests/support/CloudFixture.h"
 
 namespace cloudtest {
+
+using namespace platform::cloud;
+using namespace testing_support;
+
 namespace {
 
 using platform::Table;

@@ -1,10 +1,17 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stdexcept>
 #include <thread>
 
-#include "tests/platform_cloud/CloudFixture.h"
+#include "tests/support/CloudFixture.h"
 
 namespace cloudtest {
+
+using namespace platform::cloud;
+using namespace testing_support;
+
 namespace {
 
 using platform::Value;
@@ -87,6 +94,49 @@ TEST_F(FaultTest, HeldAndDelayedRequestsKeepTheClientsOrder) {
     while (doomed->HeldCount() == 0) std::this_thread::yield();
     doomed.reset();
     EXPECT_EQ(GetJson(*me, "/users/u1/n"), R"("last")");
+}
+
+// The quiet point the multi-app tests step on: every request of every client has run, callbacks
+// included, and the requests its callbacks issue too; a held request does not hold it up.
+TEST_F(FaultTest, WaitUntilIdleCoversEveryClientAndChainsButNotHeldRequests) {
+    auto other = NewClient();
+    ASSERT_TRUE(SignInCustom(*other, backend(), "u2").first.Ok());
+    other->InjectFault(
+        {RequestKind::Write, "/users/u2", FaultAction::Delay, 1, std::chrono::milliseconds(50)});
+    std::atomic<int> done{0};
+    other->database().SetValue("/users/u2/n", Value(1), [&](const Outcome&) { ++done; });
+    me->database().SetValue("/users/u1/n", Value(1), [&](const Outcome&) {
+        // issued from a callback: the client stays busy until this one has run as well
+        me->database().GetValue("/users/u1/n", [&](const Outcome&, const Snapshot&) { ++done; });
+    });
+    EXPECT_TRUE(backend().WaitUntilIdle());
+    EXPECT_EQ(done.load(), 2);
+
+    me->InjectFault({RequestKind::Write, "/users/u1", FaultAction::Hold});
+    std::atomic<bool> held{false}, behind{false};
+    me->database().SetValue("/users/u1/n", Value(2), [&](const Outcome&) { held = true; });
+    me->database().GetValue("/users/u1/n", [&](const Outcome&, const Snapshot&) { behind = true; });
+    other->database().SetValue("/users/u2/n", Value(2), [&](const Outcome&) { ++done; });
+    EXPECT_TRUE(backend().WaitUntilIdle());
+    EXPECT_EQ(done.load(), 3);  // the other client's request ran
+    EXPECT_EQ(me->HeldCount(), 1);
+    EXPECT_FALSE(held || behind);
+    me->ReleaseHeld();
+    EXPECT_TRUE(backend().WaitUntilIdle());
+    EXPECT_TRUE(held && behind);
+}
+
+// A callback that throws goes no further than the client's worker, and it is reported.
+TEST_F(FaultTest, AThrowingCallbackIsReportedAsSwallowed) {
+    EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(
+        {
+            me->database().GetValue("/users/u1", [](const Outcome&, const Snapshot&) {
+                throw std::runtime_error("callback fault");
+            });
+            me->Flush();
+        },
+        "cloud callback: callback fault");
+    EXPECT_TRUE(SetJson(*me, "/users/u1", "1").Ok());  // the worker goes on
 }
 
 }  // namespace

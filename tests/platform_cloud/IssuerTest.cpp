@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/Player.h"
-#include "tests/platform_cloud/CloudFixture.h"
+#include "tests/support/CloudFixture.h"
 
 namespace cloudtest {
+
+using namespace platform::cloud;
+using namespace testing_support;
+
 namespace {
 
 class IssuerTest : public CloudTest {};
 
 // Two phones in one process: each completion and state event runs with the Player that issued it.
 TEST_F(IssuerTest, CompletionsRunWithTheIssuingPlayerCurrent) {
-    platform::Player a({m_dir.path() / "a", "a"});
-    platform::Player b({m_dir.path() / "b", "b"});
+    platform::Player a({m_dir.Path() / "a", "a"});
+    platform::Player b({m_dir.Path() / "b", "b"});
     auto ca = NewClient("a");
     auto cb = NewClient("b");
     std::promise<platform::Player*> seenA, seenB, eventB;

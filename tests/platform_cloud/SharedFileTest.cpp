@@ -5,9 +5,13 @@
 
 #include <thread>
 
-#include "tests/platform_cloud/CloudFixture.h"
+#include "tests/support/CloudFixture.h"
 
 namespace cloudtest {
+
+using namespace platform::cloud;
+using namespace testing_support;
+
 namespace {
 
 using platform::Table;
@@ -23,7 +27,7 @@ TEST_F(SharedFileTest, SecondBackendOnTheSameFolderSeesTheData) {
                     phone->auth().CreateUserWithEmailAndPassword("ann@example.com", "secret1", cb);
                 }).first.Ok());
 
-    Backend second(Options(m_dir.path()));
+    Backend second(Options(m_dir.Path()));
     Client tablet(second);
     ASSERT_TRUE(SignInCustom(tablet, second, "u1").first.Ok());
     EXPECT_EQ(GetJson(tablet, "/users/u1"), R"({"n":"Ann","pi":2})");
@@ -42,7 +46,7 @@ TEST_F(SharedFileTest, AnotherProcessOnTheSameFolderSharesTheData) {
     if (pid == 0) {
         int rc = 1;
         try {
-            Backend b(Options(m_dir.path()));
+            Backend b(Options(m_dir.Path()));
             Client c(b);
             if (SignInCustom(c, b, "u7").first.Ok() && SetJson(c, "/users/u7", R"({"n":"Zed"})").Ok()) rc = 0;
         } catch (...) {
@@ -59,7 +63,7 @@ TEST_F(SharedFileTest, AnotherProcessOnTheSameFolderSharesTheData) {
 }
 
 TEST_F(SharedFileTest, ConcurrentWritersOnTwoBackendsLoseNothing) {
-    Backend second(Options(m_dir.path()));
+    Backend second(Options(m_dir.Path()));
     const int perClient = 40;
     auto run = [&](Backend& b, const std::string& uid) {
         Client c(b);

@@ -5,9 +5,13 @@
 #include <mutex>
 #include <thread>
 
-#include "tests/platform_cloud/CloudFixture.h"
+#include "tests/support/CloudFixture.h"
 
 namespace cloudtest {
+
+using namespace platform::cloud;
+using namespace testing_support;
+
 namespace {
 
 class StorageTest : public CloudTest {

@@ -2,9 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using platform::FormatArgIndexes;
@@ -12,25 +13,11 @@ using platform::Localization;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::random_device rd;
-        m_path = fs::temp_directory_path() / ("vorn_l10n_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(m_path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-    void Write(const std::string& name, const std::string& text) const {
-        std::ofstream(m_path / name, std::ios::binary) << text;
-    }
+using testing_support::TempFolder;
 
-private:
-    fs::path m_path;
-};
+void Write(const TempFolder& dir, const std::string& name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+}
 
 Localization& WithThreeLanguages(Localization& l) {
     l.SetTable("en", {{"TIE", "Tie"}, {"NIU-NIU", "NiuNiu"}});
@@ -133,25 +120,25 @@ TEST(Localization, LanguageForSystemLocale) {
 
 TEST(Localization, LoadFolderSkipsABadFileWholeAndKeepsItsOldTable) {
     TempFolder dir;
-    dir.Write("en.json", R"({"TIE": "Tie", "NIU-NIU": "NiuNiu"})");
-    dir.Write("zh-TW.json", R"({"TIE": "和局", "WON": 3})");  // one value is not a string
-    dir.Write("zh-CN.json", R"({"TIE": "和局")");             // not JSON
-    dir.Write("notes.txt", "ignored");
-    dir.Write("bad name.json", R"({"TIE": "x"})");
+    Write(dir, "en.json", R"({"TIE": "Tie", "NIU-NIU": "NiuNiu"})");
+    Write(dir, "zh-TW.json", R"({"TIE": "和局", "WON": 3})");  // one value is not a string
+    Write(dir, "zh-CN.json", R"({"TIE": "和局")");             // not JSON
+    Write(dir, "notes.txt", "ignored");
+    Write(dir, "bad name.json", R"({"TIE": "x"})");
 
     Localization l;
     l.SetTable("zh-TW", {{"TIE", "old"}});
-    EXPECT_FALSE(l.LoadFolder(dir.path().string()));
+    EXPECT_FALSE(l.LoadFolder(dir.Path().string()));
     EXPECT_EQ(l.LoadErrors().size(), 3u);
     EXPECT_EQ(l.Languages(), (std::vector<std::string>{"en", "zh-TW"}));
     EXPECT_EQ(l.FindTranslation("TIE", "zh-TW"), "old");
     EXPECT_EQ(l.FindTranslation("WON", "zh-TW"), std::nullopt);
     EXPECT_EQ(l.FindTranslation("NIU-NIU", "en"), "NiuNiu");
 
-    dir.Write("zh-TW.json", R"({"TIE": "和局"})");
-    fs::remove(dir.path() / "zh-CN.json");
-    fs::remove(dir.path() / "bad name.json");
-    EXPECT_TRUE(l.LoadFolder(dir.path().string()));
+    Write(dir, "zh-TW.json", R"({"TIE": "和局"})");
+    fs::remove(dir.Path() / "zh-CN.json");
+    fs::remove(dir.Path() / "bad name.json");
+    EXPECT_TRUE(l.LoadFolder(dir.Path().string()));
     EXPECT_TRUE(l.LoadErrors().empty());
     EXPECT_EQ(l.FindTranslation("TIE", "zh-TW"), "和局");
 }

@@ -1,13 +1,16 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "platform/runtime/Log.h"
+#include "tests/support/StrictMode.h"
 
 using platform::EngineLog;
 using platform::LogLevel;
 
 TEST(EngineLog, KeepsTheNewestEntriesInOrder) {
+    testing_support::ExpectErrors errors("", 2);  // the error and the exception line
     EngineLog log(3);
     log.Log("a");
     log.LogWarning("b");
@@ -32,6 +35,8 @@ TEST(EngineLog, KeepsTheNewestEntriesInOrder) {
 }
 
 TEST(EngineLog, LogsCaughtExceptions) {
+    testing_support::ExpectErrors boom("boom");
+    testing_support::ExpectErrors other("non-standard exception");
     EngineLog log;
     try {
         throw std::runtime_error("boom");
@@ -61,4 +66,16 @@ TEST(EngineLog, ManyThreadsMayWrite) {
     auto entries = log.Entries();
     ASSERT_EQ(entries.size(), 1000u);
     for (size_t i = 1; i < entries.size(); ++i) EXPECT_EQ(entries[i].sequence, entries[i - 1].sequence + 1);
+}
+
+// Error and exception lines reach the process' fault observer with the log's source; the others not.
+TEST(EngineLog, ErrorLinesAreToldAsFaults) {
+    EngineLog log(10, false, "phone-2");
+    log.Log("plain");
+    log.LogWarning("warned");
+    EXPECT_NONFATAL_FAILURE(log.LogError("it broke"), "error line (phone-2: it broke)");
+    EXPECT_NONFATAL_FAILURE(log.LogException("thrown"), "error line (phone-2: thrown)");
+    EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(std::thread([&] { log.LogError("from a worker"); }).join(),
+                                           "error line (phone-2: from a worker)");
+    EXPECT_EQ(log.TotalWritten(), 5u);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/runtime/Player.h"
 #include "platform/runtime/Widgets.h"
+#include "tests/support/StrictMode.h"
 #include "tests/support/TestPlayer.h"
 
 using platform::Component;
@@ -466,6 +467,7 @@ TEST(PlayerFrame, HookExceptionsAreLoggedAndTheFrameGoesOn) {
     struct Thrower : Component {
         void Update() override { throw std::runtime_error("boom"); }
     };
+    testing_support::ExpectErrors logged("Thrower.Update on 't': boom");
     TestPlayer tp;
     tp->CreateObject("t")->AddComponent<Thrower>();
     auto* after = tp->CreateObject("after")->AddComponent<Recorder>();

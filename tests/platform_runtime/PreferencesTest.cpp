@@ -4,10 +4,10 @@
 
 #include "platform/runtime/AtomicFile.h"
 #include "platform/runtime/Preferences.h"
-#include "tests/platform_runtime/TempDir.h"
+#include "tests/support/TempFolder.h"
 
 using platform::Preferences;
-using testing_support::TempDir;
+using testing_support::TempFolder;
 
 namespace {
 
@@ -22,7 +22,7 @@ void WriteText(const std::filesystem::path& p, const std::string& text) {
 }  // namespace
 
 TEST(Preferences, ValuesKeepTheirTypeAcrossARestart) {
-    TempDir dir;
+    TempFolder dir;
     auto file = dir / "prefs.json";
     {
         Preferences prefs(file);
@@ -46,7 +46,7 @@ TEST(Preferences, ValuesKeepTheirTypeAcrossARestart) {
 }
 
 TEST(Preferences, AReadOfAnotherTypeGivesTheDefault) {
-    TempDir dir;
+    TempFolder dir;
     Preferences prefs(dir / "p.json");
     prefs.SetInt("int", 3);
     prefs.SetFloat("float", 1.5f);
@@ -76,7 +76,7 @@ TEST(Preferences, AReadOfAnotherTypeGivesTheDefault) {
 }
 
 TEST(Preferences, ChangesAreWrittenOnlyWhenDirty) {
-    TempDir dir;
+    TempFolder dir;
     auto file = dir / "p.json";
     Preferences prefs(file);
     EXPECT_FALSE(prefs.IsDirty());
@@ -112,7 +112,7 @@ TEST(Preferences, ChangesAreWrittenOnlyWhenDirty) {
 }
 
 TEST(Preferences, AFailedSaveStaysDirtyAndRetries) {
-    TempDir dir;
+    TempFolder dir;
     // The store's folder cannot be made while a plain file stands in its place.
     WriteText(dir / "blocked", "");
     Preferences prefs(dir / "blocked" / "p.json");
@@ -128,7 +128,7 @@ TEST(Preferences, AFailedSaveStaysDirtyAndRetries) {
 }
 
 TEST(Preferences, ACorruptFileLoadsEmptyAndIsKeptUntilTheNextSave) {
-    TempDir dir;
+    TempFolder dir;
     auto file = dir / "p.json";
     WriteText(file, R"({"version":1,"values":{"a":{"int":1},"b":)");  // cut off mid-write
     Preferences prefs(file);
@@ -143,7 +143,7 @@ TEST(Preferences, ACorruptFileLoadsEmptyAndIsKeptUntilTheNextSave) {
 }
 
 TEST(Preferences, MalformedEntriesAreDroppedOneByOne) {
-    TempDir dir;
+    TempFolder dir;
     auto file = dir / "p.json";
     WriteText(file, R"({"version":1,"values":{
         "ok":{"int":4}, "big":{"int":4294967296}, "wrongTag":{"bool":true},
@@ -159,7 +159,7 @@ TEST(Preferences, MalformedEntriesAreDroppedOneByOne) {
 }
 
 TEST(Preferences, SavingLeavesNoTemporaryFiles) {
-    TempDir dir;
+    TempFolder dir;
     Preferences prefs(dir / "p.json");
     for (int i = 0; i < 3; ++i) {
         prefs.SetInt("n", i);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/runtime/Player.h"
+#include "tests/support/StrictMode.h"
 #include "tests/support/TestPlayer.h"
 
 using platform::Component;
@@ -231,6 +232,7 @@ TEST(Routine, DisablingOrDeactivatingOrDestroyingStopsIt) {
 }
 
 TEST(Routine, InactiveComponentCannotStartOne) {
+    testing_support::ExpectErrors refused("Coroutine couldn't be started");
     TestPlayer tp;
     auto* host = tp->CreateObject("h")->AddComponent<Host>();
     host->SetEnabled(false);
@@ -296,6 +298,7 @@ TEST(Routine, NestedRoutineResumesTheOuterWhenItEnds) {
 }
 
 TEST(Routine, ExceptionsEndOnlyTheirRoutine) {
+    testing_support::ExpectErrors logged("routine: inner failed");
     TestPlayer tp;
     auto* host = tp->CreateObject("h")->AddComponent<Host>();
     host->StartCoroutine([](Host* h) -> Routine {

@@ -5,10 +5,10 @@
 
 #include "platform/runtime/AtomicFile.h"
 #include "platform/runtime/SecureStorage.h"
-#include "tests/platform_runtime/TempDir.h"
+#include "tests/support/TempFolder.h"
 
 using platform::SecureStorage;
-using testing_support::TempDir;
+using testing_support::TempFolder;
 
 namespace {
 
@@ -27,7 +27,7 @@ struct OpenUmask {
 }  // namespace
 
 TEST(SecureStorage, ValuesSurviveARestart) {
-    TempDir dir;
+    TempFolder dir;
     auto file = dir / "secure.bin";
     {
         SecureStorage store(file);
@@ -50,7 +50,7 @@ TEST(SecureStorage, ValuesSurviveARestart) {
 
 TEST(SecureStorage, FilesAreOwnerOnlyAndHoldNothingInTheClear) {
     OpenUmask umask;
-    TempDir dir;
+    TempFolder dir;
     auto file = dir / "secure.bin";
     SecureStorage store(file);
     const std::string secret = "very-secret-token-value";
@@ -67,7 +67,7 @@ TEST(SecureStorage, FilesAreOwnerOnlyAndHoldNothingInTheClear) {
 
 TEST(SecureStorage, WidenedPermissionsAreNarrowedAgain) {
     OpenUmask umask;
-    TempDir dir;
+    TempFolder dir;
     auto file = dir / "secure.bin";
     ASSERT_TRUE(SecureStorage(file).Set("k", "v"));
     SecureStorage probe(file);
@@ -80,7 +80,7 @@ TEST(SecureStorage, WidenedPermissionsAreNarrowedAgain) {
 }
 
 TEST(SecureStorage, ATamperedOrUnkeyedStoreReadsEmptyAndCanBeRewritten) {
-    TempDir dir;
+    TempFolder dir;
     auto file = dir / "secure.bin";
     ASSERT_TRUE(SecureStorage(file).Set("k", "v"));
 
@@ -105,7 +105,7 @@ TEST(SecureStorage, ATamperedOrUnkeyedStoreReadsEmptyAndCanBeRewritten) {
 }
 
 TEST(SecureStorage, InstallsHaveTheirOwnKeys) {
-    TempDir a, b;
+    TempFolder a, b;
     ASSERT_TRUE(SecureStorage(a / "s.bin").Set("k", "v"));
     ASSERT_TRUE(SecureStorage(b / "s.bin").Set("k", "v"));
     EXPECT_NE(platform::ReadWholeFile(a / "s.bin.key"), platform::ReadWholeFile(b / "s.bin.key"));
@@ -116,7 +116,7 @@ TEST(SecureStorage, InstallsHaveTheirOwnKeys) {
 }
 
 TEST(SecureStorage, AFailedWriteKeepsTheOldState) {
-    TempDir dir;
+    TempFolder dir;
     std::ofstream(dir / "blocked") << "";
     SecureStorage store(dir / "blocked" / "s.bin");
     EXPECT_FALSE(store.Set("k", "v"));

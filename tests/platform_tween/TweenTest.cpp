@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/tween/Tweens.h"
+#include "tests/support/StrictMode.h"
 #include "tests/support/TestPlayer.h"
 
 using platform::Ease;
@@ -299,6 +300,7 @@ TEST_F(TweenTest, CallbackMayKillItsOwnSequence) {
 }
 
 TEST_F(TweenTest, ThrowingCallbackIsLoggedAndTheTweenGoesOn) {
+    testing_support::ExpectErrors logged("tween callback: boom");
     Sequence s = Tweens::NewSequence();
     s.AppendCallback([] { throw std::runtime_error("boom"); })
         .AppendInterval(0.1f)

@@ -6,54 +6,26 @@
 //     tp->LoadScene("main", BuildMain);
 //     tp.Run(30);
 //
-// With two fixtures, the one made last is current; switch with platform::PlayerScope. Destroy them
-// in the reverse order of construction (locals do).
+// With two fixtures, the one made last is current; switch with platform::PlayerScope.
+// Destroy them in the reverse order of construction (locals do). A whole app on the shared services
+// is an AppInstance in a World (tests/support/World.h).
 
-#include <unistd.h>
-
-#include <atomic>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/runtime/Player.h"
+#include "tests/support/TempFolder.h"
 
 namespace testing_support {
-
-// A folder under the system temp folder, removed with its content at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<int> counter{0};
-        m_path = std::filesystem::temp_directory_path() /
-                 ("vorn-tp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(m_path);
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 class TestPlayer {
 public:
     static constexpr float kDt = 1.0f / 30;
 
     // `options.root` is replaced by the temporary folder; the random seed defaults to 1.
-    explicit TestPlayer(platform::PlayerOptions options = {})
-        : m_player(std::make_unique<platform::Player>(Prepare(std::move(options), m_folder.Path()))),
-          m_scope(*m_player) {}
-    ~TestPlayer() {
-        m_player.reset();  // while the folder still exists and this Player is current
-    }
+    explicit TestPlayer(platform::PlayerOptions options = {});
+    ~TestPlayer();
     TestPlayer(const TestPlayer&) = delete;
     TestPlayer& operator=(const TestPlayer&) = delete;
 
@@ -77,13 +49,6 @@ public:
     }
 
 private:
-    static platform::PlayerOptions Prepare(platform::PlayerOptions o, const std::filesystem::path& root) {
-        o.root = root;
-        o.wallClock = false;
-        if (o.randomSeed == 0) o.randomSeed = 1;
-        return o;
-    }
-
     TempFolder m_folder;
     std::unique_ptr<platform::Player> m_player;
     platform::PlayerScope m_scope;

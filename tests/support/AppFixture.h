@@ -1,6 +1,7 @@
 #pragma once
-// The app as a user meets it: the main scene loaded in a Player on the virtual clock, with an
-// account service that the test answers (at once, later, or from a worker thread).
+// The app as a user meets it: one AppInstance (the main scene, the virtual clock) in a World of its
+// own, current on this thread while the fixture lives, with an account service that the test answers
+// (at once, later, or from a worker thread). The helpers drive it like a user and read what is shown.
 
 #include <functional>
 #include <memory>
@@ -10,8 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/native/AlertJavaFake.h"
+#include "app/AppInstance.h"
 #include "foundation/audio/AudioSource.h"
+#include "foundation/native/AlertJavaFake.h"
 #include "foundation/shell/GameManager.h"
 #include "foundation/shell/IAccountService.h"
 #include "foundation/ui/MaskUI.h"
@@ -20,9 +22,9 @@
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Player.h"
 #include "scene/MainScene.h"
-#include "tests/support/TestPlayer.h"
+#include "tests/support/World.h"
 
-namespace e2e {
+namespace testing_support {
 
 // Records what the shell asks and answers as told.
 class FakeAccount : public IAccountService {
@@ -90,23 +92,22 @@ private:
 
 class App {
 public:
-    FakeAccount account;  // outlives the Player
-    testing_support::TestPlayer tp;
+    static constexpr float kDt = World::kDt;
+
+    FakeAccount account;  // outlives the app
+    World world;
+    AppInstance& instance;
     // The alert plugin's Java side, as the app installs it off a phone.
-    std::shared_ptr<AlertJavaFake> alerts = AlertJavaFake::Install(*tp);
+    AlertJavaFake* alerts;
     GameManager* shell = nullptr;
 
-    App() {
-        MainScene::Register(*tp);
-        tp->LoadScene(MainScene::kName);
-        shell = GameManager::Instance();
-        shell->AccountService = &account;
-        Frames(1);  // every component starts
-    }
+    App();
 
-    platform::Player& player() { return tp.player(); }
-    void Frames(int n) { tp.Frames(n); }
-    void Run(float seconds) { tp.Run(seconds); }
+    platform::Player& player() { return instance.player(); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world.Step();
+    }
+    void Run(float seconds) { world.Run(seconds); }
 
     platform::GameObject* Screen(const std::string& name) {
         platform::GameObject* s = MainScene::Screens(player())->Find(name);
@@ -160,7 +161,7 @@ public:
             wasShowing = showing;
         };
         look();
-        for (float t = 0; t < seconds; t += testing_support::TestPlayer::kDt) {
+        for (float t = 0; t < seconds; t += kDt) {
             Frames(1);
             look();
         }
@@ -179,6 +180,9 @@ public:
             if (e.clip == clip) ++n;
         return n;
     }
+
+private:
+    platform::PlayerScope m_scope;
 };
 
-}  // namespace e2e
+}  // namespace testing_support

@@ -1,0 +1,92 @@
+#pragma once
+// One complete app, as a phone runs it: a Player on its own root folder, its connections to the shared
+// services (a cloud Client on the shared backend, a realtime Client on the shared room service), the
+// process' card-text host, the native alert plugin's stand-in, and the main scene loaded. `vorn`, the
+// end-to-end tests and the World of the multi-app tests all build the app this way.
+//
+//     SharedServices services = SharedServices::Embedded(dataFolder);
+//     AppInstance app(services, {.root = dataFolder, .name = "vorn", .wallClock = true});
+//     platform::PlayerScope scope(app.player());
+//     app.player().Step(dt); ...
+//
+// The constructor leaves no Player current; the caller makes it current while it drives it. The app
+// is destroyed in the reverse order: the cloud connection ends first (its worker stops, so no
+// completion is on its way while the scene goes), then the Player with its scene, then the realtime
+// client.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/runtime/Player.h"
+
+namespace platform::cloud {
+class Backend;
+struct BackendOptions;
+}  // namespace platform::cloud
+namespace platform::realtime {
+class Client;
+class Service;
+}  // namespace platform::realtime
+
+class AlertJavaFake;
+class IAccountService;
+
+// The services every app of one world talks to. The caller makes them: `vorn` embedded ones under its
+// data folder, the tests in a temporary folder with a simulated clock.
+struct SharedServices {
+    std::shared_ptr<platform::cloud::Backend> cloud;
+    std::shared_ptr<platform::realtime::Service> realtime;
+    // The web service stand-in (platform/web) joins here once it exists.
+
+    // A backend at folder/cloud with the source tree's settings and the system clock, and an
+    // in-process room service on the steady clock.
+    static SharedServices Embedded(const std::filesystem::path& folder);
+};
+
+struct AppInstanceOptions {
+    std::filesystem::path root;  // the Player's own folder (preferences, data, cache)
+    std::string name = "app";    // the Player's name, in logs
+    bool wallClock = false;      // false: the virtual clock, moved only by Step's dt
+    uint64_t randomSeed = 0;     // 0: seeded from the clock
+    int targetFrameRate = -1;
+    // Names the device at the cloud (its signed-in user is kept for it); empty: the name.
+    std::string installationId;
+    // The shell's sign-in until the account subsystem's sign-in controller is in the scene; not owned.
+    IAccountService* accountService = nullptr;
+    // The scene to load; empty: the main scene. Tests of one subsystem load a scene of their own.
+    std::function<void(platform::Player&)> scene;
+};
+
+class AppInstance {
+public:
+    AppInstance(const SharedServices& services, AppInstanceOptions options);
+    ~AppInstance();
+    AppInstance(const AppInstance&) = delete;
+    AppInstance& operator=(const AppInstance&) = delete;
+
+    platform::Player& player() { return *m_player; }
+    const AppInstanceOptions& options() const { return m_options; }
+    const SharedServices& services() const { return m_services; }
+    // The realtime connection, dispatched at the Player's dispatch step.
+    platform::realtime::Client& realtime() { return *m_realtime; }
+    // The Java side of the native alert plugin.
+    AlertJavaFake& alerts() { return *m_alerts; }
+
+    // Ends the cloud connection and makes a fresh one on the same backend and installation, as when
+    // the app reconnects: answers still due to the old one never come.
+    void ReconnectCloud();
+
+private:
+    void AttachCloud();
+    void DetachCloud();
+
+    SharedServices m_services;
+    AppInstanceOptions m_options;
+    // Declared first, destroyed last: the scene may still talk to it while it goes.
+    std::unique_ptr<platform::realtime::Client> m_realtime;
+    std::unique_ptr<platform::Player> m_player;
+    std::shared_ptr<AlertJavaFake> m_alerts;
+};

@@ -1,0 +1,81 @@
+#include "tests/support/World.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <utility>
+
+#include "platform/cloud/Backend.h"
+#include "platform/realtime/Service.h"
+#include "platform/runtime/Player.h"
+#include "tests/support/CloudFixture.h"
+
+namespace testing_support {
+
+World::World(WorldOptions options)
+    : m_options(options),
+      m_startUnixMs((options.start - options.utcOffset - platform::DateTime::UnixEpoch).Ticks() /
+                    platform::TimeSpan::TicksPerMillisecond),
+      m_dateTime(options.start, options.utcOffset) {
+    m_services.cloud = std::make_shared<platform::cloud::Backend>(
+        TestBackendOptions(m_folder / "cloud", [this] { return m_startUnixMs + NowMs(); }));
+    m_services.realtime = std::make_shared<platform::realtime::Service>();
+    m_services.realtime->SetClock([this] { return NowMs(); });
+}
+
+World::~World() {
+    Drain();
+    while (!m_apps.empty()) m_apps.pop_back();
+}
+
+AppInstance& World::AddApp(AppInstanceOptions options) {
+    const size_t i = m_apps.size();
+    if (options.name.empty() || options.name == AppInstanceOptions{}.name)
+        options.name = "app" + std::to_string(i);
+    if (options.root.empty()) options.root = m_folder / ("apps/" + options.name);
+    if (options.randomSeed == 0) options.randomSeed = i + 1;
+    options.wallClock = false;
+    m_apps.push_back(std::make_unique<AppInstance>(m_services, std::move(options)));
+    return *m_apps.back();
+}
+
+void World::Drain() {
+    if (!m_services.cloud->WaitUntilIdle(std::chrono::seconds(30)))
+        ADD_FAILURE() << "the cloud backend still had work after 30 s";
+}
+
+void World::Step(float dt) {
+    if (dt < 0) dt = 0;
+    Drain();
+    m_seconds += dt;
+    m_micros.store(static_cast<int64_t>(m_seconds * 1e6));
+    m_dateTime.Set(m_options.start.AddTicks(m_micros.load() * 10));
+    m_services.realtime->Update();
+    for (const auto& app : m_apps) app->player().Step(dt);
+    Drain();
+}
+
+void World::Run(float seconds, float dt) {
+    if (dt <= 0) dt = kDt;
+    const double end = m_seconds + seconds;
+    do {
+        Step(dt);
+    } while (m_seconds + 1e-9 < end);
+}
+
+bool World::RunUntil(const std::function<bool()>& pred, float maxSeconds, float dt) {
+    if (dt <= 0) dt = kDt;
+    const int maxSteps = static_cast<int>(maxSeconds / dt) + 1;
+    for (int i = 0; i < maxSteps; ++i) {
+        if (pred()) return true;
+        Step(dt);
+    }
+    return pred();
+}
+
+platform::DateTime World::Now() const {
+    return m_dateTime.Current();
+}
+
+}  // namespace testing_support
