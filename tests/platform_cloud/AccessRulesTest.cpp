@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "platform/cloud/AccessRules.h"
-#include "tests/platform_cloud/CloudFixture.h"
+#include "tests/support/CloudFixture.h"
 
 namespace cloudtest {
+using namespace platform::cloud;
+using namespace testing_support;
 namespace {
 
 using detail::AccessRules;
@@ -34,12 +36,12 @@ constexpr const char* kRules = R"({
 class AccessRulesTest : public CloudTest {
 protected:
     std::filesystem::path WriteRules(const std::string& text, const std::string& name = "test.rules.json") {
-        std::filesystem::path file = m_dir.path() / name;
+        std::filesystem::path file = m_dir.Path() / name;
         std::ofstream(file, std::ios::binary) << text;
         return file;
     }
     std::unique_ptr<Backend> MakeBackend(const std::filesystem::path& rules) {
-        BackendOptions o = Options(m_dir.path() / "data");
+        BackendOptions o = Options(m_dir.Path() / "data");
         o.accessRules = rules;
         return std::make_unique<Backend>(o);
     }
@@ -170,7 +172,7 @@ TEST_F(AccessRulesTest, ABackendWithoutGoodRulesFailsClosed) {
     const std::filesystem::path bad =
         WriteRules(R"({"database": [{"path": "/x", "read": "maybe"}], "storage": []})");
     for (const std::filesystem::path& file :
-         {bad, m_dir.path() / "none.rules.json", std::filesystem::path()}) {
+         {bad, m_dir.Path() / "none.rules.json", std::filesystem::path()}) {
         SCOPED_TRACE(file.string());
         auto backend = MakeBackend(file);
         const std::string error = backend->AccessRulesError();
