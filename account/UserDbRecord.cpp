@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account/VORN_MemberManager.h"
 #include "account/VORN_User.h"
 
 namespace {
@@ -92,11 +93,8 @@ void UserDbRecord::Overwrite(const std::string& json) {
 
 void UserDbRecord::CopyTo(VORN_User& user) const {
     if (!mid.empty()) user.MemberId = mid;
-    if (user.AccountType == AUTH_ACCOUNT_TYPE::GUEST && user.MemberId.empty()) {
-        const auto& hook = VORN_User::CurrentHooks().memberIdFromGuestId;
-        if (!hook) throw std::logic_error("user record: no member id for a guest");
-        user.MemberId = hook(user.UserId);
-    }
+    if (user.AccountType == AUTH_ACCOUNT_TYPE::GUEST && user.MemberId.empty())
+        user.MemberId = VORN_MemberManager::GetMemberIdFromGuestId(user.UserId);
     if (!n.empty()) user.DisplayName = n;
     user.PhotoIndex = pi;
     user.PhotoUri = pu.empty() ? std::string() : RewritePhotoHost(pu);

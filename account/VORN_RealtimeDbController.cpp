@@ -10,11 +10,14 @@
 #include <nlohmann/json.hpp>
 
 #include "account/VORN_CloudConnection.h"
+#include "account/VORN_MemberManager.h"
 #include "account/VORN_SafeId.h"
 #include "account/VORN_User.h"
 #include "foundation/core/DateTimeHelper.h"
 #include "foundation/core/Loom.h"
+#include "foundation/core/MainTask.h"
 #include "foundation/core/VORN_FormatHelper.h"
+#include "foundation/shell/GameManager.h"
 #include "platform/runtime/Player.h"
 
 namespace {
@@ -311,90 +314,79 @@ bool VORN_RealtimeDbController::IsDbTaskSuccess(const Outcome& outcome) {
 
 // ---- the user record ----
 
+namespace {
+
+// The user record's load, as LoadUser describes it. Nothing but the Player bounds it: a user record
+// destroyed meanwhile ends it as a failure reported without a user.
+MainTask<> LoadUserTask(platform::Weak<VORN_User> weak, Helper::UserFinishAction onFirstTimeLoginAction,
+                        Helper::UserBoolAction finishAction) {
+    bool loaded = false;
+    try {
+        VORN_User* user = weak.get();
+        if (!user) throw std::invalid_argument("no user");
+        RequireSafeId(user->UserId);
+        const std::string path = "/users/" + user->UserId;
+
+        MainRequest<Outcome, Snapshot> read{[path](auto done) { Db().GetValue(path, std::move(done)); }};
+        const auto [outcome, stored] = co_await read;
+        user = weak.get();
+        // A failed read, or a stored value that is no record, is not taken for a first sign-in.
+        const bool readable = user && outcome.Ok() && (!stored.Exists() || stored.Value().AsTable());
+        if (readable && stored.Exists()) {
+            user->FromJson(stored.RawJson());
+            user->IsLoaded = true;
+            loaded = true;
+        } else if (readable) {
+            // The account's first sign-in.
+            user->MemberId = user->IsGuest() ? VORN_MemberManager::GetMemberIdFromGuestId(user->UserId)
+                                             : VORN_MemberManager::GenerateMemberId();
+            if (user->AccountType == AUTH_ACCOUNT_TYPE::EMAIL) {
+                const GameManager* shell = GameManager::Instance();
+                user->SnsUid = shell ? shell->CurrentLoginEmail : std::string();
+                user->Email = user->SnsUid;
+            }
+            if (onFirstTimeLoginAction) {
+                // It hands on through its continuation, at once or later and from any thread; only
+                // the first call counts.
+                MainRequest<> firstTime{
+                    [&onFirstTimeLoginAction, weak](auto next) { onFirstTimeLoginAction(weak.get(), next); }};
+                co_await firstTime;
+                user = weak.get();
+            }
+            if (user) {
+                if (user->AccountType == AUTH_ACCOUNT_TYPE::FACEBOOK ||
+                    user->AccountType == AUTH_ACCOUNT_TYPE::GOOGLE)
+                    user->PhotoIndex = VORN_RealtimeDbController::AVATAR_SNS_INDEX;
+                else if (!user->PhotoUri.empty())
+                    user->PhotoIndex = VORN_RealtimeDbController::AVATAR_UPLOADED_INDEX;
+                else if (const VORN_MemberManager* members = VORN_MemberManager::Instance())
+                    user->PhotoIndex = members->RandomAvatarIndex();
+                else
+                    user->PhotoIndex = 1;  // the first built-in avatar other than the default
+                Db().SetRawJson(path, user->ToJson());
+                user->IsLoaded = true;
+                loaded = true;
+            }
+        }
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "LoadUser");
+    } catch (...) {
+        VORN_FormatHelper::LogException("LoadUser");
+    }
+    Helper::CallNextAction(finishAction, weak.get(), loaded);
+}
+
+}  // namespace
+
 void VORN_RealtimeDbController::LoadUser(VORN_User* user, UserFinishAction onFirstTimeLoginAction,
                                          UserBoolAction finishAction) {
-    platform::Weak<VORN_User> weak(user);
-    auto fail = [weak, finishAction] {
-        OnMain([weak, finishAction] { Helper::CallNextAction(finishAction, weak.get(), false); });
-    };
-    Guard(
-        "LoadUser",
-        [&] {
-            if (!user) throw std::invalid_argument("no user");
-            RequireSafeId(user->UserId);
-            const std::string path = "/users/" + user->UserId;
-            Db().GetValue(path, [weak, path, onFirstTimeLoginAction, finishAction](const Outcome& o,
-                                                                                   const Snapshot& s) {
-                OnMain([weak, path, onFirstTimeLoginAction, finishAction, o, s] {
-                    VORN_User* u = weak.get();
-                    auto finish = [finishAction](VORN_User* who, bool ok) {
-                        Helper::CallNextAction(finishAction, who, ok);
-                    };
-                    Guard(
-                        "LoadUser",
-                        [&] {
-                            if (!u || !o.Ok()) return finish(u, false);
-                            if (s.Exists()) {
-                                if (!s.Value().AsTable()) return finish(u, false);
-                                u->FromJson(s.RawJson());
-                                u->IsLoaded = true;
-                                return finish(u, true);
-                            }
-                            const auto& hooks = VORN_User::CurrentHooks();
-                            if (u->IsGuest()) {
-                                if (!hooks.memberIdFromGuestId) throw std::logic_error("no member id hook");
-                                u->MemberId = hooks.memberIdFromGuestId(u->UserId);
-                            } else {
-                                if (!hooks.generateMemberId) throw std::logic_error("no member id hook");
-                                u->MemberId = hooks.generateMemberId();
-                            }
-                            if (u->AccountType == AUTH_ACCOUNT_TYPE::EMAIL) {
-                                u->SnsUid =
-                                    hooks.currentLoginEmail ? hooks.currentLoginEmail() : std::string();
-                                u->Email = u->SnsUid;
-                            }
-                            auto continued = std::make_shared<bool>(false);
-                            VORN_ActionHelper::Action continuation = [weak, path, finish, continued] {
-                                OnMain([weak, path, finish, continued] {
-                                    if (*continued) return;
-                                    *continued = true;
-                                    VORN_User* who = weak.get();
-                                    Guard(
-                                        "LoadUser",
-                                        [&] {
-                                            if (!who) return finish(nullptr, false);
-                                            const auto& h = VORN_User::CurrentHooks();
-                                            if (who->AccountType == AUTH_ACCOUNT_TYPE::FACEBOOK ||
-                                                who->AccountType == AUTH_ACCOUNT_TYPE::GOOGLE)
-                                                who->PhotoIndex = AVATAR_SNS_INDEX;
-                                            else if (!who->PhotoUri.empty())
-                                                who->PhotoIndex = AVATAR_UPLOADED_INDEX;
-                                            else
-                                                who->PhotoIndex =
-                                                    h.randomAvatarIndex ? h.randomAvatarIndex() : 1;
-                                            Db().SetRawJson(path, who->ToJson());
-                                            who->IsLoaded = true;
-                                            finish(who, true);
-                                        },
-                                        [&] { finish(who, false); });
-                                });
-                            };
-                            if (!onFirstTimeLoginAction) return continuation();
-                            try {
-                                onFirstTimeLoginAction(u, continuation);
-                            } catch (...) {
-                                // A first-sign-in step that fails before it hands on ends the load; one
-                                // that already handed on has reported through the continuation.
-                                if (*continued) return;
-                                *continued = true;
-                                throw;
-                            }
-                        },
-                        [&] { finish(u, false); });
-                });
-            });
-        },
-        fail);
+    try {
+        LoadUserTask(platform::Weak<VORN_User>(user), std::move(onFirstTimeLoginAction), finishAction)
+            .Start();
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "LoadUser");
+        Helper::CallNextAction(finishAction, user, false);
+    }
 }
 
 void VORN_RealtimeDbController::DeleteUser(VORN_User* user, UserBoolAction finishAction) {

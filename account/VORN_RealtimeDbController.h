@@ -60,12 +60,14 @@ public:
     // ---- the user record ----
     // Reads /users/{UserId}. A stored record is copied in (VORN_User::FromJson), IsLoaded is set and
     // finishAction gets (user, true). Nothing stored (the account's first sign-in): MemberId is set (a
-    // guest's from its id, otherwise a new one; an e-mail account also gets SnsUid and Email = the
-    // sign-in address), then onFirstTimeLoginAction (user, continuation) runs, and the continuation
-    // (at once when there is no such action) picks PhotoIndex, writes the record without waiting,
-    // sets IsLoaded and calls finishAction (user, true); only its first call counts. A failed read, a
-    // stored value that is not a record, or an onFirstTimeLoginAction that throws before it calls the
-    // continuation gives (user, false) with nothing written.
+    // guest's from its id, otherwise a new one, VORN_MemberManager; an e-mail account also gets SnsUid
+    // and Email = the sign-in address, GameManager::CurrentLoginEmail), then onFirstTimeLoginAction
+    // (user, continuation) runs, and once the continuation is called (from any thread; only its first
+    // call counts) PhotoIndex is picked, the record written without waiting, IsLoaded set and
+    // finishAction called with (user, true). A failed read, a stored value that is not a record, an
+    // onFirstTimeLoginAction that throws before it calls the continuation or that drops it uncalled,
+    // or a user record destroyed meanwhile (reported as a null user) gives false with nothing written.
+    // The load is one main-thread task (MainTask).
     void LoadUser(VORN_User* user, UserFinishAction onFirstTimeLoginAction, UserBoolAction finishAction);
     // Removes /users/{UserId}.
     void DeleteUser(VORN_User* user, UserBoolAction finishAction);

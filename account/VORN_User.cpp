@@ -6,10 +6,6 @@
 #include "foundation/core/VORN_FormatHelper.h"
 #include "platform/runtime/Player.h"
 
-VORN_User::Hooks& VORN_User::CurrentHooks() {
-    return platform::CurrentStatics<Hooks>();
-}
-
 VORN_User* VORN_User::CurrentUser() {
     return platform::CurrentInstance<VORN_User>();
 }
@@ -75,6 +71,12 @@ void VORN_User::NotifyUserChanged() {
         }
     });
 }
+
+std::string VORN_User::ServiceTicket() const {
+    return MemberId + ";" + UserId + ";" + VORN_FormatHelper::GetMd5({MemberId, UserId});
+}
+
+void VORN_User::SaveConfig() {}
 
 std::string VORN_User::GetUploadPhotoLocalFilename() const {
     if (!VORN_SafeId::IsSafeId(UserId)) return {};

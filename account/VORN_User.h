@@ -6,7 +6,6 @@
 // Its /users form is UserDbRecord; VORN_RealtimeDbController loads and stores it.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "foundation/core/AUTH_ACCOUNT_TYPE.h"
@@ -17,18 +16,6 @@
 class VORN_User : public platform::Component {
 public:
     using UserChangeEvent = platform::Event<>;
-
-    // What the record asks of the member ids, the built-in avatars and the shell; installed per Player
-    // by their owners. A missing id hook makes the operation that needs it fail.
-    struct Hooks {
-        std::function<std::string(const std::string& guestId)> memberIdFromGuestId;
-        std::function<std::string()> generateMemberId;
-        // A built-in avatar index from 1 up; 1 when not installed.
-        std::function<int32_t()> randomAvatarIndex;
-        // The address of the e-mail sign-in in progress; "" when not installed.
-        std::function<std::string()> currentLoginEmail;
-    };
-    static Hooks& CurrentHooks();
 
     // The serving instance of the current Player, else the first found in its scene; null without one.
     static VORN_User* CurrentUser();
@@ -56,8 +43,8 @@ public:
     // The JSON text of the UserDbRecord of the fields.
     std::string ToJson() const;
     // Overwrites a record of the fields from the JSON text (missing or wrongly typed keys keep the
-    // field values) and copies it back. Throws std::invalid_argument for text that is not a JSON object,
-    // and std::logic_error when a guest record without member id finds no member-id hook.
+    // field values) and copies it back (a guest without member id takes the one of its guest id).
+    // Throws std::invalid_argument for text that is not a JSON object.
     void FromJson(const std::string& json);
 
     // Queued: set the field, then raise the change event.
@@ -67,6 +54,15 @@ public:
     UserChangeEvent& OnUserChange() { return m_UserChangeEvent; }
     // Queued: invokes the change event; a failing listener is dropped.
     void NotifyUserChanged();
+
+    // The id text the support mail carries: "{MemberId};{UserId};{md5}", md5 being the digest of the
+    // two joined with ";". (The previous app version's user id, a fourth value once it can be read
+    // from that version's preferences file, is not appended yet.)
+    std::string ServiceTicket() const;
+    // Lets the record save the user's own copy of the sound and vibration settings. Nothing yet: that
+    // per-user settings record does not exist; the preferences store already calls this after each of
+    // its saves.
+    void SaveConfig();
 
     // {data folder}/{UserId}.png: the local copy of the last uploaded photo. Empty when UserId is not a
     // safe id.

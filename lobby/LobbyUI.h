@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/shell/ShellScreens.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Routine.h"
 #include "platform/runtime/Widgets.h"
 
-class LobbyUI : public platform::Cloneable<LobbyUI>, public ILobbyUI {
+class LobbyUI : public platform::Cloneable<LobbyUI> {
 public:
     static constexpr float kStarDelay = 0.1f;
 
@@ -20,11 +19,12 @@ public:
     platform::GameObject* LobbyStar = nullptr;
 
     // Active and the last child of its parent (no screen above it); false on any failure.
-    bool AllowShowDailyBonusPopup() const override;
-    void EnablePatternBetButton(bool isEnabled) override;
-    void EnableRoundsButton(bool isEnabled) override;
+    bool AllowShowDailyBonusPopup() const;
+    // Shows or hides the parent of the side-bet / rounds table-list button (nothing without one).
+    void EnablePatternBetButton(bool isEnabled);
+    void EnableRoundsButton(bool isEnabled);
     // The star goes at once and comes back kStarDelay later.
-    void RefreshLobbyStar() override;
+    void RefreshLobbyStar();
 
     // Buttons: the "Button" sound, then the shell.
     void ShowGeneralTableList();

@@ -6,15 +6,14 @@
 
 #include <string>
 
-#include "foundation/shell/ShellScreens.h"
 #include "platform/runtime/Component.h"
 
-class MissionBonusUI : public platform::Cloneable<MissionBonusUI>, public IMissionBonusUI {
+class MissionBonusUI : public platform::Cloneable<MissionBonusUI> {
 public:
     platform::GameObject* MissionListView = nullptr;
 
     // Rebuilds the rows from the current user record.
-    void RefreshData() override;
+    void RefreshData();
     // The "ClosePop" sound, this screen hidden, the lobby shown.
     void BackToLobby();
 

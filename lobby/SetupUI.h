@@ -7,11 +7,10 @@
 
 #include <string>
 
-#include "foundation/shell/ShellScreens.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Widgets.h"
 
-class SetupUI : public platform::Cloneable<SetupUI>, public ISetupUI {
+class SetupUI : public platform::Cloneable<SetupUI> {
 public:
     std::string m_OriginalJson;  // the user record's JSON when the screen was enabled
     platform::GameObject* PlayerSetupListView = nullptr;
@@ -20,7 +19,7 @@ public:
     platform::Button* GameButton = nullptr;
     platform::GameObject* ChangeAvatarUI = nullptr;
 
-    void OnSetupPlayer() override;
+    void OnSetupPlayer();  // the player page
     void OnSetupGame();
     // The delete-account confirmation; the account is deleted only when it answers OK.
     void DeleteAccount();

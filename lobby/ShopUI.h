@@ -7,13 +7,12 @@
 
 #include <string>
 
-#include "foundation/shell/ShellScreens.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Object.h"
 #include "platform/runtime/Routine.h"
 #include "platform/runtime/Widgets.h"
 
-class ShopUI : public platform::Cloneable<ShopUI>, public IShopUI {
+class ShopUI : public platform::Cloneable<ShopUI> {
 public:
     platform::Text* ChipAmountText = nullptr;
     platform::GameObject* ChipProductPage = nullptr;
@@ -23,7 +22,7 @@ public:
 
     // Opens the VIP page as soon as the screen is active and enabled (also when it is asked for
     // while the screen is still hidden).
-    void ForceShowVipProduct() override;
+    void ForceShowVipProduct();
     // Tabs: the "Toggle" sound, then the page.
     void OnShowChipProduct();
     void OnShowVipProduct();

@@ -7,12 +7,11 @@
 
 #include <string>
 
-#include "foundation/shell/ShellScreens.h"
 #include "lobby/SpinRewardType.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Widgets.h"
 
-class SpinWheelUI : public platform::Cloneable<SpinWheelUI>, public ISpinWheelUI {
+class SpinWheelUI : public platform::Cloneable<SpinWheelUI> {
 public:
     platform::Button* SpinButton = nullptr;
     platform::Button* CloseButton = nullptr;
@@ -21,7 +20,7 @@ public:
     int LoginDays = 1;
 
     // For a type other than NONE: keeps it and prepares the wheel; NONE changes nothing.
-    void PrepareWheel(::SpinRewardType type) override;
+    void PrepareWheel(::SpinRewardType type);
     // Prepares the wheel for the current type: the spin button waits for the wheel, the title names
     // the login day or the mission.
     void PrepareWheel();

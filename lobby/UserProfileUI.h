@@ -8,11 +8,10 @@
 
 #include <string>
 
-#include "foundation/shell/ShellScreens.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Widgets.h"
 
-class UserProfileUI : public platform::Cloneable<UserProfileUI>, public IUserProfileUI {
+class UserProfileUI : public platform::Cloneable<UserProfileUI> {
 public:
     platform::Text* DisplayName = nullptr;
     platform::Text* Email = nullptr;
@@ -25,8 +24,10 @@ public:
     // The picture of a user without one (until the member manager gives it).
     platform::Sprite DefaultAvatarSprite{"avatar_default"};
 
-    void Reset() override;
-    void Refresh() override;
+    // Clears the header: empty texts, chips "0", the default avatar, the user's objects hidden.
+    void Reset();
+    // Redraws from the current user record (when shown; otherwise remembers that it changed).
+    void Refresh();
     void OnProfileChanged();
     // The name, e-mail, photo, chips and VIP objects (not the two score texts).
     void ShowUserObjects(bool isShow);

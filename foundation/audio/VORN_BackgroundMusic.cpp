@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "foundation/core/VORN_ConfigController.h"
 #include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/audio/VORN_SoundSettings.h"
 #include "platform/runtime/Math.h"
@@ -45,9 +44,6 @@ void VORN_BackgroundMusic::Awake() {
     if (!src) src = gameObject()->AddComponent<AudioSource>();
     m_audioSource = platform::Weak<AudioSource>(src);
     src->setIgnoreListenerVolume(true);
-    VORN_ConfigController::CurrentHooks().backgroundMusicVolume = [](float v) {
-        if (VORN_BackgroundMusic* bgm = Instance()) bgm->SetVolume(v);
-    };
 }
 
 void VORN_BackgroundMusic::Start() {

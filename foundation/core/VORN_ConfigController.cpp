@@ -10,6 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account/VORN_MemberManager.h"
+#include "account/VORN_User.h"
+#include "foundation/audio/VORN_BackgroundMusic.h"
 #include "foundation/core/VORN_FormatHelper.h"
 #include "platform/runtime/Player.h"
 
@@ -95,10 +98,6 @@ std::shared_ptr<const VORN_ConfigController::StaticConfig> VORN_ConfigController
     return slot;
 }
 
-VORN_ConfigController::Hooks& VORN_ConfigController::CurrentHooks() {
-    return platform::CurrentStatics<Hooks>();
-}
-
 // ---- the component
 
 VORN_ConfigController* VORN_ConfigController::Instance() {
@@ -146,10 +145,10 @@ void VORN_ConfigController::Load() {
         }
         GuestNickname = prefs.GetString(PREF_KEY_GUEST_NICKNAME, "");
         GuestPhotoIndex = prefs.GetInt(PREF_KEY_GUEST_PHOTO_INDEX, DEFAULT_GUEST_PHOTO_INDEX);
-        Hooks& hooks = player().Statics<Hooks>();
-        int maxIndex = hooks.maxAvatarIndex ? hooks.maxAvatarIndex() : 1;
+        const VORN_MemberManager* members = VORN_MemberManager::Instance();
+        const int maxIndex = members ? members->MaxAvatarIndex() : 1;
         if (GuestPhotoIndex < 1 || GuestPhotoIndex > maxIndex)
-            GuestPhotoIndex = hooks.randomAvatarIndex ? hooks.randomAvatarIndex() : 1;
+            GuestPhotoIndex = members ? members->RandomAvatarIndex() : 1;
         GuestPhotoUri = prefs.GetString(PREF_KEY_GUEST_PHOTO_URI, "");
         PlayGameMusic = prefs.GetInt(PREF_KEY_PLAY_GAME_MUSIC, 1) == 1;
         PlayGameSound = prefs.GetInt(PREF_KEY_PLAY_GAME_SOUND, 1) == 1;
@@ -200,8 +199,7 @@ bool VORN_ConfigController::SaveDirty() {
         return false;
     }
     try {
-        Hooks& hooks = player().Statics<Hooks>();
-        if (hooks.saveUserSettings) hooks.saveUserSettings();
+        if (VORN_User* user = VORN_User::CurrentUser()) user->SaveConfig();
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "VORN_ConfigController.SaveConfig user settings");
     } catch (...) {
@@ -212,8 +210,8 @@ bool VORN_ConfigController::SaveDirty() {
 
 void VORN_ConfigController::SetMusicValue(int value) {
     musicValue = value;
-    Hooks& hooks = player().Statics<Hooks>();
-    if (hooks.backgroundMusicVolume) hooks.backgroundMusicVolume(static_cast<float>(value));
+    if (VORN_BackgroundMusic* music = VORN_BackgroundMusic::Instance())
+        music->SetVolume(static_cast<float>(value));
     player().Prefs().SetInt(PREF_KEY_MUSIC_ON, value);
 }
 

@@ -6,7 +6,10 @@
 //    IsEverRun and the bring-in choice;
 //  - changed by callers in the public fields, then SaveConfig(): the next frame update writes the
 //    guest fields and the four play/vibrate flags, then lets the current user record save its own
-//    settings file (the saveUserSettings hook).
+//    settings file (VORN_User::SaveConfig).
+// At load a stored guest photo index outside the built-in avatars (VORN_MemberManager) is replaced by
+// a random built-in one; without a member manager in the scene the highest index counts as 1 and a
+// replaced index becomes 1.
 // The guest token is a credential: it lives in the Player's protected storage under the same key,
 // never in the plain preferences. A plain copy left by an older version is moved over at load and
 // the plain key is deleted and the preferences file rewritten at once.
@@ -19,7 +22,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -77,22 +79,6 @@ public:
     static int32_t VORNSITE_GAME_ID() { return Static()->VORNSITE_GAME_ID; }
     static std::string GUEST_ID_PREFIX() { return Static()->GUEST_ID_PREFIX; }
 
-    // ---- hooks into subsystems that are built on top of this one ----
-    // Per Player; an empty hook is skipped. The load reads the avatar hooks in Awake, so install
-    // those before the scene loads.
-    struct Hooks {
-        // The background-music player's volume, when one exists.
-        std::function<void(float volume)> backgroundMusicVolume;
-        // Lets the current user record, when one exists, save its per-user settings file.
-        std::function<void()> saveUserSettings;
-        // The highest built-in avatar index, and a random built-in avatar index from 1 to it.
-        // Without them the highest index counts as 1 and a replaced index becomes 1.
-        std::function<int()> maxAvatarIndex;
-        std::function<int()> randomAvatarIndex;
-    };
-    // The hooks of the current Player (throws std::logic_error without one).
-    static Hooks& CurrentHooks();
-
     // ---- the component ----
     // The recorded instance, else the first found in the current Player's scene; null without one.
     static VORN_ConfigController* Instance();
@@ -111,7 +97,7 @@ public:
 
     // Written at once.
     int MusicValue() const { return musicValue; }
-    void SetMusicValue(int value);  // also the background music's volume
+    void SetMusicValue(int value);  // also the background music's volume, when its player exists
     int SoundValue() const { return soundValue; }
     void SetSoundValue(int value);
     bool ShowLoginPassword() const;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "account/VORN_User.h"
 #include "foundation/core/ScriptLocalization.h"
 #include "foundation/core/VORN_ConfigController.h"
 #include "foundation/core/VORN_FormatHelper.h"
@@ -44,10 +45,6 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
 }
 
 }  // namespace
-
-VORN_MailSender::Hooks& VORN_MailSender::CurrentHooks() {
-    return platform::CurrentStatics<Hooks>();
-}
 
 std::optional<std::string> VORN_MailSender::EscapeText(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
@@ -118,7 +115,7 @@ void VORN_MailSender::SendContact() {
         const std::string screen = FormatText(
             "{0} x {1}", {std::to_string(system.ScreenWidth()), std::to_string(system.ScreenHeight())});
         std::optional<std::string> ticket;
-        if (const Hooks& hooks = player.Statics<Hooks>(); hooks.serviceTicket) ticket = hooks.serviceTicket();
+        if (const VORN_User* user = VORN_User::CurrentUser()) ticket = user->ServiceTicket();
         const std::string body =
             FormatText(ScriptLocalization::SERVICE_EMAIL_BODY(),
                        {system.DeviceModel(), system.OperatingSystem(), screen, ticket, std::nullopt});

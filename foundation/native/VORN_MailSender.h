@@ -2,7 +2,6 @@
 // Support mails: composes a "mailto:" link and hands it to the system mail app through the Player's
 // URL opener. Failures are dropped (to the failure hook); the user sees nothing.
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,21 +11,13 @@ class VORN_MailSender {
 public:
     VORN_MailSender() = delete;
 
-    // What the mail needs of the account layer, per Player; the user record fills it in.
-    struct Hooks {
-        // The signed-in user's service ticket; unset, or none signed in: an empty ticket.
-        std::function<std::optional<std::string>()> serviceTicket;
-    };
-    // The hooks of the current Player (throws std::logic_error without one).
-    static Hooks& CurrentHooks();
-
     // Opens "mailto:" + to + "?subject=" + escaped subject + "&body=" + escaped body. In the body every
     // "<br/>" becomes a line feed first. `to` is not escaped; a missing text adds nothing.
     static void Send(const std::string& to, const std::optional<std::string>& subjectText,
                      const std::optional<std::string>& bodyText);
     // The support mail: the configured address, the configured title format filled with the app name
     // and version, and the body term filled with the device model, the operating system, the screen
-    // size in pixels ("W x H") and the user's service ticket.
+    // size in pixels ("W x H") and the user record's service ticket (empty without a user record).
     static void SendContact();
 
     // Form-style URL escaping (UTF-8 bytes; letters, digits and "-_.*" stay, a blank becomes "+",

@@ -4,25 +4,31 @@
 #include <utility>
 
 #include "foundation/audio/AudioSource.h"
-#include "foundation/shell/IAccountService.h"
-#include "foundation/ui/LoadingUI.h"
+#include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/core/Loom.h"
 #include "foundation/core/ScriptLocalization.h"
-#include "foundation/shell/ShellScreens.h"
 #include "foundation/core/VORN_ConfigController.h"
 #include "foundation/core/VORN_FormatHelper.h"
 #include "foundation/native/VORN_NativePlugController.h"
+#include "foundation/shell/IAccountService.h"
 #include "foundation/ui/VORN_PopupManager.h"
-#include "foundation/audio/VORN_SoundBase.h"
+#include "lobby/LobbyUI.h"
+#include "lobby/MissionBonusUI.h"
+#include "lobby/SetupUI.h"
+#include "lobby/ShopUI.h"
+#include "lobby/SpinWheelUI.h"
+#include "lobby/UserProfileUI.h"
+#include "lobby/VORN_AdController.h"
+#include "lobby/VORN_DailyRewardController.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Player.h"
 
 namespace {
 
-// The interface a screen component offers on its object, or null.
-template <class I>
-I* On(platform::GameObject* screen) {
-    return screen ? screen->GetComponent<I>() : nullptr;
+// The screen component on a screen object the shell holds, or null.
+template <class T>
+T* On(platform::GameObject* screen) {
+    return screen ? screen->GetComponent<T>() : nullptr;
 }
 
 constexpr GAME_TABLE_TYPE kTableTypes[] = {GAME_TABLE_TYPE::ONE_ON_ONE, GAME_TABLE_TYPE::MULTIPLAYERS,
@@ -39,13 +45,6 @@ GameManager* GameManager::Instance() {
 void GameManager::Awake() {
     m_self = platform::Weak<GameManager>(this);
     player().Registry().SetInstance<GameManager>(this);
-    // The loading overlay's failure notices come through the shell.
-    LoadingUI::CurrentHooks().showErrorMessage =
-        [](const std::string& message, float moveTime, float waitTime, const std::string& btnCaption,
-           std::function<void()> btnAction, bool showToast, bool forcedExecution) {
-            ShowErrorMessage(message, moveTime, waitTime, btnCaption,
-                             VORN_SnackBar::MessageAction(std::move(btnAction)), showToast, forcedExecution);
-        };
 }
 
 void GameManager::Start() {
@@ -108,18 +107,18 @@ void GameManager::ShowShop(bool isShow) {
 
 void GameManager::ShowVipShop() {
     ShowShop(true);
-    if (IShopUI* shop = On<IShopUI>(ShopUI)) shop->ForceShowVipProduct();
+    if (::ShopUI* shop = On<::ShopUI>(ShopUI)) shop->ForceShowVipProduct();
 }
 
 void GameManager::ShowLobby(bool isShow, bool resetUserProfileUI, bool refreshUserProfileUI, bool playMusic) {
     ShowUI(LobbyUI, isShow);
     if (isShow) {
-        if (ILobbyUI* lobby = On<ILobbyUI>(LobbyUI)) lobby->RefreshLobbyStar();
+        if (::LobbyUI* lobby = On<::LobbyUI>(LobbyUI)) lobby->RefreshLobbyStar();
         if (playMusic) PlayLobbyMusic();
     } else {
         StopLobbyMusic();
     }
-    IUserProfileUI* profile = On<IUserProfileUI>(UserProfileUI);
+    ::UserProfileUI* profile = On<::UserProfileUI>(UserProfileUI);
     if (resetUserProfileUI && profile) profile->Reset();
     if (refreshUserProfileUI) {
         if (profile) profile->Refresh();
@@ -138,7 +137,7 @@ void GameManager::StopLobbyMusic() {
 void GameManager::ShowSetup(bool isShow, bool forcePlayerPage) {
     ShowUI(SetupUI, isShow);
     if (isShow && forcePlayerPage)
-        if (ISetupUI* setup = On<ISetupUI>(SetupUI)) setup->OnSetupPlayer();
+        if (::SetupUI* setup = On<::SetupUI>(SetupUI)) setup->OnSetupPlayer();
 }
 
 void GameManager::ShowHelp(bool) {
@@ -150,14 +149,14 @@ void GameManager::ShowSpinWheel(bool isShow, SpinRewardType type) {
     ShowUI(SpinWheelUI, isShow);
     if (!isShow) return;
     if (type != SpinRewardType::NONE)
-        if (ISpinWheelUI* wheel = On<ISpinWheelUI>(SpinWheelUI)) wheel->PrepareWheel(type);
-    if (IAdController* ads = player().FindObjectOfType<IAdController>(true)) ads->RequestInterstitial();
+        if (::SpinWheelUI* wheel = On<::SpinWheelUI>(SpinWheelUI)) wheel->PrepareWheel(type);
+    if (VORN_AdController* ads = VORN_AdController::Instance()) ads->RequestInterstitial();
 }
 
 void GameManager::ShowMissionBonus(bool isShow) {
     ShowUI(MissionBonusUI, isShow);
     if (isShow)
-        if (IMissionBonusUI* missions = On<IMissionBonusUI>(MissionBonusUI)) missions->RefreshData();
+        if (::MissionBonusUI* missions = On<::MissionBonusUI>(MissionBonusUI)) missions->RefreshData();
 }
 
 void GameManager::ShowGameList(bool) {
@@ -192,7 +191,7 @@ void GameManager::SwitchGameLobby(::GameletType lobbyType) {
     for (auto& gl : GameletLobbyList)
         if (gl.LobbyTitle) gl.LobbyTitle->SetActive(gl.GameletType == lobbyType);
     // An inactive lobby keeps its buttons as they are.
-    ILobbyUI* lobby = player().FindObjectOfType<ILobbyUI>(false);
+    ::LobbyUI* lobby = player().FindObjectOfType<::LobbyUI>(false);
     const GameletData* data = FindGameletData(lobbyType);
     if (lobby && data) {
         lobby->EnablePatternBetButton(data->HasSideBetTable);
@@ -423,9 +422,9 @@ bool GameManager::IsChinese() {
 bool GameManager::AllowShowDailyBonusPopup() {
     try {
         if (IsConnecting) return false;
-        ILobbyUI* lobby = On<ILobbyUI>(LobbyUI);
+        ::LobbyUI* lobby = On<::LobbyUI>(LobbyUI);
         if (!lobby || !lobby->AllowShowDailyBonusPopup()) return false;
-        if (IDailyRewardController* daily = player().FindObjectOfType<IDailyRewardController>(true))
+        if (VORN_DailyRewardController* daily = VORN_DailyRewardController::Instance())
             if (daily->IsVisible()) return false;
         for (GameListPicker* picker : player().FindObjectsOfType<GameListPicker>(false))
             if (picker->isActiveAndEnabled() && !picker->IsClosing()) return false;

@@ -8,11 +8,11 @@
 // of its parent's children (drawn on top); hiding deactivates it. Showing one screen never hides
 // another: each transition hides what it says.
 //
-// The screens and controllers of the subsystems above this one are reached through the interfaces
-// of ShellScreens.h on the screen objects held here, and the account subsystem through
-// IAccountService. The table side of the shell (table lists, play-now, entering and leaving table
-// rooms, the bring-in and stand-up dialogs) comes with the table rooms; until then PlayNow shows
-// ERROR_SYSTEM_BUSY and ShowTableList and LeaveGameRoom only move the screens.
+// The lobby's screens are reached as the components on the screen objects held here, the ad and
+// daily-reward controllers as scene singletons (skipped when the scene has none), and the account
+// subsystem through IAccountService. The table side of the shell (table lists, play-now, entering
+// and leaving table rooms, the bring-in and stand-up dialogs) comes with the table rooms; until then
+// PlayNow shows ERROR_SYSTEM_BUSY and ShowTableList and LeaveGameRoom only move the screens.
 //
 // Main thread, except ShowErrorMessage and HideErrorMessage (any thread whose current Player is the
 // shell's).
@@ -28,13 +28,13 @@
 #include "foundation/shell/GameletLobby.h"
 #include "foundation/shell/GameletManager.h"
 #include "foundation/shell/GameletType.h"
-#include "lobby/SpinRewardType.h"
 #include "foundation/shell/VORN_DeleteAccountOption.h"
-#include "rooms/VORN_GameListItem.h"
 #include "foundation/ui/VORN_SnackBar.h"
+#include "lobby/SpinRewardType.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/ModalPicker.h"
 #include "platform/runtime/SystemInfo.h"
+#include "rooms/VORN_GameListItem.h"
 
 class AudioSource;
 class IAccountService;

@@ -12,6 +12,7 @@
 #include "foundation/kit/PopUpsController.h"
 #include "foundation/kit/SimpleSlider.h"
 #include "foundation/kit/SlotGuiController.h"
+#include "foundation/shell/GameManager.h"
 #include "platform/runtime/Player.h"
 #include "platform/runtime/Widgets.h"
 
@@ -20,10 +21,6 @@ namespace {
 constexpr float kProgressTop = 0.95f;
 
 }  // namespace
-
-LoadingUI::Hooks& LoadingUI::CurrentHooks() {
-    return platform::CurrentStatics<Hooks>();
-}
 
 LoadingUI* LoadingUI::Instance() {
     return platform::CurrentInstance<LoadingUI>();
@@ -133,12 +130,8 @@ void LoadingUI::ShowFailureNotice() {
         if (ErrorMessage.empty()) ErrorMessage = ScriptLocalization::ERROR_GAME_SERVER();
         const std::string notice =
             player().System().IsOnline() ? ErrorMessage : ScriptLocalization::ERROR_CHECK_CONNECTION();
-        Hooks& hooks = player().Statics<Hooks>();
-        if (hooks.showErrorMessage)
-            hooks.showErrorMessage(notice, kNoticeMoveTime, kNoticeWaitTime, kNoticeButtonCaption, nullptr,
-                                   false, false);
-        else
-            player().Log().LogWarning("LoadingUI notice: " + notice);
+        GameManager::ShowErrorMessage(notice, kNoticeMoveTime, kNoticeWaitTime, kNoticeButtonCaption, nullptr,
+                                      false, false);
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "LoadingUI.ShowFailureNotice");
     }

@@ -2,8 +2,8 @@
 // The connecting overlay of the table rooms: a modal mask with a kit window holding a prompt and a
 // progress bar. The bar only shows that the app is alive. The overlay ends either when its caller
 // hides it (a success: the completion callback runs) or when its time limit passes (a failure: the
-// error callback runs and the shell shows a notice). The time limit counts frame time from the moment
-// the window has faded in.
+// error callback runs and the shell shows a notice, GameManager::ShowErrorMessage). The time limit
+// counts frame time from the moment the window has faded in.
 //
 // A window whose fade-in never reports completion (destroyed while fading, or an animation that
 // never ends) would hold the overlay up for ever; the limit therefore also bounds that wait, counted
@@ -29,18 +29,6 @@ public:
     static constexpr float kNoticeMoveTime = 0.35f;
     static constexpr float kNoticeWaitTime = 30.0f;
     static constexpr const char* kNoticeButtonCaption = "OK";
-
-    // What the overlay needs of the shell, per Player; the shell fills it in.
-    struct Hooks {
-        // The shell's notice: message, slide time, display time, button caption, button action,
-        // native toast, forced. Unset: the notice goes to the engine log as a warning.
-        std::function<void(const std::string& message, float moveTime, float waitTime,
-                           const std::string& btnCaption, std::function<void()> btnAction, bool showToast,
-                           bool forcedExecution)>
-            showErrorMessage;
-    };
-    // The hooks of the current Player (throws std::logic_error without one).
-    static Hooks& CurrentHooks();
 
     // The recorded instance, else the first found in the current Player's scene; null without one.
     static LoadingUI* Instance();

@@ -1,7 +1,8 @@
 #pragma once
 // An embedded cloud backend in a temporary folder (fixed key, fixed clock, cheap hashes) and a phone:
-// an AppInstance whose scene holds Loom, the user record, the database and storage controllers, on
-// that backend and signed in as "u1". The local clock stands still at 2024-03-05 10:00:00.
+// an AppInstance whose scene holds Loom, the user record, the database and storage controllers, the
+// member manager (12 built-in avatars) and the shell, on that backend and signed in as "u1". The local
+// clock stands still at 2024-03-05 10:00:00.
 //
 // An "observer" is another connection signed in as the same user, so tests can look at what the
 // backend stores while the phone's own requests are held.
@@ -20,11 +21,13 @@
 #include <utility>
 
 #include "account/VORN_CloudConnection.h"
+#include "account/VORN_MemberManager.h"
 #include "account/VORN_RealtimeDbController.h"
 #include "account/VORN_StorageController.h"
 #include "account/VORN_User.h"
 #include "app/AppInstance.h"
 #include "foundation/core/Loom.h"
+#include "foundation/shell/GameManager.h"
 #include "platform/cloud/Backend.h"
 #include "platform/cloud/Client.h"
 #include "platform/core/DateTime.h"
@@ -53,6 +56,7 @@ using testing_support::kTestKey;
 class Phone {
 public:
     static constexpr float kDt = 1.0f / 30;
+    static constexpr int kBuiltInAvatars = 12;
 
     Phone(std::shared_ptr<Backend> backend, const std::string& installation)
         : m_app({std::move(backend), std::make_shared<platform::realtime::Service>()},
@@ -62,14 +66,13 @@ public:
                             user = p.CreateObject("User")->AddComponent<VORN_User>();
                             db = p.CreateObject("Db")->AddComponent<VORN_RealtimeDbController>();
                             storage = p.CreateObject("Storage")->AddComponent<VORN_StorageController>();
+                            members = p.CreateObject("Members")->AddComponent<VORN_MemberManager>();
+                            for (int i = 0; i < kBuiltInAvatars; ++i)
+                                members->BuiltInPictures.emplace_back("avatar_" + std::to_string(i));
+                            shell = p.CreateObject("Shell")->AddComponent<GameManager>();
                         })),
           m_scope(m_app.player()) {
         Frames(1);
-        auto& hooks = VORN_User::CurrentHooks();
-        hooks.memberIdFromGuestId = [](const std::string& guestId) { return guestId + "-member"; };
-        hooks.generateMemberId = [] { return std::string("20240305100000123456"); };
-        hooks.randomAvatarIndex = [] { return 7; };
-        hooks.currentLoginEmail = [] { return std::string("ann@example.com"); };
     }
     Phone(const Phone&) = delete;
     Phone& operator=(const Phone&) = delete;
@@ -113,6 +116,8 @@ public:
     VORN_User* user = nullptr;
     VORN_RealtimeDbController* db = nullptr;
     VORN_StorageController* storage = nullptr;
+    VORN_MemberManager* members = nullptr;
+    GameManager* shell = nullptr;
 
 private:
     static AppInstanceOptions Options(const std::filesystem::path& root, const std::string& installation,
@@ -168,6 +173,15 @@ protected:
     std::string Stored(const std::string& path) {
         std::promise<std::string> p;
         observer().database().GetValue(path, [&](const Outcome& o, const Snapshot& s) {
+            EXPECT_TRUE(o.Ok()) << path << ": " << o.message;
+            p.set_value(s.RawJson());
+        });
+        return Await(p.get_future());
+    }
+    // The same, read through the phone's own connection (as whoever it is signed in as).
+    std::string StoredForPhone(const std::string& path) {
+        std::promise<std::string> p;
+        phone().client().database().GetValue(path, [&](const Outcome& o, const Snapshot& s) {
             EXPECT_TRUE(o.Ok()) << path << ": " << o.message;
             p.set_value(s.RawJson());
         });

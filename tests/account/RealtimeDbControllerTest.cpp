@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -344,28 +346,150 @@ TEST_F(RealtimeDbControllerTest, AnotherProcessOnTheSameFileSeesTheData) {
     EXPECT_EQ(other.user->VipEndTime, DateTime(2024, 3, 6, 10, 5, 0));
 }
 
-TEST_F(RealtimeDbControllerTest, FirstSignInCreatesTheUserRecord) {
+// The account's first sign-in by kind: the member id (a guest's from its id, otherwise a new one),
+// the e-mail fields of an e-mail account (the address the shell holds for the sign-in), and the photo
+// index (the linked account's photo, the uploaded photo when the conversion gave one, else a random
+// built-in avatar).
+struct FirstSignInCase {
+    const char* name;
+    AUTH_ACCOUNT_TYPE type;
+    const char* uid;
+    const char* memberId;  // null: a new member id
+    const char* convertedPhotoUri;
+    int32_t photoIndex;  // kRandomAvatar: a built-in avatar other than the default one
+    const char* email;   // the stored e-mail fields
+};
+constexpr int32_t kRandomAvatar = -100;
+
+class FirstSignInTest : public RealtimeDbControllerTest,
+                        public ::testing::WithParamInterface<FirstSignInCase> {};
+
+TEST_P(FirstSignInTest, CreatesTheUserRecord) {
+    const FirstSignInCase& c = GetParam();
+    ASSERT_TRUE(phone().SignIn(c.uid).Ok());
+    phone().shell->CurrentLoginEmail = "ann@example.com";
     VORN_User& user = *phone().user;
+    user.AccountType = c.type;
     user.PhotoIndex = 0;
     bool askedFirstTime = false;
+    std::string memberAsked;
     std::optional<bool> loaded;
     db().LoadUser(
         &user,
         [&](VORN_User* who, const VORN_ActionHelper::Action& next) {
             askedFirstTime = true;
-            EXPECT_EQ(who->MemberId, "u1-member");
+            memberAsked = who->MemberId;
             who->DisplayName = "Converted";
+            who->PhotoUri = c.convertedPhotoUri;
             next();
         },
         [&](VORN_User*, bool ok) { loaded = ok; });
     EXPECT_TRUE(phone().Wait(loaded));
     EXPECT_TRUE(askedFirstTime);
     EXPECT_TRUE(user.IsLoaded);
-    EXPECT_EQ(user.PhotoIndex, 7);
+    EXPECT_EQ(memberAsked, user.MemberId);  // set before the first-sign-in step
+    if (c.memberId) {
+        EXPECT_EQ(user.MemberId, c.memberId);
+    } else {
+        ASSERT_EQ(user.MemberId.size(), 20u);
+        EXPECT_EQ(user.MemberId.substr(0, 14), "20240305100000");  // the local time of its creation
+        EXPECT_EQ(user.MemberId.find_first_not_of("0123456789"), std::string::npos);
+    }
+    if (c.photoIndex == kRandomAvatar) {
+        EXPECT_GE(user.PhotoIndex, 1);
+        EXPECT_LT(user.PhotoIndex, Phone::kBuiltInAvatars);
+    } else {
+        EXPECT_EQ(user.PhotoIndex, c.photoIndex);
+    }
+    EXPECT_EQ(user.Email, c.email);
     phone().client().Flush();
-    EXPECT_EQ(StoredJson("/users/u1"),
-              Json::parse(R"({"t": "t", "mid": "u1-member", "n": "Converted", "pi": 7,
-        "pu": "", "ps": "", "puz": 0, "psz": 0, "sid": "", "sn": "", "e": ""})"));
+    Json expected = {{"t", VORN_User::AccountTypeToString(c.type)},
+                     {"mid", user.MemberId},
+                     {"n", "Converted"},
+                     {"pi", user.PhotoIndex},
+                     {"pu", c.convertedPhotoUri},
+                     {"ps", ""},
+                     {"puz", 0},
+                     {"psz", 0},
+                     {"sid", c.email},
+                     {"sn", ""},
+                     {"e", c.email}};
+    EXPECT_EQ(Json::parse(StoredForPhone(std::string("/users/") + c.uid)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FirstSignInTest,
+    ::testing::Values(FirstSignInCase{"Guest", AUTH_ACCOUNT_TYPE::GUEST, "vn20240305093000004217",
+                                      "20240305093000004217", "", kRandomAvatar, ""},
+                      FirstSignInCase{"Email", AUTH_ACCOUNT_TYPE::EMAIL, "u1", nullptr, "", kRandomAvatar,
+                                      "ann@example.com"},
+                      FirstSignInCase{"Google", AUTH_ACCOUNT_TYPE::GOOGLE, "u1", nullptr, "", 10001, ""},
+                      FirstSignInCase{"AppleWithConvertedPhoto", AUTH_ACCOUNT_TYPE::APPLE, "u1", nullptr,
+                                      "https://p/u1.png", 10000, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The first-sign-in step may hand on later and from another thread; the load goes on on the main
+// thread. One that drops its continuation uncalled ends the load as a failure.
+class FirstSignInHandOnTest : public RealtimeDbControllerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FirstSignInHandOnTest, FromAWorkerOrNotAtAll) {
+    const bool handsOn = GetParam();
+    testing_support::ExpectErrors expected("dropped without an answer", handsOn ? 0 : 1);
+    std::thread worker;
+    std::thread::id finishedOn;
+    std::optional<bool> loaded;
+    db().LoadUser(
+        phone().user,
+        [&](VORN_User*, const VORN_ActionHelper::Action& next) {
+            platform::Player* player = platform::Player::Current();
+            VORN_ActionHelper::Action kept = handsOn ? next : VORN_ActionHelper::Action();
+            worker = std::thread([player, kept] {
+                platform::PlayerScope scope(player);
+                if (kept) kept();
+            });
+        },
+        [&](VORN_User*, bool ok) {
+            finishedOn = std::this_thread::get_id();
+            loaded = ok;
+        });
+    EXPECT_EQ(phone().Wait(loaded), handsOn);
+    ASSERT_TRUE(worker.joinable());
+    worker.join();
+    EXPECT_EQ(finishedOn, std::this_thread::get_id());
+    EXPECT_EQ(phone().user->IsLoaded, handsOn);
+    phone().client().Flush();
+    EXPECT_EQ(Stored("/users/u1") != "null", handsOn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Continuation, FirstSignInHandOnTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "HandedOn" : "Dropped"); });
+
+// The user record destroyed while its read is on the way: the load reports a failure without a user
+// and writes nothing.
+TEST_F(RealtimeDbControllerTest, UserRecordDestroyedDuringTheLoadEndsItWithoutAUser) {
+    std::optional<bool> loaded;
+    VORN_User* reported = phone().user;
+    bool askedFirstTime = false;
+    phone().client().InjectFault({RequestKind::Read, "/users/u1", FaultAction::Hold});
+    db().LoadUser(
+        phone().user,
+        [&](VORN_User*, const VORN_ActionHelper::Action& next) {
+            askedFirstTime = true;
+            next();
+        },
+        [&](VORN_User* who, bool ok) {
+            reported = who;
+            loaded = ok;
+        });
+    ASSERT_TRUE(phone().RunUntil([&] { return phone().client().HeldCount() == 1; }));
+    phone().player().DestroyImmediate(phone().user->gameObject());
+    phone().user = nullptr;
+    phone().client().ReleaseHeld();
+    EXPECT_FALSE(phone().Wait(loaded));
+    EXPECT_EQ(reported, nullptr);
+    EXPECT_FALSE(askedFirstTime);
+    phone().client().Flush();
+    EXPECT_EQ(Stored("/users/u1"), "null");
 }
 
 // A first-sign-in step that throws ends the load once: as a failure when it had not handed on yet,
@@ -380,8 +504,8 @@ class FirstTimeThrowTest : public RealtimeDbControllerTest,
 
 TEST_P(FirstTimeThrowTest, EndsTheLoadOnce) {
     const FirstTimeThrowCase& c = GetParam();
-    // Before it handed on, the failure reaches the failure hook; after, the continuation reported.
-    testing_support::ExpectErrors expected("LoadUser: conversion failed", c.handsOnFirst ? 0 : 1);
+    // The failure reaches the failure hook either way; after handing on, the continuation reported.
+    testing_support::ExpectErrors expected("conversion failed");
     std::vector<bool> reports;
     db().LoadUser(
         phone().user,

@@ -133,11 +133,18 @@ TEST(Notices, HideEndsTheMessageEarlyFromAnyThread) {
 
 TEST(Notices, TheLoadingOverlaysFailureNoticeComesThroughTheShell) {
     App app;
-    const auto& hook = LoadingUI::CurrentHooks().showErrorMessage;
-    ASSERT_TRUE(hook);
-    hook("no server", 0.35f, 30, "OK", nullptr, false, false);
+    LoadingUI* loading = LoadingUI::Instance();
+    ASSERT_NE(loading, nullptr);
+    loading->ErrorMessage = "no server";
+    loading->MaxLoadingTime = 1;
+    bool failed = false;
+    loading->Show(
+        "Connecting", [&] { failed = true; }, nullptr, nullptr);
+    ASSERT_TRUE(app.world.RunUntil([&] { return failed; }, 3));
+    EXPECT_TRUE(app.Bar().IsShowing());
     EXPECT_EQ(app.Bar().Message(), "no server");
     EXPECT_EQ(app.Bar().ButtonCaption(), "OK");
+    EXPECT_FLOAT_EQ(app.Bar().delayTime, 30.0f);
 }
 
 }  // namespace

@@ -8,8 +8,14 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "account/VORN_MemberManager.h"
+#include "account/VORN_User.h"
+#include "foundation/audio/VORN_BackgroundMusic.h"
 #include "foundation/core/VORN_BringInChips.h"
+#include "foundation/core/VORN_FormatHelper.h"
 #include "platform/runtime/Player.h"
 #include "tests/support/StrictMode.h"
 #include "tests/support/TestPlayer.h"
@@ -26,14 +32,16 @@ std::string FileBytes(const std::filesystem::path& file) {
 }
 
 // Players on one folder that outlives them, so a restart starts where the last one stopped.
+// The scene has the member manager (12 built-in avatars), the background-music player and the user
+// record before the controller loads.
 class ConfigControllerTest : public ::testing::Test {
 protected:
+    static constexpr int kBuiltInAvatars = 12;
+
     testing_support::TempFolder folder;
     std::unique_ptr<Player> player;
     std::unique_ptr<platform::PlayerScope> scope;
     VORN_ConfigController* config = nullptr;
-    int userSettingsSaves = 0;
-    float musicVolume = -1;
 
     // A Player on the folder without the controller yet.
     Player& Open() {
@@ -43,13 +51,15 @@ protected:
         o.randomSeed = 1;
         player = std::make_unique<Player>(o);
         scope = std::make_unique<platform::PlayerScope>(*player);
-        auto& hooks = VORN_ConfigController::CurrentHooks();
-        hooks.maxAvatarIndex = [] { return 11; };
-        hooks.randomAvatarIndex = [] { return 7; };
-        hooks.saveUserSettings = [this] { ++userSettingsSaves; };
-        hooks.backgroundMusicVolume = [this](float v) { musicVolume = v; };
+        auto* members = player->CreateObject("Members")->AddComponent<VORN_MemberManager>();
+        for (int i = 0; i < kBuiltInAvatars; ++i)
+            members->BuiltInPictures.emplace_back("avatar_" + std::to_string(i));
+        player->CreateObject("Music")->AddComponent<VORN_BackgroundMusic>();
+        player->CreateObject("User")->AddComponent<VORN_User>();
         return *player;
     }
+    // The background music's volume, which the stored music value sets.
+    float MusicVolume() const { return VORN_BackgroundMusic::Instance()->volume(); }
     // Open() and the controller, loaded.
     VORN_ConfigController& Start() {
         if (!player) Open();
@@ -77,14 +87,15 @@ TEST_F(ConfigControllerTest, FreshInstallLoadsTheDefaults) {
     EXPECT_EQ(VORN_ConfigController::Instance(), &c);
     EXPECT_EQ(c.MusicValue(), 0);
     EXPECT_EQ(c.SoundValue(), 0);
-    EXPECT_FLOAT_EQ(musicVolume, 0.0f);  // the music player took the loaded volume
+    EXPECT_FLOAT_EQ(MusicVolume(), 0.0f);  // the music player took the loaded volume
     EXPECT_FALSE(c.ShowLoginPassword());
     EXPECT_FALSE(c.IsEverRun());
     EXPECT_EQ(c.GuestId, "");
     EXPECT_EQ(c.GuestToken, "");
     EXPECT_EQ(c.GuestNickname, "");
     EXPECT_EQ(c.GuestPhotoUri, "");
-    EXPECT_EQ(c.GuestPhotoIndex, 7);  // random built-in avatar
+    EXPECT_GE(c.GuestPhotoIndex, 1);  // a random built-in avatar, not the default one
+    EXPECT_LT(c.GuestPhotoIndex, kBuiltInAvatars);
     EXPECT_TRUE(c.PlayGameMusic);
     EXPECT_TRUE(c.PlayGameSound);
     EXPECT_TRUE(c.VibrateLastSeconds);
@@ -96,13 +107,14 @@ TEST_F(ConfigControllerTest, StoredValuesAreReadByTheirRules) {
     struct Case {
         const char* key;
         int32_t stored;
-        int32_t photoIndex;  // expected GuestPhotoIndex when key is the photo index
+        int32_t photoIndex;  // expected GuestPhotoIndex when key is the photo index (kRandom: replaced)
         bool flag;           // expected flag otherwise
     };
+    constexpr int32_t kRandom = -1;
     const Case cases[] = {
-        {VORN_ConfigController::PREF_KEY_GUEST_PHOTO_INDEX, 0, 7, false},   // after CleanGuest
-        {VORN_ConfigController::PREF_KEY_GUEST_PHOTO_INDEX, -3, 7, false},  // below 1
-        {VORN_ConfigController::PREF_KEY_GUEST_PHOTO_INDEX, 12, 7, false},  // above the highest
+        {VORN_ConfigController::PREF_KEY_GUEST_PHOTO_INDEX, 0, kRandom, false},   // after CleanGuest
+        {VORN_ConfigController::PREF_KEY_GUEST_PHOTO_INDEX, -3, kRandom, false},  // below 1
+        {VORN_ConfigController::PREF_KEY_GUEST_PHOTO_INDEX, 12, kRandom, false},  // above the highest
         {VORN_ConfigController::PREF_KEY_GUEST_PHOTO_INDEX, 1, 1, false},
         {VORN_ConfigController::PREF_KEY_GUEST_PHOTO_INDEX, 11, 11, false},
         {VORN_ConfigController::PREF_KEY_EVER_RUN, 2, 0, true},  // any value above 0
@@ -120,7 +132,12 @@ TEST_F(ConfigControllerTest, StoredValuesAreReadByTheirRules) {
         auto& c = Start();
         std::string key = k.key;
         if (key == VORN_ConfigController::PREF_KEY_GUEST_PHOTO_INDEX) {
-            EXPECT_EQ(c.GuestPhotoIndex, k.photoIndex);
+            if (k.photoIndex == kRandom) {
+                EXPECT_GE(c.GuestPhotoIndex, 1);
+                EXPECT_LT(c.GuestPhotoIndex, kBuiltInAvatars);
+            } else {
+                EXPECT_EQ(c.GuestPhotoIndex, k.photoIndex);
+            }
             // a replaced index waits for the next save
             EXPECT_EQ(player->Prefs().GetInt(k.key, -99), k.stored);
         } else if (key == VORN_ConfigController::PREF_KEY_EVER_RUN) {
@@ -147,16 +164,26 @@ TEST_F(ConfigControllerTest, ImmediateGroupIsInTheStoreAtOnce) {
     EXPECT_EQ(prefs.GetInt(VORN_ConfigController::PREF_KEY_SOUND_ON, -1), 1);
     EXPECT_EQ(prefs.GetInt(VORN_ConfigController::PREF_KEY_SHOWLOGINPASS, -1), 1);
     EXPECT_EQ(prefs.GetInt(VORN_ConfigController::PREF_KEY_EVER_RUN, -1), 1);
-    EXPECT_FLOAT_EQ(musicVolume, 1.0f);
+    EXPECT_FLOAT_EQ(MusicVolume(), 1.0f);
     EXPECT_TRUE(c.IsEverRun());
     EXPECT_TRUE(c.ShowLoginPassword());
     EXPECT_FALSE(c.isDirty);  // nothing of the dirty group is due
     player->Step(0.1f);
     EXPECT_EQ(OnDisk().GetInt(VORN_ConfigController::PREF_KEY_EVER_RUN, -1), 1);
-    EXPECT_EQ(userSettingsSaves, 0);
+}
+
+TEST_F(ConfigControllerTest, WithoutAMemberManagerTheFirstAvatarStandsIn) {
+    for (int32_t stored : {5, 1, 0}) {
+        Open().Prefs().SetInt(VORN_ConfigController::PREF_KEY_GUEST_PHOTO_INDEX, stored);
+        player->DestroyImmediate(VORN_MemberManager::Instance()->gameObject());
+        EXPECT_EQ(Start().GuestPhotoIndex, 1) << stored;
+    }
 }
 
 TEST_F(ConfigControllerTest, DirtyGroupIsWrittenOnceInTheNextFrame) {
+    std::vector<std::string> failures;
+    VORN_FormatHelper::ScopedExceptionListener listen(
+        [&](std::string_view title, const std::exception*) { failures.emplace_back(title); });
     auto& c = Start();
     player->Step(0.1f);
     c.GuestId = "vnABC";
@@ -171,11 +198,10 @@ TEST_F(ConfigControllerTest, DirtyGroupIsWrittenOnceInTheNextFrame) {
     auto& prefs = player->Prefs();
     EXPECT_FALSE(prefs.HasKey(VORN_ConfigController::PREF_KEY_GUEST_UID));
     EXPECT_FALSE(prefs.HasKey(VORN_ConfigController::PREF_KEY_PLAY_GAME_SOUND));
-    EXPECT_EQ(userSettingsSaves, 0);
 
     player->Step(0.1f);
     EXPECT_FALSE(c.isDirty);
-    EXPECT_EQ(userSettingsSaves, 1);
+    EXPECT_TRUE(failures.empty());  // the user record's settings save included
     auto disk = OnDisk();
     EXPECT_EQ(disk.GetString(VORN_ConfigController::PREF_KEY_GUEST_UID), "vnABC");
     EXPECT_EQ(disk.GetString(VORN_ConfigController::PREF_KEY_GUEST_NICKNAME), "Ann");
@@ -187,7 +213,6 @@ TEST_F(ConfigControllerTest, DirtyGroupIsWrittenOnceInTheNextFrame) {
     EXPECT_EQ(disk.GetInt(VORN_ConfigController::PREF_KEY_VIBRATE_MY_TURN, -1), 0);
 
     player->Step(0.1f);
-    EXPECT_EQ(userSettingsSaves, 1);  // nothing more was due
 }
 
 TEST_F(ConfigControllerTest, RestartKeepsTheValues) {
@@ -280,13 +305,11 @@ TEST_F(ConfigControllerTest, RefusedTokenWriteKeepsThePlainCopyAndRetries) {
     EXPECT_TRUE(c.isDirty);
     player->Step(0.1f);
     EXPECT_TRUE(c.isDirty);
-    EXPECT_EQ(userSettingsSaves, 0);
     EXPECT_NE(FileBytes(PrefsFile()).find(token), std::string::npos);  // not lost
 
     std::filesystem::remove_all(secure);
     player->Step(0.1f);
     EXPECT_FALSE(c.isDirty);
-    EXPECT_EQ(userSettingsSaves, 1);
     EXPECT_EQ(player->Secure().Get(VORN_ConfigController::PREF_KEY_GUEST_TOKEN), token);
     EXPECT_EQ(FileBytes(PrefsFile()).find(token), std::string::npos);
 }

@@ -4,14 +4,16 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/ui/LoadingUI.h"
 #include "foundation/core/Loom.h"
 #include "foundation/core/ScriptLocalization.h"
-#include "foundation/ui/VORN_LoadingLayer.h"
 #include "foundation/kit/GuiFader_v2.h"
 #include "foundation/kit/PopUpsController.h"
 #include "foundation/kit/SimpleSlider.h"
 #include "foundation/kit/SlotGuiController.h"
+#include "foundation/ui/LoadingUI.h"
+#include "foundation/ui/VORN_LoadingLayer.h"
+#include "foundation/ui/VORN_PopupManager.h"
+#include "foundation/ui/VORN_SnackBar.h"
 #include "tests/support/TestPlayer.h"
 
 using platform::GameObject;
@@ -20,15 +22,38 @@ using platform::Player;
 
 namespace {
 
+// A notice as the snack bar shows it.
 struct Notice {
     std::string message;
     float moveTime, waitTime;
     std::string caption;
-    bool hasAction, showToast, forced;
+    bool forced;
 };
 
-// A scene with the main-thread queue, the kit's window controller and the overlay, whose window
-// template has a fader, a prompt text and a slider.
+// Records every notice the snack bar starts to show (checked after the frame's routines).
+class NoticeWatcher : public platform::Component {
+public:
+    VORN_SnackBar* bar = nullptr;
+    std::vector<Notice>* notices = nullptr;
+
+    void LateUpdate() override {
+        const bool showing = bar->IsShowing();
+        if (showing && (!m_wasShowing || bar->Message() != m_last)) {
+            notices->push_back({bar->Message(), bar->moveTime, bar->delayTime, bar->ButtonCaption(),
+                                static_cast<bool>(bar->ForcedExecutionAction)});
+            m_last = bar->Message();
+        }
+        m_wasShowing = showing;
+    }
+
+private:
+    bool m_wasShowing = false;
+    std::string m_last;
+};
+
+// A scene with the main-thread queue, the kit's window controller, the popup manager with its snack
+// bar (where the shell shows notices) and the overlay, whose window template has a fader, a prompt
+// text and a slider.
 class LoadingOverlay : public ::testing::Test {
 protected:
     testing_support::TestPlayer tp;
@@ -55,19 +80,34 @@ protected:
         tp.Load([this](Player& p) {
             p.CreateObject("Loom")->AddComponent<Loom>();
             p.CreateObject("Gui")->AddComponent<Kesh::SlotGuiController>();
+            VORN_SnackBar* snackBar = BuildSnackBar(p);
+            p.CreateObject("PopupManager")->AddComponent<VORN_PopupManager>()->snackBar = snackBar;
             GameObject* root = p.CreateObject("Loading");
             ui = root->AddComponent<LoadingUI>();
             mask = root->CreateChild("Mask");
             mask->SetActive(false);
             ui->Mask = mask;
             ui->LoadGroupPrefab = windowTemplate;
+            auto* watcher = p.CreateObject("Watcher")->AddComponent<NoticeWatcher>();
+            watcher->bar = snackBar;
+            watcher->notices = &notices;
         });
-        tp.Frames(1);
-        LoadingUI::CurrentHooks().showErrorMessage =
-            [this](const std::string& m, float move, float wait, const std::string& caption,
-                   std::function<void()> action, bool toast, bool forced) {
-                notices.push_back({m, move, wait, caption, static_cast<bool>(action), toast, forced});
-            };
+        tp.Frames(2);  // the bar starts in the frame after the manager activates it
+    }
+
+    static VORN_SnackBar* BuildSnackBar(Player& p) {
+        GameObject* canvas = p.CreateObject("MainCanvas");
+        canvas->transform().sizeDelta = {1080, 1920};
+        canvas->AddComponent<platform::Canvas>();
+        GameObject* barObj = canvas->CreateChild("SnackBar");
+        barObj->transform().sizeDelta = {1080, 120};
+        auto* bar = barObj->AddComponent<VORN_SnackBar>();
+        bar->messageText = barObj->CreateChild("Text")->AddComponent<platform::Text>();
+        GameObject* buttonObj = barObj->CreateChild("Button");
+        bar->button = buttonObj->AddComponent<platform::Button>();
+        bar->buttonText = buttonObj->CreateChild("Caption")->AddComponent<platform::Text>();
+        barObj->SetActive(false);
+        return bar;
     }
 
     void Show() {
@@ -81,6 +121,10 @@ protected:
         return tp->TimeExact();
     }
     Kesh::PopUpsController* Window() { return ui->LoadGroup.get(); }
+    // The bar shows one notice at a time: a test's next notice waits until the last one is gone.
+    void UntilNoticeGone() {
+        EXPECT_TRUE(tp.RunUntil([] { return !VORN_PopupManager::Instance()->snackBar->IsShowing(); }, 31));
+    }
 };
 
 TEST_F(LoadingOverlay, GivesUpAtItsTimeLimitAfterTheFadeInWithItsNotice) {
@@ -91,6 +135,7 @@ TEST_F(LoadingOverlay, GivesUpAtItsTimeLimitAfterTheFadeInWithItsNotice) {
     for (const Case& c :
          {Case{platform::NetworkReachability::ViaLocalArea, ScriptLocalization::ERROR_GAME_SERVER()},
           Case{platform::NetworkReachability::NotReachable, ScriptLocalization::ERROR_CHECK_CONNECTION()}}) {
+        UntilNoticeGone();
         notices.clear();
         progress.clear();
         failures = 0;
@@ -121,7 +166,7 @@ TEST_F(LoadingOverlay, GivesUpAtItsTimeLimitAfterTheFadeInWithItsNotice) {
         EXPECT_FLOAT_EQ(notices[0].moveTime, 0.35f);
         EXPECT_FLOAT_EQ(notices[0].waitTime, 30.0f);
         EXPECT_EQ(notices[0].caption, "OK");
-        EXPECT_FALSE(notices[0].hasAction || notices[0].showToast || notices[0].forced);
+        EXPECT_FALSE(notices[0].forced);
         EXPECT_FALSE(mask->activeSelf());
         tp.Frames(2);
         EXPECT_FALSE(ui->IsShowing());
@@ -185,6 +230,7 @@ TEST_F(LoadingOverlay, AWindowThatNeverFadesInDoesNotHoldTheOverlayUp) {
     for (Stall stall : {Stall::NoCompletion, Stall::WindowDestroyed}) {
         for (bool hidden : {false, true}) {
             SCOPED_TRACE(testing::Message() << "stall " << static_cast<int>(stall) << " hidden " << hidden);
+            UntilNoticeGone();
             failures = successes = 0;
             notices.clear();
             windowTemplate->GetComponent<Kesh::GuiFader_v2>()->winOptions.inAnim =

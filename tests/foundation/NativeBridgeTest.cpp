@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "account/VORN_User.h"
 #include "foundation/core/ScriptLocalization.h"
 #include "foundation/core/VORN_ConfigController.h"
 #include "foundation/native/Alert.h"
@@ -167,7 +168,10 @@ TEST(MailSender, TheSupportMailCarriesTheDeviceAndTheTicket) {
     tp->System().SetAppVersion("2.3.4");
     tp->System().SetDeviceModel("Pixel 7");
     tp->System().SetScreenSize(2400, 1080);
-    VORN_MailSender::CurrentHooks().serviceTicket = [] { return std::optional<std::string>("T-42"); };
+    VORN_User* user = nullptr;
+    tp.Load([&](Player& p) { user = p.CreateObject("User")->AddComponent<VORN_User>(); });
+    user->MemberId = "20240305100000123456";
+    user->UserId = "u42";
     VORN_MailSender::SendContact();
     ASSERT_EQ(tp->Device().OpenedUrls().size(), 1u);
     const std::string url = tp->Device().OpenedUrls()[0];
@@ -177,8 +181,10 @@ TEST(MailSender, TheSupportMailCarriesTheDeviceAndTheTicket) {
                         0),
               0u)
         << url;
-    for (const char* part : {"Pixel%207", "2400%20x%201080", "T-42"})
+    const std::string ticket = *VORN_MailSender::EscapeText(user->ServiceTicket());
+    for (const std::string& part : {std::string("Pixel%207"), std::string("2400%20x%201080"), ticket})
         EXPECT_NE(url.find(part), std::string::npos) << part << " in " << url;
+    EXPECT_NE(ticket.find("20240305100000123456%3Bu42%3B"), std::string::npos) << ticket;
     EXPECT_EQ(url.find('+'), std::string::npos);
 }
 
