@@ -1,4 +1,4 @@
-# Shared build rules: warnings as errors, optional sanitizers, one static library per folder,
+# Shared build rules: warnings as errors, optional sanitizers and thread checks, one static library per folder,
 # one GoogleTest executable per test folder.
 
 find_package(PkgConfig REQUIRED)
@@ -24,6 +24,13 @@ if(VORN_SANITIZE)
   target_compile_options(vorn_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined
                                                 -fno-omit-frame-pointer)
   target_link_options(vorn_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(VORN_TSAN)
+  target_compile_options(vorn_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(vorn_options INTERFACE -fsanitize=thread)
+endif()
+if(VORN_THREAD_CHECKS)
+  target_compile_definitions(vorn_options INTERFACE VORN_THREAD_CHECKS=1)
 endif()
 
 # vorn_library(<target> [DEPS <targets>...]) : a static library of every .cpp in this folder

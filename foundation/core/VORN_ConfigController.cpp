@@ -12,6 +12,8 @@
 
 #include "foundation/core/VORN_FormatHelper.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/Preferences.h"
+#include "platform/runtime/SecureStorage.h"
 
 namespace {
 

@@ -12,7 +12,9 @@
 #include "foundation/kit/PopUpsController.h"
 #include "foundation/kit/SimpleSlider.h"
 #include "foundation/kit/SlotGuiController.h"
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/SystemInfo.h"
 #include "platform/runtime/Widgets.h"
 
 namespace {

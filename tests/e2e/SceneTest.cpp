@@ -7,15 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/audio/VORN_BackgroundMusic.h"
+#include "foundation/audio/VORN_SoundBase.h"
+#include "foundation/core/Loom.h"
+#include "foundation/core/VORN_ConfigController.h"
+#include "foundation/kit/SlotGuiController.h"
 #include "foundation/native/Alert.h"
 #include "foundation/native/JavaMessageDispatcher.h"
-#include "foundation/ui/LoadingUI.h"
-#include "foundation/core/Loom.h"
-#include "foundation/audio/VORN_BackgroundMusic.h"
-#include "foundation/core/VORN_ConfigController.h"
 #include "foundation/native/VORN_NativePlugController.h"
-#include "foundation/audio/VORN_SoundBase.h"
-#include "foundation/kit/SlotGuiController.h"
+#include "foundation/ui/LoadingUI.h"
+#include "platform/runtime/Device.h"
+#include "platform/runtime/JavaBridge.h"
+#include "platform/runtime/Log.h"
 #include "tests/e2e/AppFixture.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "foundation/core/Loom.h"
 #include "foundation/core/VORN_ActionHelper.h"
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
 
 using H = VORN_ActionHelper;

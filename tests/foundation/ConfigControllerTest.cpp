@@ -11,6 +11,8 @@
 
 #include "foundation/core/VORN_BringInChips.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/Preferences.h"
+#include "platform/runtime/SecureStorage.h"
 #include "tests/support/TestPlayer.h"
 
 using platform::Player;

@@ -4,14 +4,15 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/ui/LoadingUI.h"
 #include "foundation/core/Loom.h"
 #include "foundation/core/ScriptLocalization.h"
-#include "foundation/ui/VORN_LoadingLayer.h"
 #include "foundation/kit/GuiFader_v2.h"
 #include "foundation/kit/PopUpsController.h"
 #include "foundation/kit/SimpleSlider.h"
 #include "foundation/kit/SlotGuiController.h"
+#include "foundation/ui/LoadingUI.h"
+#include "foundation/ui/VORN_LoadingLayer.h"
+#include "platform/runtime/SystemInfo.h"
 #include "tests/support/TestPlayer.h"
 
 using platform::GameObject;

@@ -9,6 +9,7 @@
 
 #include "foundation/core/Loom.h"
 #include "foundation/core/VORN_ActionHelper.h"
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
 
 using platform::Player;

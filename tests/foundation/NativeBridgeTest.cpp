@@ -5,15 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "foundation/core/ScriptLocalization.h"
+#include "foundation/core/VORN_ConfigController.h"
 #include "foundation/native/Alert.h"
 #include "foundation/native/AlertJavaFake.h"
 #include "foundation/native/Alert_Editor.h"
 #include "foundation/native/JavaMessageDispatcher.h"
-#include "foundation/widgets/SafeAreaController.h"
-#include "foundation/core/ScriptLocalization.h"
-#include "foundation/core/VORN_ConfigController.h"
 #include "foundation/native/VORN_MailSender.h"
 #include "foundation/native/VORN_NativePlugController.h"
+#include "foundation/widgets/SafeAreaController.h"
+#include "platform/runtime/Device.h"
+#include "platform/runtime/JavaBridge.h"
+#include "platform/runtime/Log.h"
 #include "tests/support/TestPlayer.h"
 
 using platform::GameObject;

@@ -7,11 +7,12 @@
 
 #include "foundation/audio/AudioClipCatalog.h"
 #include "foundation/audio/AudioSource.h"
-#include "foundation/core/Loom.h"
 #include "foundation/audio/VORN_BackgroundMusic.h"
-#include "foundation/core/VORN_ConfigController.h"
 #include "foundation/audio/VORN_DelayedBGM.h"
 #include "foundation/audio/VORN_SoundBase.h"
+#include "foundation/core/Loom.h"
+#include "foundation/core/VORN_ConfigController.h"
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
 #include "tests/support/TestPlayer.h"
 

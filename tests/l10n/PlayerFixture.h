@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/Player.h"
+#include "platform/runtime/SystemInfo.h"
 
 class PlayerFixture : public ::testing::Test {
 protected:

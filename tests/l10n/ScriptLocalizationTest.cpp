@@ -10,6 +10,7 @@
 
 #include "platform/l10n/Localization.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/SystemInfo.h"
 #include "tests/l10n/PlayerFixture.h"
 
 namespace {
