@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/ScreenPrinter.h"
+#include "platform/runtime/Device.h"
 #include "platform/runtime/Widgets.h"
 
 namespace {

@@ -1,5 +1,5 @@
-# Shared build rules: warnings as errors, optional sanitizers, one static library per folder,
-# one GoogleTest executable per test folder.
+# Shared build rules: warnings as errors, optional sanitizers and thread checks, precompiled headers,
+# one static library per folder, one GoogleTest executable per test folder.
 
 find_package(PkgConfig REQUIRED)
 find_package(GTest REQUIRED)
@@ -25,6 +25,65 @@ if(VORN_SANITIZE)
                                                 -fno-omit-frame-pointer)
   target_link_options(vorn_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(VORN_TSAN)
+  target_compile_options(vorn_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(vorn_options INTERFACE -fsanitize=thread)
+endif()
+if(VORN_THREAD_CHECKS)
+  target_compile_definitions(vorn_options INTERFACE VORN_THREAD_CHECKS=1)
+endif()
+
+# Precompiled headers: the standard headers most of the tree includes, the wire value and (above the
+# runtime) the component base; GoogleTest on top for the tests. One per kind of target, each made
+# once in a target of its own and reused by every target of that kind: all of them build with the
+# flags of vorn_options, so one header fits them all.
+#   core     platform libraries below the runtime (they must not see the runtime)
+#   runtime  libraries on the runtime
+#   test     the GoogleTest executables
+set(VORN_PCH_STD
+    <algorithm> <array> <atomic> <cmath> <cstdint> <exception> <filesystem> <fstream> <functional>
+    <limits> <map> <memory> <mutex> <optional> <sstream> <stdexcept> <string> <string_view> <thread>
+    <unordered_map> <utility> <vector>)
+if(VORN_PCH)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/vorn_pch.cpp CONTENT "// The precompiled headers' own translation unit.\n")
+  add_library(vorn_pch_core OBJECT ${CMAKE_BINARY_DIR}/vorn_pch.cpp)
+  target_link_libraries(vorn_pch_core PRIVATE vorn_options nlohmann_json::nlohmann_json fmt::fmt)
+  target_precompile_headers(vorn_pch_core PRIVATE ${VORN_PCH_STD} ${PROJECT_SOURCE_DIR}/platform/core/Value.h)
+  add_library(vorn_pch_runtime OBJECT ${CMAKE_BINARY_DIR}/vorn_pch.cpp)
+  target_link_libraries(vorn_pch_runtime PRIVATE vorn_options nlohmann_json::nlohmann_json fmt::fmt)
+  target_precompile_headers(vorn_pch_runtime PRIVATE ${VORN_PCH_STD} ${PROJECT_SOURCE_DIR}/platform/core/Value.h
+                            ${PROJECT_SOURCE_DIR}/platform/runtime/Component.h)
+  add_library(vorn_pch_test OBJECT ${CMAKE_BINARY_DIR}/vorn_pch.cpp)
+  target_link_libraries(vorn_pch_test PRIVATE vorn_options nlohmann_json::nlohmann_json fmt::fmt GTest::gtest)
+  target_precompile_headers(vorn_pch_test PRIVATE ${VORN_PCH_STD} ${PROJECT_SOURCE_DIR}/platform/core/Value.h
+                            ${PROJECT_SOURCE_DIR}/platform/runtime/Component.h <gtest/gtest.h>)
+endif()
+
+# vorn_use_pch(<target> <deps>...) : the precompiled header of the target's kind. A library is of
+# the runtime kind when it is the runtime or builds on a library of that kind.
+function(vorn_use_pch name)
+  if(NOT VORN_PCH)
+    return()
+  endif()
+  get_property(runtime_targets GLOBAL PROPERTY VORN_PCH_RUNTIME_TARGETS)
+  get_target_property(type ${name} TYPE)
+  set(kind core)
+  if(type STREQUAL "EXECUTABLE")
+    set(kind test)
+  elseif(name STREQUAL "platform_runtime")
+    set(kind runtime)
+  else()
+    foreach(dep IN LISTS ARGN)
+      if(dep IN_LIST runtime_targets)
+        set(kind runtime)
+      endif()
+    endforeach()
+  endif()
+  if(kind STREQUAL "runtime")
+    set_property(GLOBAL APPEND PROPERTY VORN_PCH_RUNTIME_TARGETS ${name})
+  endif()
+  target_precompile_headers(${name} REUSE_FROM vorn_pch_${kind})
+endfunction()
 
 # vorn_library(<target> [DEPS <targets>...]) : a static library of every .cpp in this folder
 # (not its sub-folders that have a CMakeLists.txt of their own).
@@ -33,6 +92,7 @@ function(vorn_library name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC vorn_options ${ARG_DEPS})
+  vorn_use_pch(${name} ${ARG_DEPS})
 endfunction()
 
 # vorn_app_library(<target> DIRS <folders>... DEPS <targets>...) : one static library of every .cpp
@@ -59,6 +119,7 @@ function(vorn_app_library name)
   endforeach()
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC vorn_options ${ARG_DEPS})
+  vorn_use_pch(${name} ${ARG_DEPS})
 endfunction()
 
 # vorn_test(<target> DEPS <targets>...) : one GoogleTest executable of every .cpp in this folder,
@@ -70,6 +131,7 @@ function(vorn_test name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE vorn_options ${ARG_DEPS} test_strict GTest::gtest GTest::gmock)
+  vorn_use_pch(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()

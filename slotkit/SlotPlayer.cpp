@@ -6,6 +6,7 @@
 
 #include "foundation/kit/KitSingleton.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/Preferences.h"
 
 namespace Kesh {
 

@@ -2,6 +2,7 @@
 
 #include "foundation/kit/KitSingleton.h"
 #include "platform/runtime/GameObject.h"
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
 
 namespace Kesh {

@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with the sanitizers on and runs every test.
+# Installs what is missing, builds everything twice, with AddressSanitizer and UndefinedBehaviorSanitizer
+# and with ThreadSanitizer, and runs every test in both builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 build=${VORN_BUILD_DIR:-build/ci}
-# -O1 with line tables: readable sanitizer reports, about half the compile time of -O2 -g.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
-# Sanitized compiles take about 1.5 GB each: keep the job count within memory.
+tsan_build=${VORN_TSAN_BUILD_DIR:-build/tsan}
+# Sanitized compiles take about 1.5 GB each: keep the job count within memory. The two builds run one
+# after the other, so each may use all of it.
 mem_gb=$(awk '/MemAvailable/ {print int($2 / 1048576)}' /proc/meminfo 2>/dev/null || echo 8)
 jobs=$(( mem_gb * 2 / 3 ))
 [ "$jobs" -lt 1 ] && jobs=1
 [ "$jobs" -gt "$(nproc)" ] && jobs=$(nproc)
+
+# -O1 with line tables: readable sanitizer reports, about half the compile time of -O2 -g.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
 cmake --build "$build" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+
+cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_TSAN=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
+cmake --build "$tsan_build" -j"$jobs"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp" \
+  ctest --test-dir "$tsan_build" --output-on-failure -j"$(nproc)"

@@ -5,6 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/runtime/Audio.h"
 #include "platform/runtime/Player.h"
 
 std::filesystem::path AudioClipCatalog::DefaultFile(const platform::Player& player) {

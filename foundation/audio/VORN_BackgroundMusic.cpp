@@ -4,6 +4,7 @@
 
 #include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/audio/VORN_SoundSettings.h"
+#include "foundation/core/VORN_ConfigController.h"
 #include "platform/runtime/Math.h"
 #include "platform/runtime/Player.h"
 
@@ -19,8 +20,7 @@ const std::array<std::string, 14> VORN_BackgroundMusic::bgmFiles = {
 };
 
 VORN_BackgroundMusic* VORN_BackgroundMusic::Instance() {
-    platform::Player* p = platform::Player::Current();
-    return p ? p->Registry().Recorded<VORN_BackgroundMusic>() : nullptr;
+    return platform::CurrentRecorded<VORN_BackgroundMusic>();
 }
 
 void VORN_BackgroundMusic::PauseBGM() {

@@ -2,13 +2,12 @@
 
 #include <utility>
 
-#include "foundation/core/Loom.h"
 #include "foundation/audio/VORN_SoundSettings.h"
+#include "foundation/core/Loom.h"
 #include "platform/runtime/Player.h"
 
 VORN_SoundBase* VORN_SoundBase::Instance() {
-    platform::Player* p = platform::Player::Current();
-    return p ? p->Registry().Recorded<VORN_SoundBase>() : nullptr;
+    return platform::CurrentRecorded<VORN_SoundBase>();
 }
 
 void VORN_SoundBase::PlayEffect(platform::AudioClipPtr VORN_SoundBase::*clip) {

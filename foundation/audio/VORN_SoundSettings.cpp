@@ -2,6 +2,7 @@
 
 #include "foundation/core/VORN_ConfigController.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/Preferences.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "foundation/core/GameUtils.h"
 #include "foundation/core/ScriptLocalization.h"
 #include "foundation/core/VORN_FormatHelper.h"
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
 
 void AppCardsHost::InstallForProcess() {

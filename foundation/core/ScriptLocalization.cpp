@@ -3,6 +3,7 @@
 
 #include "platform/l10n/Localization.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/SystemInfo.h"
 
 namespace {
 

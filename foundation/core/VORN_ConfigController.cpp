@@ -15,6 +15,8 @@
 #include "foundation/audio/VORN_BackgroundMusic.h"
 #include "foundation/core/VORN_FormatHelper.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/Preferences.h"
+#include "platform/runtime/SecureStorage.h"
 
 namespace {
 

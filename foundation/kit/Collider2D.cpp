@@ -5,6 +5,7 @@
 
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/SystemInfo.h"
 
 namespace Kesh {
 

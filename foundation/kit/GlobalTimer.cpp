@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "foundation/kit/CustomProvider.h"
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/Preferences.h"
 
 namespace Kesh {
 

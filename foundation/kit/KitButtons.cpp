@@ -1,5 +1,6 @@
 #include "foundation/kit/KitButtons.h"
 
+#include "platform/runtime/Device.h"
 #include "platform/runtime/Player.h"
 
 namespace Kesh {

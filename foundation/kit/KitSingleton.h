@@ -7,11 +7,10 @@
 
 namespace Kesh {
 
-// The recorded instance of the current Player, or null.
+// The recorded instance of the current Player, or null (reported when no Player is current).
 template <class T>
 T* RecordedInstance() {
-    platform::Player* p = platform::Player::Current();
-    return p ? p->Registry().Recorded<T>() : nullptr;
+    return platform::CurrentRecorded<T>();
 }
 
 // For the load hook: records `self` when no other instance is recorded and returns true; else

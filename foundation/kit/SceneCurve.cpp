@@ -1,6 +1,7 @@
 #include "foundation/kit/SceneCurve.h"
 
 #include "platform/runtime/GameObject.h"
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
 #include "platform/runtime/Widgets.h"
 

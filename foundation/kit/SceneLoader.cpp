@@ -7,6 +7,7 @@
 #include "foundation/kit/KitSingleton.h"
 #include "foundation/kit/SlotGuiController.h"
 #include "platform/runtime/GameObject.h"
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
 
 namespace Kesh {

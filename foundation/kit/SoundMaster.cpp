@@ -5,7 +5,9 @@
 #include "foundation/kit/KitSingleton.h"
 #include "foundation/kit/SimpleTween.h"
 #include "platform/runtime/GameObject.h"
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/Preferences.h"
 
 namespace Kesh {
 

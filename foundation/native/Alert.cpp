@@ -1,5 +1,6 @@
 #include "foundation/native/Alert.h"
 
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
 
 namespace Vorn::Plugins {

@@ -1,6 +1,10 @@
 #include "foundation/native/AlertJavaFake.h"
 
+#include <optional>
+
 #include "foundation/native/Alert_Android.h"
+#include "platform/runtime/Device.h"
+#include "platform/runtime/JavaBridge.h"
 #include "platform/runtime/Player.h"
 
 using platform::JavaArgs;

@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "foundation/native/IJavaMessageReceiver.h"
+#include "platform/runtime/JavaBridge.h"
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
 
 void JavaMessageDispatcher::Update() {

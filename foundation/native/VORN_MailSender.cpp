@@ -7,7 +7,9 @@
 #include "foundation/core/ScriptLocalization.h"
 #include "foundation/core/VORN_ConfigController.h"
 #include "foundation/core/VORN_FormatHelper.h"
+#include "platform/runtime/Device.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/SystemInfo.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "foundation/core/MainThreadCall.h"
+#include "platform/runtime/Device.h"
 #include "platform/runtime/Player.h"
 
 VORN_NativePlugController* VORN_NativePlugController::Instance() {

@@ -11,6 +11,7 @@
 #include "foundation/core/VORN_FormatHelper.h"
 #include "foundation/native/VORN_NativePlugController.h"
 #include "foundation/shell/IAccountService.h"
+#include "foundation/ui/LoadingUI.h"
 #include "foundation/ui/VORN_PopupManager.h"
 #include "lobby/LobbyUI.h"
 #include "lobby/MissionBonusUI.h"
@@ -309,19 +310,33 @@ void GameManager::DeleteAccount() {
     const bool wasGuest = account.accountType == AUTH_ACCOUNT_TYPE::GUEST;
     const std::string userId = account.userId;
     auto self = m_self;
-    try {
-        service->DeleteWebAccount(userId, account.chips, [service, self, userId, wasGuest](bool isSuccess) {
-            if (!isSuccess) return ShowBusyNotice();
-            service->DeleteSignInAccount([service, self, userId, wasGuest](bool isSuccess) {
+    // A step may answer on any thread: the answer is handed to the main thread, which issues the
+    // next step (or tells the user the system is busy). Nothing goes on once the shell is gone.
+    const auto then = [self](std::function<void()> next) {
+        return [self, next = std::move(next)](bool isSuccess) {
+            Loom::QueueOnMainThread([self, next, isSuccess] {
+                if (!self) return;
                 if (!isSuccess) return ShowBusyNotice();
-                service->DeleteUserRecords(userId, [self, wasGuest](bool isSuccess) {
-                    if (!isSuccess) return ShowBusyNotice();
-                    Loom::QueueOnMainThread([self, wasGuest] {
-                        if (GameManager* gm = self.get()) gm->FinishDeleteAccount(wasGuest);
-                    });
-                });
+                try {
+                    next();
+                } catch (const std::exception& e) {
+                    VORN_FormatHelper::LogException(e, "DeleteAccount");
+                    ShowBusyNotice();
+                }
             });
-        });
+        };
+    };
+    const auto finish = [self, wasGuest] {
+        if (GameManager* gm = self.get()) gm->FinishDeleteAccount(wasGuest);
+    };
+    const auto deleteRecords = [service, userId, then, finish] {
+        service->DeleteUserRecords(userId, then(finish));
+    };
+    const auto deleteSignIn = [service, then, deleteRecords] {
+        service->DeleteSignInAccount(then(deleteRecords));
+    };
+    try {
+        service->DeleteWebAccount(userId, account.chips, then(deleteSignIn));
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "DeleteAccount");
         ShowBusyNotice();

@@ -13,7 +13,9 @@
 #include "foundation/kit/SimpleSlider.h"
 #include "foundation/kit/SlotGuiController.h"
 #include "foundation/shell/GameManager.h"
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/SystemInfo.h"
 #include "platform/runtime/Widgets.h"
 
 namespace {

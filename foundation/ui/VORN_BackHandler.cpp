@@ -2,11 +2,12 @@
 
 #include <exception>
 
+#include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/ui/VORN_GUIEvents.h"
 #include "foundation/ui/VORN_Popup.h"
 #include "foundation/ui/VORN_PopupOpener.h"
-#include "foundation/audio/VORN_SoundBase.h"
 #include "platform/runtime/GameObject.h"
+#include "platform/runtime/JavaBridge.h"
 #include "platform/runtime/Player.h"
 
 VORN_BackHandler::VORN_BackHandler(const VORN_BackHandler& o)

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <exception>
 
+#include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/core/Loom.h"
+#include "foundation/core/VORN_FormatHelper.h"
 #include "foundation/ui/MaskUI.h"
 #include "foundation/ui/VORN_BackHandler.h"
-#include "foundation/core/VORN_FormatHelper.h"
 #include "foundation/ui/VORN_GUIUtils.h"
 #include "foundation/ui/VORN_MoveHorzLayer.h"
 #include "foundation/ui/VORN_PopupOpener.h"
 #include "foundation/ui/VORN_SnackBar.h"
-#include "foundation/audio/VORN_SoundBase.h"
+#include "platform/runtime/Device.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Player.h"
 #include "platform/tween/Tweens.h"

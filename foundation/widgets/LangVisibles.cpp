@@ -1,6 +1,7 @@
 #include "foundation/widgets/LangVisibles.h"
 
 #include "platform/runtime/Player.h"
+#include "platform/runtime/SystemInfo.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "foundation/widgets/RectTransformExtensions.h"
 
 #include "platform/runtime/Player.h"
+#include "platform/runtime/SystemInfo.h"
 
 using platform::RectTransform;
 using platform::Vector2;

@@ -1,6 +1,7 @@
 #include "foundation/widgets/ScreenRatioMapper.h"
 
 #include "platform/runtime/Player.h"
+#include "platform/runtime/SystemInfo.h"
 
 void ScreenRatioMapper::Mapping::UseShadow() {
     if (!ActiveObject || !ShadowObject) return;

@@ -1,6 +1,7 @@
 #include "foundation/widgets/TextFontSizeLocalization.h"
 
 #include "platform/runtime/Player.h"
+#include "platform/runtime/SystemInfo.h"
 
 void TextFontSizeLocalization::Refresh() {
     if (!TargetText) return;

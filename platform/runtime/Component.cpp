@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "platform/runtime/Player.h"
+#include "platform/runtime/ThreadCheck.h"
 
 namespace platform {
 
@@ -36,6 +37,7 @@ bool Component::isActiveAndEnabled() const {
 }
 
 void Component::SetEnabled(bool enabled) {
+    VORN_MAIN_THREAD_ONLY(*this, "Component::SetEnabled");
     if (m_enabled == enabled) return;
     m_enabled = enabled;
     if (m_owner && m_owner->m_live) m_owner->m_player->SyncEnabled(*this);
@@ -55,6 +57,7 @@ std::unique_ptr<Component> Component::Clone() const {
 }
 
 RoutineHandle Component::StartCoroutine(Routine routine) {
+    VORN_MAIN_THREAD_ONLY(*this, "Component::StartCoroutine");
     if (!isActiveAndEnabled()) {
         if (m_owner)
             m_owner->m_player->LogError("Coroutine couldn't be started because the game object '" +
@@ -65,10 +68,12 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
 }
 
 void Component::StopCoroutine(RoutineHandle h) {
+    VORN_MAIN_THREAD_ONLY(*this, "Component::StopCoroutine");
     if (m_owner && h) m_owner->m_player->Routines().Stop(h);
 }
 
 void Component::StopAllCoroutines() {
+    VORN_MAIN_THREAD_ONLY(*this, "Component::StopAllCoroutines");
     if (m_owner) m_owner->m_player->Routines().StopAll(this);
 }
 
@@ -84,6 +89,7 @@ Routine InvokeAfter(float delay, std::function<void()> action) {
 }  // namespace
 
 void Component::Invoke(const std::string& name, float delay, std::function<void()> action) {
+    VORN_MAIN_THREAD_ONLY(*this, "Component::Invoke");
     RoutineHandle h = StartCoroutine(InvokeAfter(delay, std::move(action)));
     if (!h) return;
     auto& list = m_invokes[name];
@@ -92,6 +98,7 @@ void Component::Invoke(const std::string& name, float delay, std::function<void(
 }
 
 void Component::CancelInvoke(const std::string& name) {
+    VORN_MAIN_THREAD_ONLY(*this, "Component::CancelInvoke");
     auto it = m_invokes.find(name);
     if (it == m_invokes.end()) return;
     auto list = std::move(it->second);
@@ -100,6 +107,7 @@ void Component::CancelInvoke(const std::string& name) {
 }
 
 void Component::CancelInvoke() {
+    VORN_MAIN_THREAD_ONLY(*this, "Component::CancelInvoke");
     auto all = std::move(m_invokes);
     m_invokes.clear();
     for (auto& [name, list] : all)

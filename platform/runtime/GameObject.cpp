@@ -85,6 +85,7 @@ void GameObject::RecomputeActive(bool parentActive) {
 }
 
 void GameObject::SetActive(bool active) {
+    VORN_MAIN_THREAD_ONLY(*m_player, "GameObject::SetActive");
     if (m_activeSelf == active) return;
     m_activeSelf = active;
     const bool before = m_activeInHierarchy;
@@ -93,12 +94,14 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::DontDestroyOnLoad() {
+    VORN_MAIN_THREAD_ONLY(*m_player, "GameObject::DontDestroyOnLoad");
     if (m_template) return;
     if (m_parent) SetParent(nullptr, true);
     m_dontDestroy = true;
 }
 
 GameObject* GameObject::CreateChild(std::string name) {
+    VORN_MAIN_THREAD_ONLY(*m_player, "GameObject::CreateChild");
     auto obj = std::unique_ptr<GameObject>(new GameObject(*m_player, std::move(name), m_template));
     GameObject* raw = obj.get();
     raw->m_parent = this;
@@ -116,6 +119,7 @@ bool GameObject::IsChildOf(const GameObject* ancestor) const {
 }
 
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
+    VORN_MAIN_THREAD_ONLY(*m_player, "GameObject::SetParent");
     if (parent == m_parent) return;
     if (parent && parent->IsChildOf(this))
         throw std::invalid_argument("SetParent: '" + m_name + "' cannot move under itself or a descendant");
@@ -141,6 +145,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
 }
 
 GameObject* GameObject::GetChild(int index) const {
+    VORN_MAIN_THREAD_ONLY(*m_player, "GameObject::GetChild");
     if (index < 0 || index >= ChildCount())
         throw std::out_of_range("GetChild(" + std::to_string(index) + ") of '" + m_name + "' with " +
                                 std::to_string(ChildCount()) + " children");
@@ -156,6 +161,7 @@ int GameObject::GetSiblingIndex() const {
 }
 
 void GameObject::SetSiblingIndex(int index) {
+    VORN_MAIN_THREAD_ONLY(*m_player, "GameObject::SetSiblingIndex");
     auto& list = m_parent ? m_parent->m_children : (m_template ? m_player->m_templates : m_player->m_roots);
     const int from = GetSiblingIndex();
     if (from < 0) return;
@@ -178,6 +184,7 @@ void GameObject::SetAsLastSibling() {
 }
 
 GameObject* GameObject::Find(std::string_view path) const {
+    VORN_MAIN_THREAD_ONLY(*m_player, "GameObject::Find");
     const GameObject* cur = this;
     while (!path.empty()) {
         const size_t slash = path.find('/');

@@ -2,7 +2,8 @@
 // GameObjects: the scene tree. Each object has a name, tag, layer, active flag, a rect transform,
 // ordered children and components. Objects are made and owned by their Player (see
 // Player::CreateObject / CreateTemplate, GameObject::CreateChild) and by their parents; app code
-// holds plain pointers (or Weak<GameObject> where a pointer may outlive its target).
+// holds plain pointers (or Weak<GameObject> where a pointer may outlive its target). Changes and
+// lookups belong to the Player's main thread (asserted in test builds, see ThreadCheck.h).
 
 #include <memory>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 
 #include "platform/runtime/Math.h"
 #include "platform/runtime/Object.h"
+#include "platform/runtime/ThreadCheck.h"
 
 namespace platform {
 
@@ -87,12 +89,21 @@ public:
     Player& player() const { return *m_player; }
 
     const std::string& name() const { return m_name; }
-    void SetName(std::string name) { m_name = std::move(name); }
+    void SetName(std::string name) {
+        VORN_MAIN_THREAD_ONLY(*m_player, "GameObject::SetName");
+        m_name = std::move(name);
+    }
     const std::string& tag() const { return m_tag; }
-    void SetTag(std::string tag) { m_tag = std::move(tag); }
+    void SetTag(std::string tag) {
+        VORN_MAIN_THREAD_ONLY(*m_player, "GameObject::SetTag");
+        m_tag = std::move(tag);
+    }
     bool CompareTag(std::string_view tag) const { return m_tag == tag; }
     int layer() const { return m_layer; }
-    void SetLayer(int layer) { m_layer = layer; }
+    void SetLayer(int layer) {
+        VORN_MAIN_THREAD_ONLY(*m_player, "GameObject::SetLayer");
+        m_layer = layer;
+    }
 
     bool activeSelf() const { return m_activeSelf; }
     bool activeInHierarchy() const { return m_activeInHierarchy; }
@@ -138,6 +149,7 @@ public:
     // OnEnable when the object is active in the hierarchy.
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
+        VORN_MAIN_THREAD_ONLY(*m_player, "GameObject::AddComponent");
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
         Attach(std::move(c));
@@ -146,12 +158,12 @@ public:
     // The first component of type T (or derived from it), or null.
     template <class T>
     T* GetComponent() const {
-        for (auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+        VORN_MAIN_THREAD_ONLY(*m_player, "GameObject::GetComponent");
+        return FirstComponent<T>();
     }
     template <class T>
     std::vector<T*> GetComponents() const {
+        VORN_MAIN_THREAD_ONLY(*m_player, "GameObject::GetComponents");
         std::vector<T*> out;
         for (auto& c : m_components)
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
@@ -160,14 +172,12 @@ public:
     // This object first, then descendants depth first. Inactive objects are skipped unless asked.
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !m_activeInHierarchy) return nullptr;
-        if (auto* t = GetComponent<T>()) return t;
-        for (auto& ch : m_children)
-            if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
-        return nullptr;
+        VORN_MAIN_THREAD_ONLY(*m_player, "GameObject::GetComponentInChildren");
+        return FirstInChildren<T>(includeInactive);
     }
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        VORN_MAIN_THREAD_ONLY(*m_player, "GameObject::GetComponentsInChildren");
         std::vector<T*> out;
         CollectInChildren<T>(out, includeInactive);
         return out;
@@ -175,8 +185,9 @@ public:
     // This object, then its ancestors.
     template <class T>
     T* GetComponentInParent() const {
+        VORN_MAIN_THREAD_ONLY(*m_player, "GameObject::GetComponentInParent");
         for (const GameObject* o = this; o; o = o->m_parent)
-            if (auto* t = o->GetComponent<T>()) return t;
+            if (auto* t = o->FirstComponent<T>()) return t;
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
@@ -195,6 +206,21 @@ private:
     GameObject(Player& player, std::string name, bool isTemplate);
 
     void Attach(std::unique_ptr<Component> c);
+    // The lookups without the thread check (the public ones check once per call).
+    template <class T>
+    T* FirstComponent() const {
+        for (auto& c : m_components)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* FirstInChildren(bool includeInactive) const {
+        if (!includeInactive && !m_activeInHierarchy) return nullptr;
+        if (auto* t = FirstComponent<T>()) return t;
+        for (auto& ch : m_children)
+            if (auto* t = ch->FirstInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !m_activeInHierarchy) return;

@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/ThreadCheck.h"
 #include "platform/runtime/Widgets.h"
 
 namespace platform {
@@ -77,55 +79,69 @@ bool Input::GetMouseButtonUp(int button) const {
 }
 
 void Input::PressKey(KeyCode k) {
+    VORN_MAIN_THREAD_ONLY(m_player, "Input::PressKey");
     m_queue.push_back({Kind::KeyPress, static_cast<int>(k)});
 }
 void Input::KeyDown(KeyCode k) {
+    VORN_MAIN_THREAD_ONLY(m_player, "Input::KeyDown");
     m_queue.push_back({Kind::KeyDown, static_cast<int>(k)});
 }
 void Input::KeyUp(KeyCode k) {
+    VORN_MAIN_THREAD_ONLY(m_player, "Input::KeyUp");
     m_queue.push_back({Kind::KeyUp, static_cast<int>(k)});
 }
 
 bool Input::Tap(const std::string& nameOrPath) {
+    VORN_MAIN_THREAD_ONLY(m_player, "Input::Tap");
     if (!FindTapTarget(m_player, nameOrPath)) return false;
     m_queue.push_back({Kind::Tap, 0, {}, nameOrPath});
     return true;
 }
 
 bool Input::Type(const std::string& nameOrPath, const std::string& text) {
+    VORN_MAIN_THREAD_ONLY(m_player, "Input::Type");
     if (!LastMatching<InputField>(m_player, nameOrPath)) return false;
     m_queue.push_back({Kind::Type, 0, {}, nameOrPath, text});
     return true;
 }
 
 void Input::TouchDown(int fingerId, Vector2 pos) {
+    VORN_MAIN_THREAD_ONLY(m_player, "Input::TouchDown");
     m_queue.push_back({Kind::TouchDown, fingerId, pos});
 }
 void Input::TouchMove(int fingerId, Vector2 pos) {
+    VORN_MAIN_THREAD_ONLY(m_player, "Input::TouchMove");
     m_queue.push_back({Kind::TouchMove, fingerId, pos});
 }
 void Input::TouchUp(int fingerId, Vector2 pos) {
+    VORN_MAIN_THREAD_ONLY(m_player, "Input::TouchUp");
     m_queue.push_back({Kind::TouchUp, fingerId, pos});
 }
 void Input::MouseDown(Vector2 pos, int button) {
+    VORN_MAIN_THREAD_ONLY(m_player, "Input::MouseDown");
     m_queue.push_back({Kind::MouseDown, button, pos});
 }
 void Input::MouseMove(Vector2 pos) {
+    VORN_MAIN_THREAD_ONLY(m_player, "Input::MouseMove");
     m_queue.push_back({Kind::MouseMove, 0, pos});
 }
 void Input::MouseUp(Vector2 pos, int button) {
+    VORN_MAIN_THREAD_ONLY(m_player, "Input::MouseUp");
     m_queue.push_back({Kind::MouseUp, button, pos});
 }
 
 bool Input::PointerPress(const std::string& nameOrPath, Vector2 pos, int button) {
+    VORN_MAIN_THREAD_ONLY(m_player, "Input::PointerPress");
     if (!m_player.FindByName(nameOrPath)) return false;
     m_queue.push_back({Kind::PointerPress, button, pos, nameOrPath});
     return true;
 }
 void Input::PointerDrag(Vector2 delta) {
+    VORN_MAIN_THREAD_ONLY(m_player, "Input::PointerDrag");
     m_queue.push_back({Kind::PointerDrag, 0, delta});
 }
 void Input::PointerRelease() {
+    VORN_MAIN_THREAD_ONLY(m_player, "Input::PointerRelease");
     m_queue.push_back({Kind::PointerRelease});
 }
 
@@ -155,6 +171,7 @@ int Input::Channel(const Event& e) {
 }
 
 void Input::Step() {
+    VORN_MAIN_THREAD_ONLY(m_player, "Input::Step");
     m_keysDown = m_keysUp = 0;
     m_mouseDown = m_mouseUp = 0;
     if (!m_touches.empty()) {

@@ -1,14 +1,29 @@
 #include "platform/runtime/Player.h"
 
+#include <cxxabi.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
+
+#include "platform/core/Random.h"
+#include "platform/runtime/Audio.h"
+#include "platform/runtime/Device.h"
+#include "platform/runtime/Input.h"
+#include "platform/runtime/JavaBridge.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Preferences.h"
+#include "platform/runtime/SecureStorage.h"
+#include "platform/runtime/SystemInfo.h"
 
 namespace platform {
 
 namespace {
 thread_local Player* t_current = nullptr;
+std::atomic<uint64_t> g_lookupsWithoutPlayer{0};
 
 int64_t NowNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -31,8 +46,48 @@ PlayerScope::~PlayerScope() {
 
 // ---- Registry ----
 
+Component* Registry::Find(std::type_index type) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_map.find(type);
+    return it == m_map.end() ? nullptr : it->second;
+}
+
+void Registry::Record(std::type_index type, Component* instance) {
+    VORN_MAIN_THREAD_ONLY(m_player, "Registry::SetInstance");
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (instance)
+        m_map[type] = instance;
+    else
+        m_map.erase(type);
+}
+
+void Registry::Clear(std::type_index type, const Component* instance) {
+    VORN_MAIN_THREAD_ONLY(m_player, "Registry::ClearInstance");
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_map.find(type);
+    if (it != m_map.end() && it->second == instance) m_map.erase(it);
+}
+
 void Registry::Forget(const Component* c) {
+    VORN_MAIN_THREAD_ONLY(m_player, "Registry::Forget");
+    std::lock_guard<std::mutex> lock(m_mutex);
     std::erase_if(m_map, [c](const auto& kv) { return kv.second == c; });
+}
+
+// ---- lookups without a Player ----
+
+void ReportLookupWithoutPlayer(const std::type_info& type) {
+    g_lookupsWithoutPlayer.fetch_add(1, std::memory_order_relaxed);
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::fprintf(stderr,
+                 "vorn: error: the instance of %s was looked up with no current Player on this thread\n",
+                 status == 0 && demangled ? demangled : type.name());
+    std::free(demangled);
+}
+
+uint64_t LookupsWithoutPlayer() {
+    return g_lookupsWithoutPlayer.load(std::memory_order_relaxed);
 }
 
 // ---- Player ----
@@ -104,7 +159,36 @@ Player::~Player() {
     }
 }
 
+platform::Input& Player::Input() {
+    return *m_input;
+}
+Preferences& Player::Prefs() {
+    return *m_prefs;
+}
+SecureStorage& Player::Secure() {
+    return *m_secure;
+}
+SystemInfo& Player::System() {
+    return *m_system;
+}
+AudioSystem& Player::Audio() {
+    return *m_audio;
+}
+DeviceRecorder& Player::Device() {
+    return *m_device;
+}
+EngineLog& Player::Log() {
+    return *m_log;
+}
+JavaBridge& Player::Java() {
+    return *m_java;
+}
+RandomSource& Player::Random() {
+    return *m_random;
+}
+
 void Player::SetRandom(std::unique_ptr<RandomSource> source) {
+    VORN_MAIN_THREAD_ONLY(*this, "Player::SetRandom");
     if (source) {
         m_random = std::move(source);
     } else if (m_options.randomSeed != 0) {
@@ -202,6 +286,7 @@ void Player::MakeLive(const std::vector<GameObject*>& roots) {
 // ---- scene ----
 
 GameObject* Player::CreateObject(std::string name, GameObject* parent) {
+    VORN_MAIN_THREAD_ONLY(*this, "Player::CreateObject");
     if (parent) return parent->CreateChild(std::move(name));
     auto obj = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), false));
     GameObject* raw = obj.get();
@@ -212,6 +297,7 @@ GameObject* Player::CreateObject(std::string name, GameObject* parent) {
 }
 
 GameObject* Player::CreateTemplate(std::string name) {
+    VORN_MAIN_THREAD_ONLY(*this, "Player::CreateTemplate");
     auto obj = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), true));
     GameObject* raw = obj.get();
     m_templates.push_back(std::move(obj));
@@ -232,6 +318,7 @@ std::unique_ptr<GameObject> Player::Unlink(GameObject* obj) {
 }
 
 void Player::RegisterScene(const std::string& name, SceneBuilder builder) {
+    VORN_MAIN_THREAD_ONLY(*this, "Player::RegisterScene");
     m_sceneBuilders[name] = std::move(builder);
 }
 
@@ -242,6 +329,7 @@ void Player::LoadScene(const std::string& name) {
 }
 
 void Player::LoadScene(const std::string& name, SceneBuilder builder) {
+    VORN_MAIN_THREAD_ONLY(*this, "Player::LoadScene");
     if (m_inFrame) {
         m_pendingSceneName = name;
         m_pendingScene = std::move(builder);
@@ -314,6 +402,7 @@ std::unique_ptr<GameObject> Player::CloneTree(const GameObject& src, bool tmpl, 
 }
 
 GameObject* Player::Instantiate(const GameObject& original, GameObject* parent) {
+    VORN_MAIN_THREAD_ONLY(*this, "Player::Instantiate");
     if (&original.player() != this)
         throw std::invalid_argument("Instantiate: the original is in another Player");
     if (parent && &parent->player() != this)
@@ -343,6 +432,7 @@ GameObject* Player::Instantiate(const GameObject& original, GameObject* parent) 
 // ---- destroy ----
 
 void Player::Destroy(GameObject* obj, float delay) {
+    VORN_MAIN_THREAD_ONLY(*this, "Player::Destroy");
     if (!obj || obj->m_destroyRequested) return;
     obj->m_destroyRequested = true;
     obj->m_destroyAt = m_time + (delay > 0 ? delay : 0);
@@ -350,6 +440,7 @@ void Player::Destroy(GameObject* obj, float delay) {
 }
 
 void Player::Destroy(Component* c, float delay) {
+    VORN_MAIN_THREAD_ONLY(*this, "Player::Destroy");
     if (!c || c->m_destroyRequested) return;
     c->m_destroyRequested = true;
     c->m_destroyAt = m_time + (delay > 0 ? delay : 0);
@@ -357,12 +448,14 @@ void Player::Destroy(Component* c, float delay) {
 }
 
 void Player::DestroyImmediate(GameObject* obj) {
+    VORN_MAIN_THREAD_ONLY(*this, "Player::DestroyImmediate");
     if (!obj) return;
     PlayerScope scope(*this);
     DestroyTree(obj);
 }
 
 void Player::DestroyImmediate(Component* c) {
+    VORN_MAIN_THREAD_ONLY(*this, "Player::DestroyImmediate");
     if (!c || c->m_destroyed) return;
     PlayerScope scope(*this);
     RunDestroyHooks(*c);
@@ -475,6 +568,7 @@ void Player::RebuildUpdateList() {
 }
 
 void Player::AddDispatcher(IFrameDispatcher* d) {
+    VORN_MAIN_THREAD_ONLY(*this, "Player::AddDispatcher");
     if (!d) return;
     for (auto* x : m_dispatchers)
         if (x == d) return;
@@ -482,12 +576,14 @@ void Player::AddDispatcher(IFrameDispatcher* d) {
 }
 
 void Player::RemoveDispatcher(IFrameDispatcher* d) {
+    VORN_MAIN_THREAD_ONLY(*this, "Player::RemoveDispatcher");
     for (auto& x : m_dispatchers)
         if (x == d) x = nullptr;
     if (!m_dispatching) std::erase(m_dispatchers, nullptr);
 }
 
 void Player::Step(float dt) {
+    VORN_MAIN_THREAD_ONLY(*this, "Player::Step");
     if (m_inFrame) throw std::logic_error("Player::Step called inside a frame");
     if (dt < 0) dt = 0;
     PlayerScope scope(*this);
@@ -605,6 +701,7 @@ void ForActive(Player& p, F&& f) {
 }  // namespace
 
 void Player::SetPaused(bool paused) {
+    VORN_MAIN_THREAD_ONLY(*this, "Player::SetPaused");
     if (m_paused == paused) return;
     m_paused = paused;
     PlayerScope scope(*this);
@@ -614,6 +711,7 @@ void Player::SetPaused(bool paused) {
 }
 
 void Player::Quit() {
+    VORN_MAIN_THREAD_ONLY(*this, "Player::Quit");
     if (m_quitRequested) return;
     m_quitRequested = true;
     PlayerScope scope(*this);
@@ -621,6 +719,7 @@ void Player::Quit() {
 }
 
 RoutineHandle Player::StartRoutine(Routine r) {
+    VORN_MAIN_THREAD_ONLY(*this, "Player::StartRoutine");
     PlayerScope scope(*this);
     return m_routines->Start(std::move(r), nullptr);
 }
@@ -650,6 +749,7 @@ bool PathMatches(const GameObject& o, std::string_view nameOrPath) {
 }
 
 GameObject* Player::FindByName(std::string_view nameOrPath) const {
+    VORN_MAIN_THREAD_ONLY(*this, "Player::FindByName");
     GameObject* found = nullptr;
     for (auto& r : m_roots) {
         if (!r->m_live || !r->m_activeInHierarchy) continue;
@@ -669,6 +769,7 @@ GameObject* Player::FindByName(std::string_view nameOrPath) const {
 }
 
 GameObject* Player::FindWithTag(std::string_view tag) const {
+    VORN_MAIN_THREAD_ONLY(*this, "Player::FindWithTag");
     GameObject* found = nullptr;
     ForEachObject([&](GameObject& o) {
         if (!found && o.m_live && o.m_activeInHierarchy && o.m_tag == tag) found = &o;
@@ -677,6 +778,7 @@ GameObject* Player::FindWithTag(std::string_view tag) const {
 }
 
 std::vector<GameObject*> Player::FindGameObjectsWithTag(std::string_view tag) const {
+    VORN_MAIN_THREAD_ONLY(*this, "Player::FindGameObjectsWithTag");
     std::vector<GameObject*> out;
     ForEachObject([&](GameObject& o) {
         if (o.m_live && o.m_activeInHierarchy && o.m_tag == tag) out.push_back(&o);

@@ -19,6 +19,13 @@
 //  10. dirty preferences are saved
 // Nothing in an idle frame allocates.
 
+//
+// Threads: the thread that makes a Player is its main thread; only it steps the Player and touches
+// its scene, routines and input (test builds assert it, see ThreadCheck.h). The registry's records
+// and the statics may be read from any thread.
+//
+// The device services are declared here only: include the service's own header to use one.
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -27,27 +34,27 @@
 #include <string>
 #include <thread>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/runtime/Component.h"
 #include "platform/runtime/GameObject.h"
-#include "platform/runtime/Input.h"
-#include "platform/runtime/Math.h"
 #include "platform/runtime/Routine.h"
-
-#include "platform/core/Random.h"
-#include "platform/runtime/Audio.h"
-#include "platform/runtime/Device.h"
-#include "platform/runtime/JavaBridge.h"
-#include "platform/runtime/Log.h"
-#include "platform/runtime/Preferences.h"
-#include "platform/runtime/SecureStorage.h"
-#include "platform/runtime/SystemInfo.h"
+#include "platform/runtime/ThreadCheck.h"
 
 namespace platform {
 
+class AudioSystem;
+class DeviceRecorder;
+class EngineLog;
+class Input;
+class JavaBridge;
 class Player;
+class Preferences;
+class RandomSource;
+class SecureStorage;
+class SystemInfo;
 
 struct PlayerOptions {
     std::filesystem::path root;   // data = root/data, cache = root/cache, preference files under root
@@ -71,36 +78,41 @@ public:
 // Scene singletons: the recorded instance of a type, else the first object of that type found in
 // the scene (inactive ones included), which is then recorded. Destroying a component clears its
 // record.
+//
+// The records are locked: completions on worker threads (a sound, the busy mask, a notice) look up
+// the instance they hand their work to. Recording and clearing happen on the main thread, in the
+// components' load and destroy hooks; a worker never searches the scene, so off the main thread
+// Instance() gives the recorded instance only.
 class Registry {
 public:
     explicit Registry(Player& player) : m_player(player) {}
 
     template <class T>
     T* Instance();
-    // The recorded instance only (no search).
+    // The recorded instance only (no search). Any thread.
     template <class T>
     T* Recorded() const {
-        auto it = m_map.find(std::type_index(typeid(T)));
-        return it == m_map.end() ? nullptr : static_cast<T*>(it->second);
+        return static_cast<T*>(Find(std::type_index(typeid(T))));
     }
     template <class T>
     void SetInstance(T* instance) {
-        if (instance)
-            m_map[std::type_index(typeid(T))] = instance;
-        else
-            m_map.erase(std::type_index(typeid(T)));
+        Record(std::type_index(typeid(T)), instance);
     }
     // Clears the record only when it is `instance`.
     template <class T>
     void ClearInstance(T* instance) {
-        auto it = m_map.find(std::type_index(typeid(T)));
-        if (it != m_map.end() && it->second == static_cast<Component*>(instance)) m_map.erase(it);
+        Clear(std::type_index(typeid(T)), static_cast<Component*>(instance));
     }
     // Drops every record of this component (called when it is destroyed).
     void Forget(const Component* c);
 
 private:
+    Component* Find(std::type_index type) const;
+    void Record(std::type_index type, Component* instance);  // null erases
+    void Clear(std::type_index type, const Component* instance);
+
     Player& m_player;
+    mutable std::mutex m_mutex;
     std::unordered_map<std::type_index, Component*> m_map;
 };
 
@@ -143,7 +155,10 @@ public:
     float DeltaTime() const { return m_deltaTime; }
     float UnscaledDeltaTime() const { return m_unscaledDeltaTime; }
     float TimeScale() const { return m_timeScale; }
-    void SetTimeScale(float s) { m_timeScale = s < 0 ? 0 : s; }
+    void SetTimeScale(float s) {
+        VORN_MAIN_THREAD_ONLY(*this, "Player::SetTimeScale");
+        m_timeScale = s < 0 ? 0 : s;
+    }
     int64_t FrameCount() const { return m_frameCount; }
     int TargetFrameRate() const { return m_targetFrameRate; }
     void SetTargetFrameRate(int fps) { m_targetFrameRate = fps; }
@@ -205,6 +220,7 @@ public:
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
     template <class F>
     void ForEachObject(F&& f) const {
+        VORN_MAIN_THREAD_ONLY(*this, "Player::ForEachObject");
         for (size_t i = 0; i < m_roots.size(); ++i) m_roots[i]->ForEachInTree(f);
     }
 
@@ -219,20 +235,20 @@ public:
     RoutineScheduler& Routines() { return *m_routines; }
     // A routine owned by no component (stops only when stopped or the Player ends).
     RoutineHandle StartRoutine(Routine r);
-    platform::Input& Input() { return *m_input; }
+    platform::Input& Input();
     void AddDispatcher(IFrameDispatcher* d);
     void RemoveDispatcher(IFrameDispatcher* d);  // safe inside Dispatch
 
     // ---- services ----
-    Preferences& Prefs() { return *m_prefs; }      // root/prefs.json
-    SecureStorage& Secure() { return *m_secure; }  // root/secure.dat
-    SystemInfo& System() { return *m_system; }
-    AudioSystem& Audio() { return *m_audio; }  // told the unscaled clock every frame
-    DeviceRecorder& Device() { return *m_device; }
-    EngineLog& Log() { return *m_log; }
-    JavaBridge& Java() { return *m_java; }
+    Preferences& Prefs();     // root/prefs.json
+    SecureStorage& Secure();  // root/secure.dat
+    SystemInfo& System();
+    AudioSystem& Audio();  // told the unscaled clock every frame
+    DeviceRecorder& Device();
+    EngineLog& Log();  // any thread
+    JavaBridge& Java();
     // The engine's uniform source (seeded from options.randomSeed, or the system when 0).
-    RandomSource& Random() { return *m_random; }
+    RandomSource& Random();
     // Replaces the uniform source (tests fix every draw); null restores a fresh seeded one.
     void SetRandom(std::unique_ptr<RandomSource> source);
 
@@ -331,23 +347,51 @@ private:
     Player* m_previous;
 };
 
-// Helpers for app classes: the singleton / the statics of T in the current Player. CurrentInstance
-// gives null without a current Player; CurrentStatics throws std::logic_error.
+// Helpers for app classes: the singleton / the statics of T in the current Player. Without a
+// current Player, CurrentInstance and CurrentRecorded report the lookup (ReportLookupWithoutPlayer)
+// and give null; CurrentStatics throws std::logic_error.
 template <class T>
-T* CurrentInstance() {
-    Player* p = Player::Current();
-    return p ? p->Registry().Instance<T>() : nullptr;
-}
+T* CurrentInstance();
+// The recorded instance only, never a scene search (any thread).
+template <class T>
+T* CurrentRecorded();
 template <class T>
 T& CurrentStatics() {
     return Player::Require().Statics<T>();
 }
 
+// A lookup of `type` with no current Player on the calling thread: almost always a call from a
+// thread the app never made current (a worker that forgot its PlayerScope). Written to stderr and
+// counted process-wide.
+void ReportLookupWithoutPlayer(const std::type_info& type);
+uint64_t LookupsWithoutPlayer();
+
 // ---- template definitions ----
+
+template <class T>
+T* CurrentInstance() {
+    Player* p = Player::Current();
+    if (!p) {
+        ReportLookupWithoutPlayer(typeid(T));
+        return nullptr;
+    }
+    return p->Registry().Instance<T>();
+}
+
+template <class T>
+T* CurrentRecorded() {
+    Player* p = Player::Current();
+    if (!p) {
+        ReportLookupWithoutPlayer(typeid(T));
+        return nullptr;
+    }
+    return p->Registry().Recorded<T>();
+}
 
 template <class T>
 T* Registry::Instance() {
     if (T* t = Recorded<T>()) return t;
+    if (!m_player.IsMainThread()) return nullptr;  // the scene is not searched from a worker
     T* found = m_player.FindObjectOfType<T>(true);
     if (found) SetInstance<T>(found);
     return found;
@@ -355,19 +399,21 @@ T* Registry::Instance() {
 
 template <class T>
 T* Player::FindObjectOfType(bool includeInactive) const {
+    VORN_MAIN_THREAD_ONLY(*this, "Player::FindObjectOfType");
     for (auto& r : m_roots) {
         if (!r->m_live) continue;
-        if (T* t = r->GetComponentInChildren<T>(includeInactive)) return t;
+        if (T* t = r->FirstInChildren<T>(includeInactive)) return t;
     }
     return nullptr;
 }
 
 template <class T>
 std::vector<T*> Player::FindObjectsOfType(bool includeInactive) const {
+    VORN_MAIN_THREAD_ONLY(*this, "Player::FindObjectsOfType");
     std::vector<T*> out;
     for (auto& r : m_roots) {
         if (!r->m_live) continue;
-        for (T* t : r->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+        r->CollectInChildren<T>(out, includeInactive);
     }
     return out;
 }

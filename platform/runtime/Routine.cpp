@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/runtime/Player.h"
+#include "platform/runtime/ThreadCheck.h"
 
 namespace platform {
 
@@ -137,6 +138,7 @@ RoutineState* RoutineScheduler::Find(uint64_t id) const {
 }
 
 RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
+    VORN_MAIN_THREAD_ONLY(m_player, "RoutineScheduler::Start");
     if (!routine.Valid()) return {};
     auto state = std::make_unique<RoutineState>();
     RoutineState& s = *state;
@@ -156,6 +158,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
 }
 
 void RoutineScheduler::Stop(RoutineHandle h) {
+    VORN_MAIN_THREAD_ONLY(m_player, "RoutineScheduler::Stop");
     if (!h) return;
     RoutineState* s = Find(h.id);
     if (!s || s->done) return;
@@ -167,6 +170,7 @@ void RoutineScheduler::Stop(RoutineHandle h) {
 }
 
 void RoutineScheduler::StopAll(Component* owner) {
+    VORN_MAIN_THREAD_ONLY(m_player, "RoutineScheduler::StopAll");
     for (size_t i = 0; i < m_list.size(); ++i) {
         RoutineState& s = *m_list[i];
         if (s.owner != owner || s.done) continue;
@@ -220,6 +224,7 @@ void RoutineScheduler::Compact() {
 }
 
 void RoutineScheduler::RunWaiting() {
+    VORN_MAIN_THREAD_ONLY(m_player, "RoutineScheduler::RunWaiting");
     ++m_depth;
     const int64_t frame = m_player.FrameCount();
     const double now = m_player.TimeExact();
@@ -267,6 +272,7 @@ void RoutineScheduler::RunWaiting() {
 }
 
 void RoutineScheduler::RunEndOfFrame() {
+    VORN_MAIN_THREAD_ONLY(m_player, "RoutineScheduler::RunEndOfFrame");
     ++m_depth;
     const uint64_t epoch = ++m_endOfFrameEpoch;
     for (size_t i = 0, n = m_list.size(); i < n && i < m_list.size(); ++i) {

@@ -66,6 +66,7 @@ bool Selectable::IsClickable() const {
 // ---- Button ----
 
 void Button::Click() {
+    VORN_MAIN_THREAD_ONLY(*this, "Button::Click");
     if (IsClickable()) onClick.Invoke();
 }
 
@@ -76,6 +77,7 @@ void Button::OnPointerClick(PointerEventData& e) {
 // ---- Toggle ----
 
 void Toggle::SetIsOn(bool on) {
+    VORN_MAIN_THREAD_ONLY(*this, "Toggle::SetIsOn");
     if (on == m_isOn) return;
     m_isOn = on;
     if (on)
@@ -86,10 +88,12 @@ void Toggle::SetIsOn(bool on) {
 }
 
 void Toggle::SetIsOnWithoutNotify(bool on) {
+    VORN_MAIN_THREAD_ONLY(*this, "Toggle::SetIsOnWithoutNotify");
     m_isOn = on;
 }
 
 void Toggle::SetGroup(ToggleGroup* g) {
+    VORN_MAIN_THREAD_ONLY(*this, "Toggle::SetGroup");
     group = g;
     if (m_isOn && g)
         for (Toggle* t : g->ActiveToggles())
@@ -97,6 +101,7 @@ void Toggle::SetGroup(ToggleGroup* g) {
 }
 
 void Toggle::Click() {
+    VORN_MAIN_THREAD_ONLY(*this, "Toggle::Click");
     if (!IsClickable()) return;
     ToggleGroup* g = group.get();
     if (m_isOn && g && !g->allowSwitchOff) return;  // the group keeps one on
@@ -125,6 +130,7 @@ bool ToggleGroup::AnyTogglesOn() const {
 }
 
 void ToggleGroup::SetAllTogglesOff() {
+    VORN_MAIN_THREAD_ONLY(*this, "ToggleGroup::SetAllTogglesOff");
     for (Toggle* t : ActiveToggles()) t->SetIsOn(false);
 }
 
@@ -138,6 +144,7 @@ float Slider::Clamp(float v) const {
 }
 
 void Slider::SetValue(float v) {
+    VORN_MAIN_THREAD_ONLY(*this, "Slider::SetValue");
     v = Clamp(v);
     if (v == m_value) return;
     m_value = v;
@@ -145,6 +152,7 @@ void Slider::SetValue(float v) {
 }
 
 void Slider::SetValueWithoutNotify(float v) {
+    VORN_MAIN_THREAD_ONLY(*this, "Slider::SetValueWithoutNotify");
     m_value = Clamp(v);
 }
 
@@ -156,6 +164,7 @@ float Slider::normalizedValue() const {
 // ---- InputField ----
 
 void InputField::SetText(const std::string& t) {
+    VORN_MAIN_THREAD_ONLY(*this, "InputField::SetText");
     std::string v = characterLimit > 0 ? TruncateCodePoints(t, static_cast<size_t>(characterLimit)) : t;
     if (v == m_text) return;
     m_text = std::move(v);
@@ -163,6 +172,7 @@ void InputField::SetText(const std::string& t) {
 }
 
 void InputField::SetTextWithoutNotify(const std::string& t) {
+    VORN_MAIN_THREAD_ONLY(*this, "InputField::SetTextWithoutNotify");
     m_text = characterLimit > 0 ? TruncateCodePoints(t, static_cast<size_t>(characterLimit)) : t;
 }
 
@@ -173,6 +183,7 @@ std::string InputField::DisplayText() const {
 }
 
 void InputField::TypeAndSubmit(const std::string& t) {
+    VORN_MAIN_THREAD_ONLY(*this, "InputField::TypeAndSubmit");
     if (!IsClickable()) return;
     SetText(t);
     onEndEdit.Invoke(m_text);
@@ -186,6 +197,7 @@ void InputField::RemapReferences(const CloneMap& map) {
 // ---- ScrollRect ----
 
 void ScrollRect::SetNormalizedPosition(Vector2 p) {
+    VORN_MAIN_THREAD_ONLY(*this, "ScrollRect::SetNormalizedPosition");
     p = {math::Clamp01(p.x), math::Clamp01(p.y)};
     if (p == m_pos) return;
     m_pos = p;
@@ -205,12 +217,14 @@ void Animator::Awake() {
 }
 
 void Animator::Play(const std::string& state, float normalizedTime) {
+    VORN_MAIN_THREAD_ONLY(*this, "Animator::Play");
     m_state = state;
     m_normalizedTime = normalizedTime;
     m_stateLog.push_back(state);
 }
 
 void Animator::SetTrigger(const std::string& name) {
+    VORN_MAIN_THREAD_ONLY(*this, "Animator::SetTrigger");
     m_triggerLog.push_back(name);
     for (auto& t : m_transitions)
         if (t.trigger == name && (t.from == "*" || t.from == m_state)) {
@@ -223,6 +237,7 @@ void Animator::SetTrigger(const std::string& name) {
 }
 
 void Animator::ResetTrigger(const std::string& name) {
+    VORN_MAIN_THREAD_ONLY(*this, "Animator::ResetTrigger");
     std::erase(m_setTriggers, name);
 }
 
@@ -246,6 +261,7 @@ float Animator::GetFloat(const std::string& name) const {
 }
 
 void Animator::AddTransition(const std::string& from, const std::string& trigger, const std::string& to) {
+    VORN_MAIN_THREAD_ONLY(*this, "Animator::AddTransition");
     m_transitions.push_back({from, trigger, to});
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // UI widgets as state, not pixels: texts, images, buttons, toggles, sliders, input fields, scroll
 // lists, animators, canvas groups, canvases and layout settings. Tests read them; DescribeScene
-// prints them for the terminal player.
+// prints them for the terminal player. The setters belong to the Player's main thread (asserted in
+// test builds).
 
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Input.h"
 #include "platform/runtime/Math.h"
+#include "platform/runtime/ThreadCheck.h"
 
 namespace platform {
 
@@ -157,8 +159,14 @@ public:
 
     Image() = default;
     explicit Image(Sprite s) : sprite(std::move(s)) {}
-    void SetFillAmount(float v) { fillAmount = math::Clamp01(v); }
-    void SetAlpha(float a) { color.a = a; }
+    void SetFillAmount(float v) {
+        VORN_MAIN_THREAD_ONLY(*this, "Image::SetFillAmount");
+        fillAmount = math::Clamp01(v);
+    }
+    void SetAlpha(float a) {
+        VORN_MAIN_THREAD_ONLY(*this, "Image::SetAlpha");
+        color.a = a;
+    }
     std::string TypeName() const override { return "Image"; }
 };
 
@@ -316,11 +324,20 @@ public:
     void SetTrigger(const std::string& name);
     void ResetTrigger(const std::string& name);
     bool IsTriggerSet(const std::string& name) const;
-    void SetBool(const std::string& name, bool v) { m_bools[name] = v; }
+    void SetBool(const std::string& name, bool v) {
+        VORN_MAIN_THREAD_ONLY(*this, "Animator::SetBool");
+        m_bools[name] = v;
+    }
     bool GetBool(const std::string& name) const;
-    void SetInteger(const std::string& name, int v) { m_ints[name] = v; }
+    void SetInteger(const std::string& name, int v) {
+        VORN_MAIN_THREAD_ONLY(*this, "Animator::SetInteger");
+        m_ints[name] = v;
+    }
     int GetInteger(const std::string& name) const;
-    void SetFloat(const std::string& name, float v) { m_floats[name] = v; }
+    void SetFloat(const std::string& name, float v) {
+        VORN_MAIN_THREAD_ONLY(*this, "Animator::SetFloat");
+        m_floats[name] = v;
+    }
     float GetFloat(const std::string& name) const;
 
     // `from` may be "*" (any state).

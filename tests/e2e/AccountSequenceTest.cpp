@@ -94,38 +94,54 @@ TEST(Account, DeletingAnotherAccountLeavesTheStoredGuestAlone) {
 }
 
 TEST(Account, AFailedDeletionStepStopsTheSequenceAndSaysTheSystemIsBusy) {
-    for (int step = 1; step <= 3; ++step) {
-        SCOPED_TRACE(step);
-        App app;
-        app.account.failingDeletionStep = step;
-        app.EnterLobby();
-        app.Tap("LobbyUI/Settings");
-        app.shell->DeleteAccount();
-        app.Frames(1);
-        EXPECT_EQ(app.account.Count("DeleteWebAccount"), 1);
-        EXPECT_EQ(app.account.Count("DeleteSignInAccount"), step >= 2 ? 1 : 0);
-        EXPECT_EQ(app.account.Count("DeleteUserRecords"), step >= 3 ? 1 : 0);
-        EXPECT_EQ(app.account.Count("Logout"), 0);
-        EXPECT_EQ(app.Top(), "SetupUI");  // still signed in, on the settings screen
-        EXPECT_EQ(app.Bar().Message(), ScriptLocalization::ERROR_SYSTEM_BUSY());
+    for (const bool fromWorker : {false, true}) {
+        for (int step = 1; step <= 3; ++step) {
+            SCOPED_TRACE(testing::Message() << "step " << step << (fromWorker ? " on a worker" : " at once"));
+            App app;
+            app.account.failingDeletionStep = step;
+            app.account.answerAtOnce = !fromWorker;
+            app.EnterLobby();
+            app.Tap("LobbyUI/Settings");
+            app.shell->DeleteAccount();
+            for (int answered = 1; fromWorker && answered <= step; ++answered) {
+                app.account.AnswerFromWorker(app.player(), answered != step);
+                app.Frames(1);
+            }
+            app.Frames(1);
+            EXPECT_EQ(app.account.Count("DeleteWebAccount"), 1);
+            EXPECT_EQ(app.account.Count("DeleteSignInAccount"), step >= 2 ? 1 : 0);
+            EXPECT_EQ(app.account.Count("DeleteUserRecords"), step >= 3 ? 1 : 0);
+            EXPECT_EQ(app.account.Count("Logout"), 0);
+            EXPECT_TRUE(app.account.held.empty());
+            EXPECT_EQ(app.Top(), "SetupUI");  // still signed in, on the settings screen
+            EXPECT_EQ(app.Bar().Message(), ScriptLocalization::ERROR_SYSTEM_BUSY());
+        }
     }
 }
 
+// Each step's answer comes on a worker; the next step is issued on the main thread, in the frame
+// after the answer, never from the worker.
 TEST(Account, DeletionStepsAnsweringOnWorkersEndOnTheMainThread) {
     App app;
     app.account.answerAtOnce = false;
     app.EnterLobby();
     app.shell->DeleteAccount();
-    app.account.AnswerFromWorker(app.player(), true);  // web service
-    app.account.AnswerFromWorker(app.player(), true);  // sign-in account
-    app.account.AnswerFromWorker(app.player(), true);  // records
-    EXPECT_EQ(app.Top(), "LobbyUI");
-    app.Frames(1);
-    app.account.answerAtOnce = true;  // the sign-out that follows
-    ASSERT_EQ(app.account.held.size(), 1u);
-    app.account.AnswerFromWorker(app.player(), true);
+    for (const char* next : {"DeleteSignInAccount", "DeleteUserRecords uid-1", "Logout"}) {
+        SCOPED_TRACE(next);
+        ASSERT_EQ(app.account.held.size(), 1u);
+        app.account.AnswerFromWorker(app.player(), true);
+        EXPECT_TRUE(app.account.held.empty());  // nothing issued on the worker
+        EXPECT_EQ(app.Top(), "LobbyUI");
+        app.Frames(1);
+        ASSERT_EQ(app.account.held.size(), 1u);
+        EXPECT_EQ(app.account.calls.back(), next);
+    }
+    app.account.AnswerFromWorker(app.player(), true);  // the sign-out
     app.Frames(1);
     EXPECT_EQ(app.ShownScreens(), Screens{"LoginUI"});
+    ASSERT_EQ(app.account.callThreads.size(), app.account.calls.size());
+    for (size_t i = 0; i < app.account.calls.size(); ++i)
+        EXPECT_EQ(app.account.callThreads[i], app.player().MainThread()) << app.account.calls[i];
 }
 
 TEST(Account, TheSettingsScreenDeletesOnlyWhenTheQuestionIsAnsweredOk) {

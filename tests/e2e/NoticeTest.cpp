@@ -10,6 +10,7 @@
 
 #include "foundation/native/AlertJavaFake.h"
 #include "foundation/ui/LoadingUI.h"
+#include "platform/runtime/Device.h"
 #include "tests/support/AppFixture.h"
 
 namespace {

@@ -16,6 +16,9 @@
 #include "foundation/native/JavaMessageDispatcher.h"
 #include "foundation/native/VORN_NativePlugController.h"
 #include "foundation/ui/LoadingUI.h"
+#include "platform/runtime/Device.h"
+#include "platform/runtime/JavaBridge.h"
+#include "platform/runtime/Log.h"
 #include "tests/support/AppFixture.h"
 
 namespace {

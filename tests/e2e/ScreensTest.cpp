@@ -7,6 +7,7 @@
 
 #include "engine/BattleGameUI.h"
 #include "foundation/core/ScriptLocalization.h"
+#include "platform/runtime/Device.h"
 #include "platform/runtime/Widgets.h"
 #include "tests/support/AppFixture.h"
 

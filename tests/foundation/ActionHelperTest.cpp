@@ -6,6 +6,7 @@
 
 #include "foundation/core/Loom.h"
 #include "foundation/core/VORN_ActionHelper.h"
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
 #include "tests/support/StrictMode.h"
 #include "tests/support/TempFolder.h"

@@ -9,6 +9,7 @@
 #include "foundation/ui/VORN_GUIUtils.h"
 #include "foundation/ui/VORN_MenuBase.h"
 #include "foundation/ui/VORN_PopupCloser.h"
+#include "platform/runtime/Device.h"
 #include "tests/foundation/PopupScene.h"
 
 using platform::GameObject;

@@ -8,6 +8,7 @@
 #include "foundation/core/AppCardsHost.h"
 #include "foundation/core/GameUtils.h"
 #include "foundation/core/ScriptLocalization.h"
+#include "platform/runtime/Log.h"
 #include "tests/support/TestPlayer.h"
 
 // With the app's host and a Player current, the texts come from the localization terms and the chip units.

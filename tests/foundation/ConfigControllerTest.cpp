@@ -17,6 +17,8 @@
 #include "foundation/core/VORN_BringInChips.h"
 #include "foundation/core/VORN_FormatHelper.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/Preferences.h"
+#include "platform/runtime/SecureStorage.h"
 #include "tests/support/StrictMode.h"
 #include "tests/support/TestPlayer.h"
 

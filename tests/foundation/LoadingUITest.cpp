@@ -14,6 +14,7 @@
 #include "foundation/ui/VORN_LoadingLayer.h"
 #include "foundation/ui/VORN_PopupManager.h"
 #include "foundation/ui/VORN_SnackBar.h"
+#include "platform/runtime/SystemInfo.h"
 #include "tests/support/TestPlayer.h"
 
 using platform::GameObject;

@@ -15,6 +15,9 @@
 #include "foundation/native/VORN_MailSender.h"
 #include "foundation/native/VORN_NativePlugController.h"
 #include "foundation/widgets/SafeAreaController.h"
+#include "platform/runtime/Device.h"
+#include "platform/runtime/JavaBridge.h"
+#include "platform/runtime/Log.h"
 #include "tests/support/StrictMode.h"
 #include "tests/support/TestPlayer.h"
 

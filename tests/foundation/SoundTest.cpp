@@ -12,6 +12,7 @@
 #include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/core/Loom.h"
 #include "foundation/core/VORN_ConfigController.h"
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
 #include "tests/support/StrictMode.h"
 #include "tests/support/TestPlayer.h"

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "foundation/core/VORN_FormatHelper.h"
+#include "platform/runtime/Log.h"
 #include "tests/support/StrictMode.h"
 #include "tests/support/TestPlayer.h"
 

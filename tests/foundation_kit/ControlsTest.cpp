@@ -3,6 +3,7 @@
 #include "foundation/kit/KitButtons.h"
 #include "foundation/kit/ProgressSlider.h"
 #include "foundation/kit/Slide.h"
+#include "platform/runtime/Device.h"
 #include "tests/support/TestPlayer.h"
 
 using namespace Kesh;

@@ -10,7 +10,9 @@
 
 #include "foundation/kit/CustomProvider.h"
 #include "foundation/kit/TimeSpanHolder.h"
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/Preferences.h"
 #include "tests/support/TestPlayer.h"
 
 using Kesh::GlobalTimer;

@@ -9,6 +9,7 @@
 #include "foundation/kit/SceneCurve.h"
 #include "foundation/kit/TweenIntValue.h"
 #include "foundation/kit/TweenSeq.h"
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Widgets.h"
 #include "tests/support/TestPlayer.h"
 

@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "foundation/kit/SimpleSlider.h"
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/Preferences.h"
 #include "tests/support/TestPlayer.h"
 
 using namespace Kesh;

@@ -4,6 +4,7 @@
 #include "foundation/kit/SceneLoader.h"
 #include "foundation/kit/SlotGuiController.h"
 #include "foundation/kit/SoundMaster.h"
+#include "platform/runtime/Log.h"
 #include "tests/support/StrictMode.h"
 #include "tests/support/TestPlayer.h"
 

@@ -3,6 +3,7 @@
 #include "foundation/widgets/LangVisibles.h"
 #include "foundation/widgets/TextFontSizeLocalization.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/SystemInfo.h"
 #include "platform/runtime/Widgets.h"
 #include "tests/support/TestPlayer.h"
 

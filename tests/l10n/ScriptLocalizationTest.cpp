@@ -9,6 +9,7 @@
 
 #include "platform/l10n/Localization.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/SystemInfo.h"
 #include "tests/support/TestPlayer.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
 #include "platform/runtime/Widgets.h"
 #include "tests/support/StrictMode.h"

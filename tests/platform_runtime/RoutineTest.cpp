@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
 #include "tests/support/StrictMode.h"
 #include "tests/support/TestPlayer.h"

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/Preferences.h"
 #include "slotkit/GUIMusicSoundButtonBehavior.h"
 #include "slotkit/LockButton.h"
 #include "slotkit/SlotPlayer.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/runtime/Player.h"
+#include "platform/runtime/Preferences.h"
 #include "tests/support/TestPlayer.h"
 
 using Kesh::SlotPlayer;

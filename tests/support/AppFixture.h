@@ -37,28 +37,29 @@ public:
     AccountInfo account{true, "uid-1", 12345, AUTH_ACCOUNT_TYPE::GUEST};
 
     std::vector<std::string> calls;
+    std::vector<std::thread::id> callThreads;  // the thread of each call
     std::vector<Completion> held;
 
     void Login(AUTH_ACCOUNT_TYPE type, Completion done) override {
-        calls.push_back("Login " + std::to_string(static_cast<int>(type)));
+        Called("Login " + std::to_string(static_cast<int>(type)));
         Reply(std::move(done), result);
     }
     void Logout(Completion done) override {
-        calls.push_back("Logout");
+        Called("Logout");
         Reply(std::move(done), true);
     }
-    void OnEnterLobby() override { calls.push_back("OnEnterLobby"); }
+    void OnEnterLobby() override { Called("OnEnterLobby"); }
     AccountInfo CurrentAccount() const override { return account; }
     void DeleteWebAccount(const std::string& userId, int64_t chips, Completion done) override {
-        calls.push_back("DeleteWebAccount " + userId + " " + std::to_string(chips));
+        Called("DeleteWebAccount " + userId + " " + std::to_string(chips));
         Reply(std::move(done), failingDeletionStep != 1);
     }
     void DeleteSignInAccount(Completion done) override {
-        calls.push_back("DeleteSignInAccount");
+        Called("DeleteSignInAccount");
         Reply(std::move(done), failingDeletionStep != 2);
     }
     void DeleteUserRecords(const std::string& userId, Completion done) override {
-        calls.push_back("DeleteUserRecords " + userId);
+        Called("DeleteUserRecords " + userId);
         Reply(std::move(done), failingDeletionStep != 3);
     }
 
@@ -82,6 +83,10 @@ public:
     }
 
 private:
+    void Called(std::string call) {
+        calls.push_back(std::move(call));
+        callThreads.push_back(std::this_thread::get_id());
+    }
     void Reply(Completion done, bool isSuccess) {
         if (answerAtOnce)
             done(isSuccess);
