@@ -4,16 +4,16 @@
 #include <utility>
 
 #include "foundation/audio/AudioSource.h"
-#include "foundation/audio/VORN_SoundBase.h"
+#include "foundation/shell/IAccountService.h"
+#include "foundation/ui/LoadingUI.h"
 #include "foundation/core/Loom.h"
 #include "foundation/core/ScriptLocalization.h"
+#include "foundation/shell/ShellScreens.h"
 #include "foundation/core/VORN_ConfigController.h"
 #include "foundation/core/VORN_FormatHelper.h"
 #include "foundation/native/VORN_NativePlugController.h"
-#include "foundation/shell/IAccountService.h"
-#include "foundation/shell/ShellScreens.h"
-#include "foundation/ui/LoadingUI.h"
 #include "foundation/ui/VORN_PopupManager.h"
+#include "foundation/audio/VORN_SoundBase.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Player.h"
 
