@@ -18,7 +18,6 @@
 //      during the frame
 //  10. dirty preferences are saved
 // Nothing in an idle frame allocates.
-
 //
 // Threads: the thread that makes a Player is its main thread; only it steps the Player and touches
 // its scene, routines and input (test builds assert it, see ThreadCheck.h). The registry's records
