@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/core/Diagnostics.h"
 #include "platform/core/Random.h"
 #include "platform/runtime/Audio.h"
 #include "platform/runtime/Device.h"
@@ -80,10 +81,12 @@ void ReportLookupWithoutPlayer(const std::type_info& type) {
     g_lookupsWithoutPlayer.fetch_add(1, std::memory_order_relaxed);
     int status = 0;
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::fprintf(stderr,
-                 "vorn: error: the instance of %s was looked up with no current Player on this thread\n",
-                 status == 0 && demangled ? demangled : type.name());
+    const std::string text = std::string("the instance of ") +
+                             (status == 0 && demangled ? demangled : type.name()) +
+                             " was looked up with no current Player on this thread";
     std::free(demangled);
+    std::fprintf(stderr, "vorn: error: %s\n", text.c_str());
+    Diagnostics::Report(Diagnostics::Kind::ErrorLine, "registry", text);
 }
 
 uint64_t LookupsWithoutPlayer() {

@@ -162,6 +162,7 @@ TEST(MainThread, ALookupWithNoCurrentPlayerIsReportedAndGivesNull) {
     for (const Lookup& lookup :
          {Lookup(platform::CurrentInstance<Plain>), Lookup(platform::CurrentRecorded<Plain>)}) {
         const uint64_t before = platform::LookupsWithoutPlayer();
+        testing_support::ExpectErrors reported("looked up with no current Player");
         testing::internal::CaptureStderr();
         Plain* got = tp->FindObjectOfType<Plain>();
         std::thread([&] { got = lookup(); }).join();  // a thread with no Player current
