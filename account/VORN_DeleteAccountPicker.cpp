@@ -1,7 +1,7 @@
 #include "account/VORN_DeleteAccountPicker.h"
 
-#include "foundation/ui/VORN_PopupManager.h"
 #include "foundation/audio/VORN_SoundBase.h"
+#include "foundation/ui/VORN_PopupManager.h"
 
 void VORN_DeleteAccountPicker::BeforeOpen(const VORN_DeleteAccountOption& defaultValue) {
     if (VORN_PopupManager* pm = VORN_PopupManager::Instance()) pm->PushBackTarget(this);

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "foundation/ui/IBackKeyTarget.h"
 #include "foundation/shell/VORN_DeleteAccountOption.h"
+#include "foundation/ui/IBackKeyTarget.h"
 #include "platform/runtime/ModalPicker.h"
 
 class VORN_DeleteAccountPicker

@@ -55,7 +55,7 @@ CardPtr CardDeck::DealCard() {
     }
     // logged outside the lock: the shoe's lock is never held while another is taken
     CardsHost::WriteLog("<color=red>DealCard ERROR</color>: dealtCardCount=" + std::to_string(dealt) +
-                     ", cards.Count=" + std::to_string(count));
+                        ", cards.Count=" + std::to_string(count));
     return Card::MakeBack();
 }
 

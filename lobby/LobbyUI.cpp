@@ -2,11 +2,11 @@
 
 #include <exception>
 
-#include "foundation/shell/GameManager.h"
+#include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/core/Loom.h"
 #include "foundation/core/VORN_FormatHelper.h"
 #include "foundation/native/VORN_MailSender.h"
-#include "foundation/audio/VORN_SoundBase.h"
+#include "foundation/shell/GameManager.h"
 #include "platform/runtime/GameObject.h"
 
 namespace {

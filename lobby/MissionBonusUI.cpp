@@ -1,7 +1,7 @@
 #include "lobby/MissionBonusUI.h"
 
-#include "foundation/shell/GameManager.h"
 #include "foundation/audio/VORN_SoundBase.h"
+#include "foundation/shell/GameManager.h"
 #include "platform/runtime/GameObject.h"
 
 void MissionBonusUI::RefreshData() {

@@ -1,7 +1,7 @@
 #include "lobby/SetupUI.h"
 
-#include "foundation/shell/GameManager.h"
 #include "foundation/audio/VORN_SoundBase.h"
+#include "foundation/shell/GameManager.h"
 #include "platform/runtime/GameObject.h"
 
 void SetupUI::Awake() {

@@ -1,7 +1,7 @@
 #include "lobby/ShopUI.h"
 
-#include "foundation/shell/GameManager.h"
 #include "foundation/audio/VORN_SoundBase.h"
+#include "foundation/shell/GameManager.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Player.h"
 

@@ -1,8 +1,8 @@
 #include "lobby/SpinWheelUI.h"
 
-#include "foundation/shell/GameManager.h"
-#include "foundation/core/ScriptLocalization.h"
 #include "foundation/audio/VORN_SoundBase.h"
+#include "foundation/core/ScriptLocalization.h"
+#include "foundation/shell/GameManager.h"
 #include "platform/runtime/GameObject.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "rooms/VORN_GameListPicker.h"
 
-#include "foundation/ui/VORN_PopupManager.h"
 #include "foundation/audio/VORN_SoundBase.h"
+#include "foundation/ui/VORN_PopupManager.h"
 
 void VORN_GameListPicker::BeforeOpen(const VORN_GameListItem& defaultValue) {
     if (VORN_PopupManager* pm = VORN_PopupManager::Instance()) pm->PushBackTarget(this);

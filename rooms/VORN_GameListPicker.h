@@ -8,8 +8,8 @@
 
 #include "foundation/shell/GameletType.h"
 #include "foundation/ui/IBackKeyTarget.h"
-#include "rooms/VORN_GameListItem.h"
 #include "platform/runtime/ModalPicker.h"
+#include "rooms/VORN_GameListItem.h"
 
 class VORN_GameListPicker
     : public platform::Cloneable<VORN_GameListPicker, platform::ModalPicker<VORN_GameListItem>>,

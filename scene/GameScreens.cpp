@@ -5,8 +5,8 @@
 #include "engine/MultiplayerGameUI.h"
 #include "engine/RoundsGameUI.h"
 #include "engine/SideBetGameUI.h"
-#include "foundation/shell/GameManager.h"
 #include "foundation/core/ScriptLocalization.h"
+#include "foundation/shell/GameManager.h"
 #include "scene/SceneKit.h"
 #include "scene/ScreenBuilders.h"
 

@@ -1,8 +1,8 @@
 #include "scene/MainScene.h"
 
 #include "foundation/audio/AudioClipCatalog.h"
-#include "foundation/shell/GameManager.h"
 #include "foundation/core/Loom.h"
+#include "foundation/shell/GameManager.h"
 #include "platform/runtime/Player.h"
 #include "platform/runtime/Widgets.h"
 #include "scene/SceneKit.h"

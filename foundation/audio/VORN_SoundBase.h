@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/audio/AudioSource.h"
 #include "engine/WIN_LOSE_LEVEL.h"
+#include "foundation/audio/AudioSource.h"
 #include "platform/runtime/Audio.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Object.h"

@@ -1,10 +1,10 @@
 #include "foundation/ui/VORN_GUIEvents.h"
 
+#include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/ui/VORN_BackHandler.h"
 #include "foundation/ui/VORN_Popup.h"
 #include "foundation/ui/VORN_PopupCloser.h"
 #include "foundation/ui/VORN_PopupOpener.h"
-#include "foundation/audio/VORN_SoundBase.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Player.h"
 

@@ -2,11 +2,11 @@
 
 #include <exception>
 
+#include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/core/VORN_FormatHelper.h"
 #include "foundation/ui/VORN_MenuBase.h"
 #include "foundation/ui/VORN_PopupManager.h"
 #include "foundation/ui/VORN_SnackBar.h"
-#include "foundation/audio/VORN_SoundBase.h"
 #include "platform/runtime/GameObject.h"
 
 VORN_MoveHorzLayer::VORN_MoveHorzLayer(const VORN_MoveHorzLayer& o)

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "foundation/widgets/UIRenderers.h"
+#include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/ui/VORN_GUIEvents.h"
 #include "foundation/ui/VORN_GUIUtils.h"
 #include "foundation/ui/VORN_PopupManager.h"
-#include "foundation/audio/VORN_SoundBase.h"
+#include "foundation/widgets/UIRenderers.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Player.h"
 #include "platform/tween/Tweens.h"

@@ -1,7 +1,7 @@
 #include "foundation/widgets/CameraPropertyOverrider.h"
 
-#include "foundation/widgets/SafeAreaController.h"
 #include "foundation/kit/Collider2D.h"
+#include "foundation/widgets/SafeAreaController.h"
 #include "platform/runtime/Player.h"
 
 Kesh::Camera* CameraPropertyOverrider::Camera() {

@@ -2,9 +2,9 @@
 
 #include <exception>
 
+#include "foundation/core/VORN_FormatHelper.h"
 #include "foundation/widgets/RectTransformExtensions.h"
 #include "foundation/widgets/SafeAreaController.h"
-#include "foundation/core/VORN_FormatHelper.h"
 #include "platform/runtime/Player.h"
 #include "platform/runtime/Widgets.h"
 

@@ -2,10 +2,10 @@
 
 #include <exception>
 
-#include "foundation/widgets/CameraPropertyOverrider.h"
-#include "foundation/widgets/CanvasPropertyOverrider.h"
 #include "foundation/core/VORN_FormatHelper.h"
 #include "foundation/native/VORN_NativePlugController.h"
+#include "foundation/widgets/CameraPropertyOverrider.h"
+#include "foundation/widgets/CanvasPropertyOverrider.h"
 #include "platform/runtime/Player.h"
 #include "platform/runtime/Widgets.h"
 

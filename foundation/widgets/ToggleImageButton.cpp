@@ -2,9 +2,9 @@
 
 #include <exception>
 
+#include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/core/VORN_ActionHelper.h"
 #include "foundation/core/VORN_FormatHelper.h"
-#include "foundation/audio/VORN_SoundBase.h"
 #include "platform/runtime/GameObject.h"
 
 void ToggleImageButton::SetIsOn(bool on) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/native/Alert_Base.h"
+#include "foundation/native/VORN_NativePlugController.h"
 #include "foundation/widgets/AlphaController.h"
 #include "foundation/widgets/AreaFitter.h"
 #include "foundation/widgets/CameraPropertyOverrider.h"
@@ -15,7 +16,6 @@
 #include "foundation/widgets/ScreenRatioMapper.h"
 #include "foundation/widgets/VORN_LangMargin.h"
 #include "foundation/widgets/VORN_MinTextSize.h"
-#include "foundation/native/VORN_NativePlugController.h"
 #include "platform/runtime/Widgets.h"
 #include "tests/support/TestPlayer.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/core/Loom.h"
 #include "foundation/ui/MaskUI.h"
 #include "foundation/ui/VORN_BackHandler.h"
@@ -15,7 +16,6 @@
 #include "foundation/ui/VORN_PopupManager.h"
 #include "foundation/ui/VORN_PopupOpener.h"
 #include "foundation/ui/VORN_SnackBar.h"
-#include "foundation/audio/VORN_SoundBase.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/JavaBridge.h"
 #include "platform/runtime/Player.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/widgets/UIRenderers.h"
 #include "foundation/ui/VORN_Popup.h"
+#include "foundation/widgets/UIRenderers.h"
 #include "tests/foundation/PopupScene.h"
 
 using platform::GameObject;

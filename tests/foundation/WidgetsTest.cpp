@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ui/VORN_AnimatedButton.h"
 #include "foundation/widgets/DragSwipeInput.h"
 #include "foundation/widgets/FadingText.h"
 #include "foundation/widgets/RunningNumberText.h"
@@ -12,7 +13,6 @@
 #include "foundation/widgets/ToggleImageButton.h"
 #include "foundation/widgets/ToggleVisible.h"
 #include "foundation/widgets/TweenMoveController.h"
-#include "foundation/ui/VORN_AnimatedButton.h"
 #include "platform/runtime/Player.h"
 #include "platform/tween/Tweens.h"
 #include "tests/support/TestPlayer.h"
