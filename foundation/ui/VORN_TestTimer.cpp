@@ -6,16 +6,17 @@
 #include "platform/runtime/GameObject.h"
 
 ITestTimerController* VORN_TestTimer::TestTimerController() const {
-    if (!m_controller) return nullptr;
-    auto* asComponent = dynamic_cast<platform::Component*>(m_controller);
-    if (asComponent && !m_controllerComponent) return nullptr;  // destroyed since
+    // Whether it is a component was learnt while it was alive: a destroyed one must not be touched,
+    // not even to ask its type.
+    if (m_controllerIsComponent && !m_controllerComponent) return nullptr;
     return m_controller;
 }
 
 void VORN_TestTimer::SetTestTimerController(ITestTimerController* controller) {
+    auto* asComponent = dynamic_cast<platform::Component*>(controller);
     m_controller = controller;
-    m_controllerComponent =
-        platform::Weak<platform::Component>(dynamic_cast<platform::Component*>(controller));
+    m_controllerIsComponent = asComponent != nullptr;
+    m_controllerComponent = platform::Weak<platform::Component>(asComponent);
 }
 
 void VORN_TestTimer::Update() {

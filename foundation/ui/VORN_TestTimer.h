@@ -26,5 +26,6 @@ public:
 
 private:
     ITestTimerController* m_controller = nullptr;
+    bool m_controllerIsComponent = false;
     platform::Weak<platform::Component> m_controllerComponent;  // set when the controller is one
 };

@@ -282,4 +282,36 @@ TEST(LoadingLayer, ShowsTurnsAndHidesTheSpinner) {
     EXPECT_FALSE(layer->Timer->enabled());
 }
 
+// The spinner and its timer on separate objects, destroyed in either order: the timer never
+// touches a destroyed controller, and the spinner's end does not need its timer.
+TEST(LoadingLayer, TimerAndSpinnerMayBeDestroyedInEitherOrder) {
+    for (bool spinnerFirst : {true, false}) {
+        SCOPED_TRACE(spinnerFirst ? "spinner first" : "timer first");
+        testing_support::TestPlayer tp;
+        VORN_LoadingLayer* layer = nullptr;
+        VORN_TestTimer* timer = nullptr;
+        tp.Load([&](Player& p) {
+            timer = p.CreateObject("Timer")->AddComponent<VORN_TestTimer>();
+            layer = p.CreateObject("Spinner")->AddComponent<VORN_LoadingLayer>();
+            layer->Timer = timer;
+            layer->RefreshImage = layer->gameObject()->CreateChild("Outer")->AddComponent<Image>();
+        });
+        layer->ShowLoading(true, true);
+        tp.Frames(2);
+        ASSERT_EQ(timer->TestTimerController(), layer);
+        if (spinnerFirst) {
+            tp->Destroy(layer->gameObject());
+            tp.Frames(3);  // the timer goes on updating
+            EXPECT_EQ(timer->TestTimerController(), nullptr);
+            EXPECT_TRUE(timer->enabled());
+            tp->Destroy(timer->gameObject());
+        } else {
+            tp->Destroy(timer->gameObject());
+            tp.Frames(2);
+            tp->Destroy(layer->gameObject());
+        }
+        tp.Frames(2);
+    }
+}
+
 }  // namespace
