@@ -1,9 +1,12 @@
 #include "app/ScreenPrinter.h"
 
+#include <cmath>
 #include <sstream>
 #include <string_view>
 #include <vector>
 
+#include "foundation/kit/PopUpsController.h"
+#include "foundation/kit/SimpleSlider.h"
 #include "foundation/ui/LoadingUI.h"
 #include "foundation/ui/MaskUI.h"
 #include "foundation/ui/VORN_Popup.h"
@@ -68,6 +71,10 @@ void Widgets(const platform::GameObject& o, int depth, std::ostringstream& out) 
         else
             out << Quoted(f->DisplayText());
         out << '\n';
+        return;
+    }
+    if (const auto* s = o.GetComponent<Kesh::SimpleSlider>(); s && s->enabled()) {
+        out << pad << o.name() << ": " << static_cast<int>(std::lround(s->value() * 100)) << "%\n";
         return;
     }
     if (const auto* t = o.GetComponent<platform::Text>(); t && t->enabled() && !t->text.empty())
@@ -140,6 +147,11 @@ std::string ScreenPrinter::Describe(platform::Player& player) {
         }
         if (pm->MaskUI && pm->MaskUI->gameObject()->activeInHierarchy()) out << "-- please wait\n";
     }
-    if (LoadingUI* loading = LoadingUI::Instance(); loading && loading->IsShowing()) out << "-- connecting\n";
+    if (LoadingUI* loading = LoadingUI::Instance(); loading && loading->IsShowing()) {
+        out << "-- connecting\n";
+        if (Kesh::PopUpsController* window = loading->LoadGroup.get();
+            window && window->gameObject()->activeInHierarchy())
+            out << "== overlay " << window->gameObject()->name() << '\n' << WidgetsOf(*window->gameObject());
+    }
     return out.str();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // What the user sees, as text: the top screen (texts, buttons with their captions, toggles, input
 // fields with passwords hidden, pictures) and the names of the shown screens beneath it, then the
-// open popups and pickers, the snack bar's message, the busy mask and the loading overlay. Buttons are
-// written [Name "Caption"]; `tap Screen/Name` presses one.
+// open popups and pickers, the snack bar's message, the busy mask and the loading overlay with its
+// prompt and bar. Buttons are written [Name "Caption"]; `tap Screen/Name` presses one.
 
 #include <string>
 

@@ -1,9 +1,11 @@
-// The modal layer above the screens: the sliding layers' parent, the loading overlay's mask, the
-// snack bar, the input mask, the popup manager and the kit's window controller (its windows are made
-// under its object, above everything else); and the back handler on the canvas with its
-// leave-the-app confirmation.
+// The modal layer above the screens: the sliding layers' parent, the loading overlay (its mask and its
+// window with the prompt and the bar), the snack bar, the input mask, the popup manager and the kit's
+// window controller (its windows are made under its object, above everything else); and the back
+// handler on the canvas with its leave-the-app confirmation.
 
 #include "foundation/core/ScriptLocalization.h"
+#include "foundation/kit/PopUpsController.h"
+#include "foundation/kit/SimpleSlider.h"
 #include "foundation/kit/SlotGuiController.h"
 #include "foundation/ui/LoadingUI.h"
 #include "foundation/ui/MaskUI.h"
@@ -53,14 +55,20 @@ void BuildModalLayer(MainSceneParts& parts) {
     platform::GameObject* loadingObj = canvas->CreateChild("LoadingUI");
     LoadingUI* loading = loadingObj->AddComponent<LoadingUI>();
     loading->Mask = SceneKit::Screen(loadingObj, "LoadingMask", false);
+    // The overlay's window lies above its mask and is shown again at every show.
+    platform::GameObject* window = SceneKit::Screen(loadingObj, "LoadingWindow", false);
+    SceneKit::Label(window, "Prompt", "");
+    platform::GameObject* barObj = window->CreateChild("ProgressBar");
+    barObj->AddComponent<Kesh::SimpleSlider>()->fillImage = barObj->AddComponent<platform::Image>();
+    loading->LoadGroup = window->AddComponent<Kesh::ScreenPU>();
 
-    platform::GameObject* barObj = canvas->CreateChild("SnackBar");
-    barObj->transform().sizeDelta = {MainScene::kCanvasWidth, kSnackBarHeight};
-    VORN_SnackBar* bar = barObj->AddComponent<VORN_SnackBar>();
-    bar->messageText = SceneKit::Label(barObj, "Message", "");
-    bar->button = SceneKit::Button(barObj, "SnackButton", "");
+    platform::GameObject* snackObj = canvas->CreateChild("SnackBar");
+    snackObj->transform().sizeDelta = {MainScene::kCanvasWidth, kSnackBarHeight};
+    VORN_SnackBar* bar = snackObj->AddComponent<VORN_SnackBar>();
+    bar->messageText = SceneKit::Label(snackObj, "Message", "");
+    bar->button = SceneKit::Button(snackObj, "SnackButton", "");
     bar->buttonText = SceneKit::Label(bar->button->gameObject(), "Caption", "");
-    barObj->SetActive(false);
+    snackObj->SetActive(false);
 
     platform::GameObject* maskObj = SceneKit::Screen(canvas, "Mask", false);
     MaskUI* mask = maskObj->AddComponent<MaskUI>();

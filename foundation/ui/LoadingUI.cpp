@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "foundation/core/MainThreadCall.h"
 #include "foundation/core/ScriptLocalization.h"
@@ -39,6 +40,15 @@ bool LoadingUI::IsShowing() const {
 void LoadingUI::Show(const std::string& prompt, VORN_ActionHelper::Action errorCallBack,
                      VORN_ActionHelper::Action completeCallBack,
                      VORN_ActionHelper::FloatAction progresUpdate) {
+    // One show at a time: the running one is replaced. It ends without calling its callbacks (it
+    // neither succeeded nor timed out), and a hide asked for before this show does not end it.
+    if (IsRunning(m_progress.handle)) {
+        StopCoroutine(m_progress.handle);
+        if (LoadGroupPrefab)
+            if (Kesh::PopUpsController* group = LoadGroup.get()) group->CloseWindow();
+    }
+    for (const platform::RoutineHandle& hide : m_progress.hides) StopCoroutine(hide);
+    m_progress.hides.clear();
     if (Mask) Mask->SetActive(true);
     m_progress.handle = StartCoroutine(
         Progress(prompt, std::move(errorCallBack), std::move(completeCallBack), std::move(progresUpdate)));
@@ -72,6 +82,13 @@ platform::Routine LoadingUI::Progress(std::string prompt, VORN_ActionHelper::Act
     if (LoadGroupPrefab) {
         Kesh::SlotGuiController* gui = Kesh::SlotGuiController::Instance();
         LoadGroup = gui ? gui->ShowPopUp(LoadGroupPrefab) : nullptr;
+    } else if (Kesh::PopUpsController* group = LoadGroup.get()) {
+        // A window placed in the scene is opened and closed once per show; the kit's window opens
+        // and closes only once, so it is made ready again.
+        group->open = false;
+        group->close = false;
+        group->gameObject()->SetActive(true);
+        group->ShowWindow();
     }
     simpleSlider = nullptr;
     Kesh::GuiFader_v2* fader = nullptr;
@@ -150,7 +167,8 @@ void LoadingUI::Hide(float waitingTime) {
 
 void LoadingUI::StartHide(float waitingTime) {
     try {
-        StartCoroutine(HideRoutine(waitingTime));
+        std::erase_if(m_progress.hides, [this](const platform::RoutineHandle& h) { return !IsRunning(h); });
+        m_progress.hides.push_back(StartCoroutine(HideRoutine(waitingTime)));
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "LoadingUI.Hide");
     }

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/core/VORN_ActionHelper.h"
 #include "platform/runtime/Component.h"
@@ -37,7 +38,8 @@ public:
     // When set, each show opens a new window from it through the kit's window controller.
     const platform::GameObject* LoadGroupPrefab = nullptr;
     float loadProgress = 0;
-    // The window of the current show, or a window placed in the scene when no template is set.
+    // The window of the current show, or a window placed in the scene when no template is set (that
+    // one is opened again at each show).
     platform::Weak<Kesh::PopUpsController> LoadGroup;
     platform::Weak<Kesh::SimpleSlider> simpleSlider;
     float MaxLoadingTime = 30;
@@ -45,6 +47,9 @@ public:
     bool RepeatProgress = true;
     bool m_isInterrupted = false;
 
+    // Mask on and the progress routine started. A show while another runs replaces it: the
+    // replaced show's callbacks are dropped (never called), its window closes, and hides asked for
+    // before this show are cancelled.
     void Show(const std::string& prompt, VORN_ActionHelper::Action errorCallBack,
               VORN_ActionHelper::Action completeCallBack, VORN_ActionHelper::FloatAction progresUpdate);
     // After the end of the frame (waitingTime <= 0) or waitingTime seconds of real time: mask off,
@@ -70,9 +75,10 @@ private:
     void ShowFailureNotice();
     void EndOverlay();
 
-    // The running show's routine; a copy of the component has none.
+    // The running show's routine and the hides not yet landed; a copy of the component has none.
     struct ProgressSlot {
         platform::RoutineHandle handle;
+        std::vector<platform::RoutineHandle> hides;
         ProgressSlot() = default;
         ProgressSlot(const ProgressSlot&) {}
         ProgressSlot& operator=(const ProgressSlot&) { return *this; }

@@ -11,6 +11,8 @@
 #include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/core/Loom.h"
 #include "foundation/core/VORN_ConfigController.h"
+#include "foundation/kit/PopUpsController.h"
+#include "foundation/kit/SimpleSlider.h"
 #include "foundation/kit/SlotGuiController.h"
 #include "foundation/native/Alert.h"
 #include "foundation/native/JavaMessageDispatcher.h"
@@ -63,6 +65,37 @@ TEST(Scene, EveryStartUpSingletonIsInTheSceneAndRecorded) {
     // Nothing failed while the scene loaded and started.
     for (platform::LogLevel level : {platform::LogLevel::Error, platform::LogLevel::Exception})
         for (const platform::LogEntry& e : app.player().Log().Entries(level)) ADD_FAILURE() << e.text;
+}
+
+// The connecting overlay of the scene shows its window with the prompt and the moving bar over its
+// mask, at every show.
+TEST(Scene, TheLoadingOverlayShowsItsPromptAndBarAtEveryShow) {
+    App app;
+    LoadingUI* loading = LoadingUI::Instance();
+    ASSERT_NE(loading, nullptr);
+    ASSERT_NE(loading->Mask, nullptr);
+    Kesh::PopUpsController* window = loading->LoadGroup.get();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->gameObject()->activeInHierarchy());
+    for (int show = 0; show < 2; ++show) {
+        SCOPED_TRACE(show);
+        int successes = 0;
+        loading->Show(
+            "Connecting", nullptr, [&] { ++successes; }, nullptr);
+        app.Frames(10);
+        EXPECT_TRUE(loading->Mask->activeInHierarchy());
+        EXPECT_TRUE(window->gameObject()->activeInHierarchy());
+        EXPECT_EQ(window->gameObject()->GetComponentInChildren<platform::Text>()->text, "Connecting");
+        auto* bar = window->gameObject()->GetComponentInChildren<Kesh::SimpleSlider>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_GT(bar->value(), 0.0f);
+        EXPECT_FLOAT_EQ(bar->value(), loading->loadProgress);
+        loading->Hide(0);
+        app.Frames(3);
+        EXPECT_EQ(successes, 1);
+        EXPECT_FALSE(loading->Mask->activeInHierarchy());
+        EXPECT_FALSE(window->gameObject()->activeInHierarchy());
+    }
 }
 
 TEST(Scene, TheWorkQueueStartsFirstAndTheShellAfterTheServicesItUses) {

@@ -258,6 +258,102 @@ TEST_F(LoadingOverlay, AWindowThatNeverFadesInDoesNotHoldTheOverlayUp) {
     }
 }
 
+// The room connection shows the overlay again while it runs: the later show replaces the earlier
+// one, whose callbacks are dropped, so one end gives one callback and leaves no window open.
+TEST_F(LoadingOverlay, AShowWhileOneRunsReplacesIt) {
+    enum class End { Hide, TimeOut };
+    for (End end : {End::Hide, End::TimeOut}) {
+        for (bool fadedIn : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "time-out " << (end == End::TimeOut) << " faded in " << fadedIn);
+            UntilNoticeGone();
+            failures = successes = 0;
+            notices.clear();
+            int replacedFailures = 0, replacedSuccesses = 0;
+            ui->Show(
+                "First", [&] { ++replacedFailures; }, [&] { ++replacedSuccesses; }, nullptr);
+            Kesh::PopUpsController* first = Window();
+            ASSERT_NE(first, nullptr);
+            if (fadedIn) UntilFadedIn();
+            Show();
+            ASSERT_NE(Window(), nullptr);
+            EXPECT_NE(Window(), first);
+            EXPECT_EQ(Window()->gameObject()->GetComponentInChildren<platform::Text>()->text, "Connecting");
+            EXPECT_TRUE(mask->activeSelf());
+            tp.Frames(2);
+            auto* gui = Kesh::SlotGuiController::Instance();
+            EXPECT_EQ(gui->gameObject()->GetComponentsInChildren<Kesh::PopUpsController>().size(), 1u);
+            if (end == End::Hide) {
+                ui->Hide(0);
+                tp.Frames(3);
+            } else {
+                ASSERT_TRUE(tp.RunUntil([&] { return failures > 0; }, 32));
+                tp.Frames(2);
+            }
+            EXPECT_EQ(successes, end == End::Hide ? 1 : 0);
+            EXPECT_EQ(failures, end == End::TimeOut ? 1 : 0);
+            EXPECT_EQ(notices.size(), end == End::TimeOut ? 1u : 0u);
+            EXPECT_EQ(replacedSuccesses, 0);
+            EXPECT_EQ(replacedFailures, 0);
+            EXPECT_FALSE(mask->activeSelf());
+            EXPECT_FALSE(ui->IsShowing());
+            EXPECT_TRUE(gui->gameObject()->GetComponentsInChildren<Kesh::PopUpsController>().empty());
+            tp.Run(35);  // nothing of the replaced show comes later
+            EXPECT_EQ(replacedSuccesses + replacedFailures, 0);
+            EXPECT_EQ(successes + failures, 1);
+        }
+    }
+}
+
+// The connection hides the overlay when it disconnects and may show it again at once for the next
+// connection: the earlier hide does not end the new show.
+TEST_F(LoadingOverlay, AHideAskedForBeforeAShowDoesNotEndIt) {
+    for (float waitingTime : {0.0f, 1.0f}) {
+        SCOPED_TRACE(waitingTime);
+        successes = failures = 0;
+        ui->Hide(waitingTime);
+        Show();
+        tp.Run(2);
+        EXPECT_TRUE(ui->IsShowing());
+        EXPECT_TRUE(mask->activeSelf());
+        EXPECT_EQ(successes, 0);
+        ui->Hide(0);
+        tp.Frames(3);
+        EXPECT_EQ(successes, 1);
+        EXPECT_FALSE(ui->IsShowing());
+    }
+}
+
+// Without a template the overlay uses a window placed in the scene, shown again at every show.
+TEST_F(LoadingOverlay, AWindowPlacedInTheSceneServesEveryShow) {
+    GameObject* placed = tp->Instantiate(*windowTemplate, ui->gameObject());
+    placed->SetActive(false);
+    ui->LoadGroupPrefab = nullptr;
+    ui->LoadGroup = placed->GetComponent<Kesh::PopUpsController>();
+    for (int show = 0; show < 3; ++show) {
+        SCOPED_TRACE(show);
+        successes = 0;
+        progress.clear();
+        ui->Show(
+            "Connecting " + std::to_string(show), nullptr, [this] { ++successes; },
+            [this](float v) { progress.push_back(v); });
+        EXPECT_TRUE(placed->activeSelf());
+        EXPECT_EQ(Window(), placed->GetComponent<Kesh::PopUpsController>());
+        EXPECT_EQ(placed->GetComponentInChildren<platform::Text>()->text,
+                  "Connecting " + std::to_string(show));
+        UntilFadedIn();
+        tp.Frames(5);
+        EXPECT_TRUE(placed->activeInHierarchy());
+        EXPECT_FALSE(progress.empty());
+        EXPECT_FLOAT_EQ(placed->GetComponentInChildren<Kesh::SimpleSlider>()->value(), progress.back());
+        ui->Hide(0);
+        tp.Frames(3);
+        EXPECT_EQ(successes, 1);
+        EXPECT_FALSE(placed->activeSelf());
+        EXPECT_FALSE(placed->GetComponent<Kesh::PopUpsController>()->IsVisible());
+    }
+}
+
 TEST(LoadingLayer, ShowsTurnsAndHidesTheSpinner) {
     testing_support::TestPlayer tp;
     VORN_LoadingLayer* layer = nullptr;
