@@ -4,7 +4,6 @@
 #include <cmath>
 #include <exception>
 #include <memory>
-#include <vector>
 
 #include "foundation/core/MainThreadCall.h"
 #include "foundation/core/ScriptLocalization.h"
@@ -47,8 +46,7 @@ void LoadingUI::Show(const std::string& prompt, VORN_ActionHelper::Action errorC
         if (LoadGroupPrefab)
             if (Kesh::PopUpsController* group = LoadGroup.get()) group->CloseWindow();
     }
-    for (const platform::RoutineHandle& hide : m_progress.hides) StopCoroutine(hide);
-    m_progress.hides.clear();
+    ++m_progress.shows;
     if (Mask) Mask->SetActive(true);
     m_progress.handle = StartCoroutine(
         Progress(prompt, std::move(errorCallBack), std::move(completeCallBack), std::move(progresUpdate)));
@@ -162,23 +160,25 @@ void LoadingUI::EndOverlay() {
 }
 
 void LoadingUI::Hide(float waitingTime) {
-    RunOnMainThread(*this, [waitingTime](LoadingUI& ui) { ui.StartHide(waitingTime); });
+    // The show it was asked for: a hide from another thread may land after a later show.
+    const unsigned show = m_progress.shows.load();
+    RunOnMainThread(*this, [waitingTime, show](LoadingUI& ui) { ui.StartHide(waitingTime, show); });
 }
 
-void LoadingUI::StartHide(float waitingTime) {
+void LoadingUI::StartHide(float waitingTime, unsigned show) {
     try {
-        std::erase_if(m_progress.hides, [this](const platform::RoutineHandle& h) { return !IsRunning(h); });
-        m_progress.hides.push_back(StartCoroutine(HideRoutine(waitingTime)));
+        StartCoroutine(HideRoutine(waitingTime, show));
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "LoadingUI.Hide");
     }
 }
 
-platform::Routine LoadingUI::HideRoutine(float waitingTime) {
+platform::Routine LoadingUI::HideRoutine(float waitingTime, unsigned show) {
     if (waitingTime <= 0)
         co_await platform::WaitForEndOfFrame{};
     else
         co_await platform::WaitForSecondsRealtime{waitingTime};
+    if (show != m_progress.shows.load()) co_return;  // a later show replaced the one it hid
     try {
         m_isInterrupted = true;
         EndOverlay();

@@ -11,9 +11,9 @@
 //
 // Main thread, except Hide, which may be called from any thread.
 
+#include <atomic>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "foundation/core/VORN_ActionHelper.h"
 #include "platform/runtime/Component.h"
@@ -48,8 +48,8 @@ public:
     bool m_isInterrupted = false;
 
     // Mask on and the progress routine started. A show while another runs replaces it: the
-    // replaced show's callbacks are dropped (never called), its window closes, and hides asked for
-    // before this show are cancelled.
+    // replaced show's callbacks are dropped (never called), its window closes, and a hide asked for
+    // before this show (on any thread) does not end it.
     void Show(const std::string& prompt, VORN_ActionHelper::Action errorCallBack,
               VORN_ActionHelper::Action completeCallBack, VORN_ActionHelper::FloatAction progresUpdate);
     // After the end of the frame (waitingTime <= 0) or waitingTime seconds of real time: mask off,
@@ -69,16 +69,16 @@ private:
     platform::Routine Progress(std::string prompt, VORN_ActionHelper::Action errorCallBack,
                                VORN_ActionHelper::Action completeCallBack,
                                VORN_ActionHelper::FloatAction progresUpdate);
-    platform::Routine HideRoutine(float waitingTime);
-    void StartHide(float waitingTime);
+    platform::Routine HideRoutine(float waitingTime, unsigned show);
+    void StartHide(float waitingTime, unsigned show);
     void AdvanceProgress();
     void ShowFailureNotice();
     void EndOverlay();
 
-    // The running show's routine and the hides not yet landed; a copy of the component has none.
+    // The running show's routine and the number of shows so far; a copy of the component has none.
     struct ProgressSlot {
         platform::RoutineHandle handle;
-        std::vector<platform::RoutineHandle> hides;
+        std::atomic<unsigned> shows{0};
         ProgressSlot() = default;
         ProgressSlot(const ProgressSlot&) {}
         ProgressSlot& operator=(const ProgressSlot&) { return *this; }

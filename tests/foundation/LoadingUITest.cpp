@@ -308,10 +308,22 @@ TEST_F(LoadingOverlay, AShowWhileOneRunsReplacesIt) {
 // The connection hides the overlay when it disconnects and may show it again at once for the next
 // connection: the earlier hide does not end the new show.
 TEST_F(LoadingOverlay, AHideAskedForBeforeAShowDoesNotEndIt) {
-    for (float waitingTime : {0.0f, 1.0f}) {
-        SCOPED_TRACE(waitingTime);
+    struct Case {
+        float waitingTime;
+        bool fromAnotherThread;  // the hide reaches the main thread only after the show
+    };
+    for (const Case& c : {Case{0, false}, Case{1, false}, Case{0, true}, Case{1, true}}) {
+        SCOPED_TRACE(testing::Message() << c.waitingTime << " other thread " << c.fromAnotherThread);
         successes = failures = 0;
-        ui->Hide(waitingTime);
+        if (c.fromAnotherThread) {
+            std::thread worker([&] {
+                platform::PlayerScope scope(*tp);
+                ui->Hide(c.waitingTime);
+            });
+            worker.join();
+        } else {
+            ui->Hide(c.waitingTime);
+        }
         Show();
         tp.Run(2);
         EXPECT_TRUE(ui->IsShowing());
