@@ -58,17 +58,17 @@ void BuildModalLayer(MainSceneParts& parts) {
     // The overlay's window lies above its mask and is shown again at every show.
     platform::GameObject* window = SceneKit::Screen(loadingObj, "LoadingWindow", false);
     SceneKit::Label(window, "Prompt", "");
-    platform::GameObject* barObj = window->CreateChild("ProgressBar");
-    barObj->AddComponent<Kesh::SimpleSlider>()->fillImage = barObj->AddComponent<platform::Image>();
+    platform::GameObject* progressObj = window->CreateChild("ProgressBar");
+    progressObj->AddComponent<Kesh::SimpleSlider>()->fillImage = progressObj->AddComponent<platform::Image>();
     loading->LoadGroup = window->AddComponent<Kesh::ScreenPU>();
 
-    platform::GameObject* snackObj = canvas->CreateChild("SnackBar");
-    snackObj->transform().sizeDelta = {MainScene::kCanvasWidth, kSnackBarHeight};
-    VORN_SnackBar* bar = snackObj->AddComponent<VORN_SnackBar>();
-    bar->messageText = SceneKit::Label(snackObj, "Message", "");
-    bar->button = SceneKit::Button(snackObj, "SnackButton", "");
+    platform::GameObject* barObj = canvas->CreateChild("SnackBar");
+    barObj->transform().sizeDelta = {MainScene::kCanvasWidth, kSnackBarHeight};
+    VORN_SnackBar* bar = barObj->AddComponent<VORN_SnackBar>();
+    bar->messageText = SceneKit::Label(barObj, "Message", "");
+    bar->button = SceneKit::Button(barObj, "SnackButton", "");
     bar->buttonText = SceneKit::Label(bar->button->gameObject(), "Caption", "");
-    snackObj->SetActive(false);
+    barObj->SetActive(false);
 
     platform::GameObject* maskObj = SceneKit::Screen(canvas, "Mask", false);
     MaskUI* mask = maskObj->AddComponent<MaskUI>();
