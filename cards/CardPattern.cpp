@@ -443,12 +443,15 @@ inline void EvaluateFive(std::span<const int32_t> values, CardPatternEval& out) 
     bool maybeStraight;
     if (jokers == 0) {
         const int top = out.WorkRank(4);
-        maybeStraight =
-            (e == 0) & ((top - out.WorkRank(0) <= 4) | ((top == CR_ACE) & (out.WorkRank(3) <= CR_FIVE)));
+        // ints, so that the '|' stays a plain bitwise or
+        const int span = top - out.WorkRank(0) <= 4;
+        const int wheel = (top == CR_ACE) & (out.WorkRank(3) <= CR_FIVE);
+        maybeStraight = (e == 0) & (span | wheel);
     } else if (jokers == 1) {
         const int top = out.WorkRank(3);
-        maybeStraight = ((e & 7u) == 0) &
-                        ((top - out.WorkRank(0) <= 4) | ((top == CR_ACE) & (out.WorkRank(2) <= CR_FIVE)));
+        const int span = top - out.WorkRank(0) <= 4;
+        const int wheel = (top == CR_ACE) & (out.WorkRank(2) <= CR_FIVE);
+        maybeStraight = ((e & 7u) == 0) & (span | wheel);
     } else {
         const int nn = 5 - jokers;
         const int top = out.WorkRank(nn > 0 ? nn - 1 : 0);

@@ -25,6 +25,15 @@ if(VORN_SANITIZE)
                                                 -fno-omit-frame-pointer)
   target_link_options(vorn_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(VORN_FUZZ)
+  # Every library is instrumented for coverage; only the fuzz targets link libFuzzer's main. clang 14
+  # cannot emit the function-type check's prologue data next to the coverage counters of inline
+  # functions ("Cannot represent a difference across sections"), so that one check is left out.
+  target_compile_options(vorn_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                                -fno-sanitize=function -fno-sanitize-recover=undefined
+                                                -fno-omit-frame-pointer)
+  target_link_options(vorn_options INTERFACE -fsanitize=address,undefined)
+endif()
 if(VORN_TSAN)
   target_compile_options(vorn_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(vorn_options INTERFACE -fsanitize=thread)

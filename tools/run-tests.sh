@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything twice, with AddressSanitizer and UndefinedBehaviorSanitizer
-# and with ThreadSanitizer, and runs every test in both builds.
+# and with ThreadSanitizer, and runs every test in both builds; then builds the fuzz targets with clang
+# and runs each for a few seconds (tools/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -25,3 +26,6 @@ cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_TS
 cmake --build "$tsan_build" -j"$jobs"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp" \
   ctest --test-dir "$tsan_build" --output-on-failure -j"$(nproc)"
+
+# Each reader of outside input under libFuzzer for 10 seconds, all at once.
+VORN_FUZZ_JOBS="$jobs" bash tools/fuzz.sh 10

@@ -4,11 +4,16 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
-// GCC 12 reports a false maybe-uninitialized inside <regex> when built with sanitizers.
+// GCC 12 reports a false maybe-uninitialized inside <regex> when built with sanitizers (clang has no
+// such warning).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #include <unordered_map>
 
 #include <openssl/evp.h>

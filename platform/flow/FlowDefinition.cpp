@@ -55,7 +55,9 @@ public:
 
     void OnlyKeys(const Json& obj, const std::string& item,
                   std::initializer_list<const char*> allowed) const {
-        for (const auto& [key, value] : obj.items()) {
+        // A named key, not a structured binding: clang 14 cannot capture a binding in a lambda.
+        for (const auto& entry : obj.items()) {
+            const auto& key = entry.key();
             if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }))
                 Fail(item, "unknown key " + Quote(key));
         }
