@@ -11,8 +11,10 @@
 // Volume. The stored music value ("music_on") defaults to 0 and no screen ever changes it, so a
 // player that took its volume only from there would stay muted for good. The volume therefore
 // follows the user's music switch ("play_game_music", the settings screen's music toggle): 1 when
-// it is on, 0 when off, set when the player starts and again whenever the switch changes. The
-// preferences store still sets the volume when it writes the music value.
+// it is on, 0 when off, set when the player starts, again whenever the switch changes and again
+// after every scene load (the new scene's preferences store writes the stored value as it loads,
+// which would otherwise mute the surviving player). The preferences store still sets the volume
+// when it writes the music value.
 
 const std::array<std::string, 14> VORN_BackgroundMusic::bgmFiles = {
     "bgm_main", "bgm_main", "bgm_main", "bgm_main", "bgm_main", "bgm_main", "bgm_main",
@@ -49,14 +51,17 @@ void VORN_BackgroundMusic::Awake() {
 void VORN_BackgroundMusic::Start() {
     if (!m_registered) return;
     m_switchOn = MusicOn();
+    m_sceneLoads = player().SceneLoads();
     SetVolume(m_switchOn ? 1.0f : 0.0f);
 }
 
 void VORN_BackgroundMusic::Update() {
     if (!m_registered) return;
     const bool on = MusicOn();
-    if (on == m_switchOn) return;
+    const int64_t loads = player().SceneLoads();
+    if (on == m_switchOn && loads == m_sceneLoads) return;
     m_switchOn = on;
+    m_sceneLoads = loads;
     SetVolume(on ? 1.0f : 0.0f);
 }
 

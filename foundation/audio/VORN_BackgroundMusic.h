@@ -1,8 +1,9 @@
 #pragma once
 // The background-music player: plays one piece of music per situation on the audio source of its
 // own object. The first player of a Player survives every scene change; a later one destroys its
-// own object as it loads. Its volume follows the user's music switch (see VORN_BackgroundMusic.cpp)
-// and the stored music value whenever the preferences store sets it. Main thread only.
+// own object as it loads. Its volume follows the user's music switch (see VORN_BackgroundMusic.cpp),
+// also after every scene load, and the stored music value whenever the preferences store sets it. Main thread
+// only.
 
 #include <array>
 #include <cstdint>
@@ -82,5 +83,6 @@ private:
 
     bool m_registered = false;
     bool m_switchOn = false;
+    int64_t m_sceneLoads = 0;  // the scene loads seen when the volume was last applied
     platform::RoutineHandle m_fade;
 };

@@ -22,6 +22,7 @@
 #include "lobby/VORN_AdController.h"
 #include "lobby/VORN_DailyRewardController.h"
 #include "platform/runtime/GameObject.h"
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
 
 namespace {
@@ -123,7 +124,9 @@ void GameManager::ShowLobby(bool isShow, bool resetUserProfileUI, bool refreshUs
     if (resetUserProfileUI && profile) profile->Reset();
     if (refreshUserProfileUI) {
         if (profile) profile->Refresh();
-        if (AccountService) AccountService->OnEnterLobby();
+        // The lobby is entered only by a signed-in user: after a sign-out there is no one whose
+        // logged table results could be credited.
+        if (AccountService && AccountService->CurrentAccount().signedIn) AccountService->OnEnterLobby();
     }
 }
 
@@ -260,22 +263,27 @@ void GameManager::FinishLogin(bool isSuccess) {
 
 void GameManager::LogoutLobby() {
     if (!AccountService) {
-        FinishLogout();
+        FinishLogout(true);
         return;
     }
     try {
-        AccountService->Logout([self = m_self](bool) {
-            Loom::QueueOnMainThread([self] {
-                if (GameManager* gm = self.get()) gm->FinishLogout();
+        AccountService->Logout([self = m_self](bool isSuccess) {
+            Loom::QueueOnMainThread([self, isSuccess] {
+                if (GameManager* gm = self.get()) gm->FinishLogout(isSuccess);
             });
         });
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "LogoutLobby");
-        FinishLogout();
+        FinishLogout(false);
     }
 }
 
-void GameManager::FinishLogout() {
+void GameManager::FinishLogout(bool isSuccess) {
+    // A failed sign-out still ends on the landing screen: the sign-in controller clears the user
+    // record whatever the backend said, so the lobby must not stay up for a user who is gone. The
+    // failure is logged rather than passed over, and the lobby is not entered again (ShowLobby
+    // enters it only for a signed-in user).
+    if (!isSuccess) player().Log().LogWarning("LogoutLobby: the sign-out reported a failure");
     // The table connection is dropped here once the table rooms exist.
     ShowLogin(true);
     ShowLobby(false, true, true, true);

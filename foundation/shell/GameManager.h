@@ -132,7 +132,8 @@ public:
     // Mask up, sign in through the account service; on success the landing screen goes and the
     // lobby comes (all four flags); in every case the mask comes down.
     void LoginLobby(AUTH_ACCOUNT_TYPE type);
-    // Signs out; then the landing screen, the lobby hidden (reset, refresh, music).
+    // Signs out; then, whatever the outcome (a failure is logged), the landing screen and the lobby
+    // hidden (reset, refresh, music).
     void LogoutLobby();
     // The delete-account confirmation; a choice passes its option, a cancel DELETE_ACCOUNT_CANCEL.
     void GetDeleteAccountChoice(DeleteAccountChoiceAction finishAction);
@@ -185,7 +186,7 @@ private:
     // Runs `work` on the main thread if this shell still exists then.
     void OnMainThread(std::function<void(GameManager&)> work);
     void FinishLogin(bool isSuccess);
-    void FinishLogout();
+    void FinishLogout(bool isSuccess);
     void FinishDeleteAccount(bool wasGuest);
     static void ShowBusyNotice();
 

@@ -23,5 +23,7 @@ void CameraPropertyOverrider::UpdateCameraProperty() {
     const float sx = area.x / W, sy = area.y / H, sw = area.width / W, sh = area.height / H;
     const ViewportRect base = useFullSize ? ViewportRect{} : viewport;
     if (sw <= 0 || sh <= 0 || base.width <= 0 || base.height <= 0) return;
-    viewport = {sx + base.x / sw, sy + base.y / sh, sw / base.width, sh / base.height};
+    // The safe area's place inside the base rectangle, so the viewport stays inside the base (and the
+    // unit square): a camera on the right half of the screen keeps to the right half of the safe area.
+    viewport = {base.x + sx * base.width, base.y + sy * base.height, sw * base.width, sh * base.height};
 }

@@ -23,7 +23,7 @@ public:
     Kesh::Camera* myCamera = nullptr;  // the camera on the same object, looked up on first use
     ViewportRect viewport;
 
-    // With isSafeAreaCamera: (sx + bx / sw, sy + by / sh, sw / bw, sh / bh), where s is the safe area
+    // With isSafeAreaCamera: (bx + sx * bw, by + sy * bh, sw * bw, sh * bh), where s is the safe area
     // over the screen size and b the full viewport (useFullSize) or the current one. Otherwise the
     // full viewport with useFullSize, else unchanged. A zero screen, safe area or base leaves it.
     void UpdateCameraProperty();

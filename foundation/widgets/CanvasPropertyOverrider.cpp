@@ -1,5 +1,6 @@
 #include "foundation/widgets/CanvasPropertyOverrider.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "foundation/core/VORN_FormatHelper.h"
@@ -16,7 +17,9 @@ void CanvasPropertyOverrider::UpdateCanvasProperty(int rootSortingOrder) {
             rightInset = area.x;
             leftInset = 0;
         }
-        const float topInset = area.y;
+        // The safe area's y is its bottom edge; the top inset is the strip above its top edge.
+        const float screenHeight = static_cast<float>(player().System().ScreenHeight());
+        const float topInset = std::max(0.0f, screenHeight - (area.y + area.height));
         const float bottomInset = isSkipBottomBorder ? 0 : area.y;
         platform::RectTransform& rect = transform();
         RectTransformExtensions::SetOffsetMin(rect, {isSkipLeftBorder ? 0 : leftInset, bottomInset});

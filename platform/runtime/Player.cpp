@@ -350,6 +350,7 @@ void Player::ApplySceneLoad(const std::string& name, SceneBuilder builder) {
     for (auto& w : old)
         if (GameObject* o = w.get()) DestroyTree(o);
     m_sceneName = name;
+    ++m_sceneLoads;
     ++m_building;
     try {
         if (builder) builder(*this);

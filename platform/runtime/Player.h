@@ -183,6 +183,8 @@ public:
     // A registered scene; throws std::invalid_argument for an unknown name.
     void LoadScene(const std::string& name);
     const std::string& SceneName() const { return m_sceneName; }
+    // How many scene loads have been applied (objects that survive loads can notice a new scene).
+    int64_t SceneLoads() const { return m_sceneLoads; }
     bool BuildingScene() const { return m_building > 0; }
 
     // The root objects in scene order.
@@ -302,6 +304,7 @@ private:
     bool m_paused = false, m_quitRequested = false;
     // scene
     std::string m_sceneName;
+    int64_t m_sceneLoads = 0;
     std::vector<std::unique_ptr<GameObject>> m_roots;
     std::vector<std::unique_ptr<GameObject>> m_templates;
     std::unordered_map<std::string, SceneBuilder> m_sceneBuilders;

@@ -204,6 +204,10 @@ void ScrollRect::SetNormalizedPosition(Vector2 p) {
     onValueChanged.Invoke(p);
 }
 
+void Canvas::RemapReferences(const CloneMap& map) {
+    worldCamera = Weak<Component>(map.Remap(worldCamera.get()));
+}
+
 void ScrollRect::RemapReferences(const CloneMap& map) {
     onValueChanged.RemapReferences(map);
     content = map.Remap(content);

@@ -379,6 +379,10 @@ class Canvas : public Cloneable<Canvas> {
 public:
     int sortingOrder = 0;
     bool overrideSorting = false;
+    // The camera the canvas is drawn for (a camera component of whatever kind the scene uses); null
+    // for a canvas drawn over the screen, and again once that camera is destroyed.
+    Weak<Component> worldCamera;
+    void RemapReferences(const CloneMap& map) override;
     std::string TypeName() const override { return "Canvas"; }
 };
 

@@ -8,6 +8,7 @@
 
 #include "foundation/core/ScriptLocalization.h"
 #include "foundation/core/VORN_ConfigController.h"
+#include "platform/runtime/Log.h"
 #include "tests/support/AppFixture.h"
 
 namespace {
@@ -62,6 +63,41 @@ TEST(Account, SignOutShowsTheLandingScreenAndHidesTheLobby) {
     EXPECT_FALSE(app.shell->LobbyMusic->isPlaying());
 }
 
+// Whatever the sign-out reports, the user record is gone: the landing screen comes, the lobby goes,
+// and the lobby is not entered for the signed-out user. A failure is logged, not passed over. The
+// answer comes on a worker, as the cloud's does.
+TEST(Account, SignOutEndsOnTheLandingScreenWithoutEnteringTheLobby) {
+    for (const bool isSuccess : {true, false}) {
+        SCOPED_TRACE(isSuccess ? "sign-out succeeded" : "sign-out failed");
+        App app;
+        app.EnterLobby();
+        ASSERT_EQ(app.account.Count("OnEnterLobby"), 1);
+        app.account.answerAtOnce = false;
+        app.account.logoutResult = isSuccess;
+        app.shell->LogoutLobby();
+        ASSERT_EQ(app.account.held.size(), 1u);
+        app.account.AnswerFromWorker(app.player(), isSuccess);
+        app.Frames(1);
+        EXPECT_EQ(app.ShownScreens(), Screens{"LoginUI"});
+        EXPECT_FALSE(app.shell->LobbyMusic->isPlaying());
+        EXPECT_EQ(app.account.Count("OnEnterLobby"), 1);  // only the sign-in's
+        EXPECT_EQ(app.player().Log().Contains("sign-out reported a failure"), !isSuccess);
+    }
+}
+
+// Showing the lobby with a refresh enters it only for a signed-in user.
+TEST(Account, TheLobbyIsEnteredOnlyByASignedInUser) {
+    App app;
+    app.EnterLobby();
+    const int entered = app.account.Count("OnEnterLobby");
+    app.shell->ShowLobby(true, false, true, true);
+    EXPECT_EQ(app.account.Count("OnEnterLobby"), entered + 1);
+    app.account.account.signedIn = false;
+    app.shell->ShowLobby(true, false, true, true);
+    app.shell->ShowLobby(false, true, true, true);
+    EXPECT_EQ(app.account.Count("OnEnterLobby"), entered + 1);
+}
+
 TEST(Account, DeletingAGuestAccountClearsTheStoredGuestAndSignsOut) {
     App app;
     VORN_ConfigController* config = VORN_ConfigController::Instance();
@@ -74,8 +110,7 @@ TEST(Account, DeletingAGuestAccountClearsTheStoredGuestAndSignsOut) {
     app.Frames(1);
     EXPECT_EQ(app.account.calls,
               (std::vector<std::string>{"Login 1", "OnEnterLobby", "DeleteWebAccount uid-1 12345",
-                                        "DeleteSignInAccount", "DeleteUserRecords uid-1", "Logout",
-                                        "OnEnterLobby"}));
+                                        "DeleteSignInAccount", "DeleteUserRecords uid-1", "Logout"}));
     EXPECT_EQ(config->GuestId, "");
     EXPECT_EQ(config->GuestNickname, "");
     EXPECT_EQ(app.ShownScreens(), Screens{"LoginUI"});

@@ -69,11 +69,13 @@ TEST(RectTransformExtensions, EachEdgeMovesAloneAndTheOppositeEdgeStays) {
     ExpectVec(E::OffsetMax(rt), {100, 0}, "pivot max");
 }
 
-// A plugin form whose safe area leaves a notch band of 80 pixels at the side and 40 at the bottom.
+// A plugin form whose safe area (by default) leaves a notch band of 80 pixels at the side and 40 at
+// the bottom and the top.
 class NotchedPlugin : public Vorn::Plugins::Alert_Base {
 public:
     using Alert_Base::Alert_Base;
-    platform::PixelRect GetSareArea() override { return {80, 40, 1760, 1000}; }
+    platform::PixelRect area{80, 40, 1760, 1000};
+    platform::PixelRect GetSareArea() override { return area; }
 };
 
 class SafeArea : public ::testing::Test {
@@ -82,13 +84,16 @@ protected:
     SafeAreaController* controller = nullptr;
     CanvasPropertyOverrider* canvas = nullptr;
     CanvasPropertyOverrider* plain = nullptr;
+    platform::PixelRect safeArea{80, 40, 1760, 1000};  // on a 1920 x 1080 screen
 
     void Load(int timing, SafeAreaMethodType type = SafeAreaMethodType::CanvasBased) {
         tp->System().SetScreenSize(1920, 1080);
         tp->System().SetOrientation(DeviceOrientation::LandscapeLeft);
         tp.Load([&](Player& p) {
             auto* native = p.CreateObject("NativePlug")->AddComponent<VORN_NativePlugController>();
-            native->plugin = std::make_unique<NotchedPlugin>(p, "NativePlug");
+            auto plugin = std::make_unique<NotchedPlugin>(p, "NativePlug");
+            plugin->area = safeArea;
+            native->plugin = std::move(plugin);
             GameObject* root = p.CreateObject("Root");
             root->AddComponent<platform::Canvas>()->sortingOrder = 10;
             controller = root->AddComponent<SafeAreaController>();
@@ -156,6 +161,57 @@ TEST_F(SafeArea, CamerasTakeTheSafeAreaAsTheirViewport) {
     EXPECT_NEAR(camera->viewport.width, 1760.0f / 1920, 1e-6f);
     EXPECT_NEAR(camera->viewport.height, 1000.0f / 1080, 1e-6f);
     EXPECT_EQ(fixed->viewport, ViewportRect{});
+}
+
+// The safe area's y is its bottom edge: the top inset is the strip above it, not y again.
+TEST_F(SafeArea, CanvasTopInsetIsTheStripAboveTheSafeArea) {
+    safeArea = {80, 30, 1760, 1000};  // 30 pixels below, 50 above
+    Load(static_cast<int>(AreaUpdateTiming::Awake));
+    ExpectVec(Min(), {80, 30}, "min");
+    ExpectVec(Max(), {0, -50}, "max");
+}
+
+// The viewport is the safe area placed inside the base rectangle: it never leaves the unit square.
+TEST_F(SafeArea, CameraViewportIsTheSafeAreaInsideItsOwnViewport) {
+    struct Case {
+        const char* name;
+        platform::PixelRect area;
+        bool useFullSize;
+        ViewportRect start, expected;
+    };
+    const Case cases[] = {
+        {"full screen, right half", {0, 0, 1920, 1080}, false, {0.5f, 0, 0.5f, 1}, {0.5f, 0, 0.5f, 1}},
+        {"notched, right half",
+         {80, 30, 1760, 1000},
+         false,
+         {0.5f, 0, 0.5f, 1},
+         {0.5f + 0.5f * 80 / 1920, 30.0f / 1080, 0.5f * 1760 / 1920, 1000.0f / 1080}},
+        {"notched, bottom-left quarter",
+         {80, 30, 1760, 1000},
+         false,
+         {0, 0, 0.5f, 0.5f},
+         {0.5f * 80 / 1920, 0.5f * 30 / 1080, 0.5f * 1760 / 1920, 0.5f * 1000 / 1080}},
+        {"notched, full size",
+         {80, 30, 1760, 1000},
+         true,
+         {0.5f, 0, 0.5f, 1},
+         {80.0f / 1920, 30.0f / 1080, 1760.0f / 1920, 1000.0f / 1080}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        safeArea = c.area;
+        Load(static_cast<int>(AreaUpdateTiming::Start), SafeAreaMethodType::CameraBased);
+        auto* camera = tp->CreateObject("Camera")->AddComponent<CameraPropertyOverrider>();
+        camera->useFullSize = c.useFullSize;
+        camera->viewport = c.start;
+        tp.Frames(1);
+        EXPECT_NEAR(camera->viewport.x, c.expected.x, 1e-6f);
+        EXPECT_NEAR(camera->viewport.y, c.expected.y, 1e-6f);
+        EXPECT_NEAR(camera->viewport.width, c.expected.width, 1e-6f);
+        EXPECT_NEAR(camera->viewport.height, c.expected.height, 1e-6f);
+        EXPECT_LE(camera->viewport.x + camera->viewport.width, 1.0f + 1e-6f);
+        EXPECT_LE(camera->viewport.y + camera->viewport.height, 1.0f + 1e-6f);
+    }
 }
 
 TEST(LayoutFitters, RatioScaleFitterScalesByTheSmallerRatio) {

@@ -14,6 +14,7 @@
 #include "foundation/core/VORN_ConfigController.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/Preferences.h"
 #include "tests/support/StrictMode.h"
 #include "tests/support/TestPlayer.h"
 
@@ -175,6 +176,32 @@ TEST_F(SoundTest, PausingTheMusicSparesTheEffects) {
     VORN_BackgroundMusic::PauseBGM();
     sounds->PlayClick();
     EXPECT_TRUE(sounds->audioSource->isPlaying());
+}
+
+// Each later scene has its own preferences store, which writes the stored music value (0 on a
+// fresh install) into the surviving player as it loads; the volume must still follow the switch.
+TEST_F(SoundTest, TheMusicFollowsTheSwitchAfterEverySceneLoad) {
+    for (const bool switchOn : {true, false}) {
+        SCOPED_TRACE(switchOn ? "switch on" : "switch off");
+        tp->Prefs().SetInt(VORN_ConfigController::PREF_KEY_PLAY_GAME_MUSIC, switchOn ? 1 : 0);
+        for (int load = 1; load <= 3; ++load) {
+            SCOPED_TRACE("load " + std::to_string(load));
+            tp.Load(
+                [](Player& p) {
+                    p.CreateObject("Loom")->AddComponent<Loom>();
+                    p.CreateObject("Config")->AddComponent<VORN_ConfigController>();
+                    p.CreateObject("Music2")->AddComponent<VORN_BackgroundMusic>();
+                },
+                "scene" + std::to_string(load));
+            ASSERT_EQ(VORN_BackgroundMusic::Instance(), music);
+            tp.Frames(1);
+            music->PlaySituation(BGM_Situation::HOME, true);
+            tp.Frames(1);
+            EXPECT_FLOAT_EQ(music->volume(), switchOn ? 1.0f : 0.0f);
+            EXPECT_EQ(music->m_audioSource->mute(), !switchOn);
+            EXPECT_EQ(MusicSource().isPlaying(), switchOn);
+        }
+    }
 }
 
 TEST_F(SoundTest, TheFirstMusicPlayerSurvivesSceneChanges) {

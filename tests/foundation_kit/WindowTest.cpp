@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "foundation/kit/CanvasSetCam.h"
+#include "foundation/kit/Collider2D.h"
 #include "foundation/kit/GuiFader_v2.h"
 #include "foundation/kit/SceneLoader.h"
 #include "foundation/kit/SlotGuiController.h"
@@ -340,6 +342,65 @@ TEST_F(KitSceneLoader, LoadsWithoutAnyWindowAndIgnoresABadIndex) {
     loader->LoadScene(1);
     ASSERT_TRUE(tp.RunUntil([&] { return tp->SceneName() == "next"; }, 10));
     EXPECT_EQ(SceneLoader::GetCurrentSceneName(), "next");
+}
+
+}  // namespace
+
+namespace {
+
+// The controller's canvas takes the camera when the scene starts, only when the camera, the
+// controller and its canvas all exist.
+TEST(KitCanvasSetCam, TheControllersCanvasTakesTheCamera) {
+    struct Case {
+        const char* name;
+        bool withCamera, withController, withCanvas, expectSet;
+    };
+    const Case cases[] = {
+        {"all there", true, true, true, true},
+        {"no camera", false, true, true, false},
+        {"no controller", true, false, false, false},
+        {"controller without a canvas", true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TestPlayer tp;
+        platform::Canvas* canvas = nullptr;
+        Camera* camera = nullptr;
+        CanvasSetCam* setter = nullptr;
+        tp.Load([&](Player& p) {
+            if (c.withController) {
+                GameObject* g = p.CreateObject("Gui");
+                g->AddComponent<SlotGuiController>();
+                if (c.withCanvas) canvas = g->AddComponent<platform::Canvas>();
+            }
+            if (c.withCamera) camera = p.CreateObject("Camera")->AddComponent<Camera>();
+            setter = p.CreateObject("SetCam")->AddComponent<CanvasSetCam>();
+            setter->cam = camera;
+        });
+        tp.Frames(1);
+        EXPECT_EQ(setter->result, c.expectSet);
+        EXPECT_EQ(tp->Log().Contains("Camera set complete"), c.expectSet);
+        if (canvas) {
+            EXPECT_EQ(canvas->worldCamera.get(), c.expectSet ? camera : nullptr);
+        }
+    }
+}
+
+TEST(KitCanvasSetCam, ADestroyedCameraLeavesTheCanvasWithout) {
+    testing_support::TestPlayer tp;
+    platform::Canvas* canvas = nullptr;
+    Camera* camera = nullptr;
+    tp.Load([&](Player& p) {
+        GameObject* g = p.CreateObject("Gui");
+        g->AddComponent<SlotGuiController>();
+        canvas = g->AddComponent<platform::Canvas>();
+        camera = p.CreateObject("Camera")->AddComponent<Camera>();
+        p.CreateObject("SetCam")->AddComponent<CanvasSetCam>()->cam = camera;
+    });
+    tp.Frames(1);
+    ASSERT_EQ(canvas->worldCamera.get(), camera);
+    tp->DestroyImmediate(camera->gameObject());
+    EXPECT_EQ(canvas->worldCamera.get(), nullptr);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ public:
     // How a request is answered: at once with `result`, or held until Answer().
     bool answerAtOnce = true;
     bool result = true;
+    bool logoutResult = true;  // what a sign-out reports (the user is signed out either way)
     // Deletion steps that fail (1 web service, 2 sign-in account, 3 records); 0: none.
     int failingDeletionStep = 0;
     AccountInfo account{true, "uid-1", 12345, AUTH_ACCOUNT_TYPE::GUEST};
@@ -42,11 +43,18 @@ public:
 
     void Login(AUTH_ACCOUNT_TYPE type, Completion done) override {
         Called("Login " + std::to_string(static_cast<int>(type)));
-        Reply(std::move(done), result);
+        Reply(
+            [this, done = std::move(done)](bool isSuccess) {
+                if (isSuccess) account.signedIn = true;
+                done(isSuccess);
+            },
+            result);
     }
+    // As the sign-in controller does, the user record is cleared also when the sign-out fails.
     void Logout(Completion done) override {
         Called("Logout");
-        Reply(std::move(done), true);
+        account.signedIn = false;
+        Reply(std::move(done), logoutResult);
     }
     void OnEnterLobby() override { Called("OnEnterLobby"); }
     AccountInfo CurrentAccount() const override { return account; }
