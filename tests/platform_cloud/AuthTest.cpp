@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -324,23 +325,69 @@ TEST_F(AuthTest, StateEventsSessionsAndSignOutDuringSignIn) {
 namespace cloudtest {
 namespace {
 
-TEST(BackendSettings, TokenKeyComesFromTheSettingsFile) {
+bool SignsIn(Backend& b, const std::string& token) {
+    Client c(b);
+    std::promise<Outcome> p;
+    c.auth().SignInWithCustomToken(token, [&](const Outcome& r, const SignInResult&) { p.set_value(r); });
+    return Await(p.get_future()).Ok();
+}
+
+// Without a key in the options or the settings file, a data folder makes its own key at the first
+// start, owner-only, and keeps it: a token minted before a restart still signs in after it, and
+// another folder's key is another key.
+TEST(BackendSettings, TokenKeyIsMadeOnceInTheDataFolder) {
     TempFolder dir;
     BackendOptions o;
     o.dataDir = dir.Path() / "data";
     o.passwordIterations = 1000;
-    Backend fromRepo(o);  // assets/config/services.json of the source tree
-    Client c(fromRepo);
-    std::promise<Outcome> p;
-    c.auth().SignInWithCustomToken(*fromRepo.MintCustomToken("u1"),
-                                   [&](const Outcome& r, const SignInResult&) { p.set_value(r); });
-    EXPECT_TRUE(Await(p.get_future()).Ok());
+    const auto keyFile = o.dataDir / kTokenKeyFileName;
+    std::string token;
+    {
+        Backend first(o);  // assets/config/services.json of the source tree: it holds no key
+        ASSERT_TRUE(std::filesystem::exists(keyFile));
+        EXPECT_EQ(std::filesystem::status(keyFile).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        token = *first.MintCustomToken("u1");
+        EXPECT_TRUE(SignsIn(first, token));
+    }
+    std::ifstream in(keyFile);
+    std::string key((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(key.size(), 65u);  // 32 bytes in hex and a line end
+    EXPECT_EQ(LoadTokenKey(o) + "\n", key);
+    Backend again(o);
+    EXPECT_TRUE(SignsIn(again, token));
+    BackendOptions elsewhere = o;
+    elsewhere.dataDir = dir.Path() / "other";
+    Backend other(elsewhere);
+    EXPECT_FALSE(SignsIn(other, token));
+    EXPECT_NE(LoadTokenKey(elsewhere), LoadTokenKey(o));
 
-    for (const char* text : {"{}", R"({"cloud":{"token_key":"abc"}})", "not json"}) {
-        std::ofstream(dir.Path() / "services.json") << text;
-        BackendOptions bad = o;
-        bad.servicesConfig = dir.Path() / "services.json";
-        EXPECT_THROW(Backend b(bad), std::runtime_error) << text;
+    // A key given in the options makes no key file.
+    TempFolder fixed;
+    Backend withKey(TestBackendOptions(fixed.Path()));
+    EXPECT_FALSE(std::filesystem::exists(fixed.Path() / kTokenKeyFileName));
+
+    // A key file that is not a key stops the start rather than being replaced.
+    std::ofstream(keyFile, std::ios::trunc) << "abc\n";
+    EXPECT_THROW(Backend b(o), std::runtime_error);
+}
+
+TEST(BackendSettings, TokenKeyOfTheSettingsFileIsUsedWhenGiven) {
+    TempFolder dir;
+    BackendOptions o;
+    o.dataDir = dir.Path() / "data";
+    o.passwordIterations = 1000;
+    o.servicesConfig = dir.Path() / "services.json";
+    std::ofstream(o.servicesConfig) << R"({"cloud":{"token_key":")" << kTestKey << R"("}})";
+    Backend fromFile(o);
+    Backend fixed(TestBackendOptions(dir.Path() / "fixed"));
+    EXPECT_TRUE(SignsIn(fromFile, *fixed.MintCustomToken("u1")));
+    EXPECT_FALSE(std::filesystem::exists(o.dataDir / kTokenKeyFileName));
+
+    for (const char* text :
+         {R"({"cloud":{"token_key":"abc"}})", R"({"cloud":{"token_key":7}})", "not json", "[]"}) {
+        std::ofstream(o.servicesConfig, std::ios::trunc) << text;
+        EXPECT_THROW(Backend b(o), std::runtime_error) << text;
     }
     BackendOptions missing = o;
     missing.servicesConfig = dir.Path() / "none.json";

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -65,10 +66,13 @@ TEST_F(SharedFileTest, AnotherProcessOnTheSameFolderSharesTheData) {
 }
 
 // Two processes that start on a fresh folder at once both open it: the switch to the shared journal
-// waits for the other one instead of failing with "database is locked".
+// waits for the other one instead of failing with "database is locked", and both take the one token key
+// that the first of them made.
 TEST_F(SharedFileTest, TwoProcessesOpeningAFreshFolderAtOnceBothOpen) {
     for (int round = 0; round < 20; ++round) {
         std::filesystem::path dir = m_dir.Path() / ("fresh" + std::to_string(round));
+        BackendOptions o = Options(dir);
+        o.tokenKeyHex.clear();  // the folder's own key
         int go[2];
         ASSERT_EQ(pipe(go), 0);
         std::vector<pid_t> children;
@@ -80,7 +84,8 @@ TEST_F(SharedFileTest, TwoProcessesOpeningAFreshFolderAtOnceBothOpen) {
                 char c;
                 int rc = read(go[0], &c, 1) == 0 ? 0 : 1;  // released when the parent closes its end
                 try {
-                    Backend b(Options(dir));
+                    Backend b(o);
+                    std::ofstream(dir / ("token" + std::to_string(i))) << *b.MintCustomToken("u1");
                 } catch (...) {
                     rc = 2;
                 }
@@ -94,7 +99,17 @@ TEST_F(SharedFileTest, TwoProcessesOpeningAFreshFolderAtOnceBothOpen) {
             int status = 0;
             ASSERT_EQ(waitpid(pid, &status, 0), pid);
             ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(WEXITSTATUS(status), 0) << "round " << round;
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "round " << round;
+        }
+        Backend b(o);
+        Client c(b);
+        for (int i = 0; i < 2; ++i) {
+            std::string token;
+            std::ifstream(dir / ("token" + std::to_string(i))) >> token;
+            std::promise<Outcome> p;
+            c.auth().SignInWithCustomToken(token,
+                                           [&](const Outcome& r, const SignInResult&) { p.set_value(r); });
+            EXPECT_TRUE(Await(p.get_future()).Ok()) << "round " << round << ", process " << i;
         }
     }
 }
