@@ -106,11 +106,18 @@ std::optional<std::string> Backend::MintCustomToken(const std::string& uid,
                                                     const platform::Table& claims) const {
     if (!detail::IsSafeId(uid)) return std::nullopt;
     int64_t now = m_core->NowMs();
+    int64_t serial;
+    {
+        std::lock_guard lock(m_core->adminMutex);
+        serial = detail::CurrentSerial(*m_core->admin);
+    }
+    // "ser": the auth serial at minting; a deletion of the account after it revokes the token.
     Json payload = {{"typ", "custom"},
                     {"uid", uid},
                     {"claims", platform::ToJson(claims)},
                     {"iat", now},
-                    {"exp", now + detail::kTokenLifetimeMs}};
+                    {"exp", now + detail::kTokenLifetimeMs},
+                    {"ser", serial}};
     try {
         return m_core->signer->Sign(payload);
     } catch (const nlohmann::json::exception&) {

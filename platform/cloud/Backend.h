@@ -26,10 +26,11 @@
 // is made with a good file. Auth requests are not governed by the rules and go on working.
 //
 // Tokens: MintCustomToken(uid, claims) gives a token that signs in as uid (creating the account at its
-// first use) for one hour. A token is refused when forged, malformed, expired, or issued at or before
-// the deletion of that uid's account. MintProviderToken(provider, subject, profile) gives the ID token
-// (Google) or access token (Facebook) of a person at that provider, valid for one hour; signing in with it
-// finds or creates the account linked to (provider, subject), and the sign-in result carries `profile`.
+// first use) for one hour. A token is refused when forged, malformed, expired, or minted before the
+// deletion of that uid's account (told by a counter in the file that never goes back, not by the clock).
+// MintProviderToken(provider, subject, profile) gives the ID token (Google) or access token (Facebook) of a
+// person at that provider, valid for one hour; signing in with it finds or creates the account linked to
+// (provider, subject), and the sign-in result carries `profile`.
 //
 // Passwords are stored only as PBKDF2-HMAC-SHA256 hashes with a random 16-byte salt per account, with
 // passwordIterations rounds (100000 by default; tests set a low count). A hash made with fewer rounds than

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/cloud/SqliteDb.h"
 #include "tests/support/CloudFixture.h"
 
 namespace cloudtest {
@@ -135,6 +136,72 @@ TEST_F(AuthTest, DeletedUserIsRefusedEverywhere) {
     // The session another device kept for the deleted account is not restored at its next start.
     watch.reset();
     EXPECT_FALSE(NewClient("watch")->auth().CurrentUser());
+}
+
+// A session belongs to the account it signed in to: a later account made with the same uid does not
+// bring the sessions of the deleted one back to life, and they cannot act on the new account.
+TEST_F(AuthTest, SessionsOfADeletedAccountStayDeadWhenTheUidIsMadeAgain) {
+    auto phone = NewClient("phone");
+    auto tablet = NewClient("tablet");
+    auto watch = NewClient("watch");
+    std::string token = *backend().MintCustomToken("u1");
+    for (auto* c : {phone.get(), tablet.get(), watch.get()}) ASSERT_TRUE(SignInToken(*c, token).first.Ok());
+    ASSERT_TRUE(Done([&](auto cb) { phone->auth().DeleteCurrentUser(cb); }).Ok());
+    auto [o, r] = SignInToken(*phone, *backend().MintCustomToken("u1"));
+    ASSERT_TRUE(o.Ok()) << o.message;
+    ASSERT_TRUE(r.info.isNewUser);
+    ASSERT_TRUE(SetJson(*phone, "/users/u1", R"({"n":"New"})").Ok());
+
+    EXPECT_EQ(SetJson(*tablet, "/users/u1", R"({"n":"Old"})").code, ErrorCode::PermissionDenied);
+    EXPECT_FALSE(tablet->auth().CurrentUser());
+    EXPECT_EQ(Done([&](auto cb) { watch->auth().DeleteCurrentUser(cb); }).code, ErrorCode::UserNotFound);
+    EXPECT_FALSE(watch->auth().CurrentUser());
+    EXPECT_EQ(GetJson(*phone, "/users/u1"), R"({"n":"New"})");
+    EXPECT_TRUE(Done([&](auto cb) { phone->auth().Reload(cb); }).Ok());
+    // The new account's own session goes on, also after a restart.
+    phone.reset();
+    phone = NewClient("phone");
+    ASSERT_TRUE(phone->auth().CurrentUser());
+    EXPECT_EQ(GetJson(*phone, "/users/u1"), R"({"n":"New"})");
+}
+
+// A token minted before its account's deletion stays revoked when the backend's clock steps back, and
+// one minted after it works though its clock time is earlier.
+TEST_F(AuthTest, RevocationDoesNotFollowTheClock) {
+    auto c = NewClient();
+    std::string before = *backend().MintCustomToken("u1");
+    ASSERT_TRUE(SignInToken(*c, before).first.Ok());
+    Advance(-10 * 60 * 1000);
+    ASSERT_TRUE(Done([&](auto cb) { c->auth().DeleteCurrentUser(cb); }).Ok());
+    EXPECT_EQ(SignInToken(*c, before).first.code, ErrorCode::InvalidCustomToken);
+    Advance(-10 * 60 * 1000);
+    EXPECT_TRUE(SignInToken(*c, *backend().MintCustomToken("u1")).first.Ok());
+    EXPECT_EQ(SignInToken(*c, before).first.code, ErrorCode::InvalidCustomToken);
+}
+
+// A file made before accounts had serials opens: its accounts and sessions go on as they were.
+TEST_F(AuthTest, FileWithoutSerialsKeepsItsAccountsAndSessions) {
+    {
+        detail::SqliteDb old(m_dir.Path() / "cloud.sqlite3");
+        old.Exec(
+            "CREATE TABLE accounts(uid TEXT PRIMARY KEY, email TEXT NOT NULL DEFAULT '',"
+            " login_email TEXT UNIQUE, email_verified INTEGER NOT NULL DEFAULT 0,"
+            " display_name TEXT NOT NULL DEFAULT '', photo_url TEXT NOT NULL DEFAULT '',"
+            " pw_salt BLOB, pw_hash BLOB, pw_iterations INTEGER NOT NULL DEFAULT 0, created_ms INTEGER NOT "
+            "NULL);"
+            "CREATE TABLE deleted_accounts(uid TEXT PRIMARY KEY, deleted_ms INTEGER NOT NULL);"
+            "CREATE TABLE sessions(installation TEXT PRIMARY KEY, uid TEXT NOT NULL, updated_ms INTEGER NOT "
+            "NULL);"
+            "INSERT INTO accounts(uid, created_ms) VALUES('u1', 1);"
+            "INSERT INTO deleted_accounts(uid, deleted_ms) VALUES('u2', 1);"
+            "INSERT INTO sessions(installation, uid, updated_ms) VALUES('phone', 'u1', 1);");
+    }
+    auto phone = NewClient("phone");
+    ASSERT_TRUE(phone->auth().CurrentUser());
+    EXPECT_TRUE(SetJson(*phone, "/users/u1", R"({"n":"Ann"})").Ok());
+    auto [o, r] = SignInToken(*phone, *backend().MintCustomToken("u2"));
+    EXPECT_TRUE(o.Ok()) << o.message;
+    EXPECT_TRUE(r.info.isNewUser);
 }
 
 TEST_F(AuthTest, EmailAccountsMailsAndPasswordStorage) {
