@@ -4,6 +4,20 @@
 
 namespace platform::cloud::detail {
 
+namespace {
+
+void AddColumnIfMissing(SqliteDb& db, const std::string& table, const std::string& column) {
+    std::string info = "PRAGMA table_info(" + table + ")";
+    SqliteStmt st(db.Handle(), info.c_str());
+    while (st.Step()) {
+        if (st.Text(1) == column) return;
+    }
+    std::string add = "ALTER TABLE " + table + " ADD COLUMN " + column + " INTEGER NOT NULL DEFAULT 0";
+    db.Exec(add.c_str());
+}
+
+}  // namespace
+
 void CreateSchema(SqliteDb& db) {
     SqliteTx tx(db, true);
     db.Exec(
@@ -23,7 +37,12 @@ void CreateSchema(SqliteDb& db) {
         " recipient TEXT NOT NULL, uid TEXT NOT NULL, code TEXT NOT NULL, created_ms INTEGER NOT NULL,"
         " used INTEGER NOT NULL DEFAULT 0);"
         "CREATE TABLE IF NOT EXISTS storage_objects(path TEXT PRIMARY KEY, size INTEGER NOT NULL,"
-        " token TEXT NOT NULL, updated_ms INTEGER NOT NULL);");
+        " token TEXT NOT NULL, updated_ms INTEGER NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS serials(name TEXT PRIMARY KEY, value INTEGER NOT NULL);");
+    // Files made before the serials: their accounts, deletions and sessions count as serial 0.
+    AddColumnIfMissing(db, "accounts", "serial");
+    AddColumnIfMissing(db, "deleted_accounts", "deleted_serial");
+    AddColumnIfMissing(db, "sessions", "serial");
     tx.Commit();
 }
 
@@ -31,7 +50,7 @@ namespace {
 
 constexpr const char* kAccountColumns =
     "uid, email, COALESCE(login_email, ''), email_verified, display_name, photo_url, pw_salt, pw_hash, "
-    "pw_iterations";
+    "pw_iterations, serial";
 
 AccountRow ReadAccount(SqliteStmt& st) {
     AccountRow r;
@@ -44,6 +63,7 @@ AccountRow ReadAccount(SqliteStmt& st) {
     r.password.salt = st.Blob(6);
     r.password.hash = st.Blob(7);
     r.password.iterations = st.Int(8);
+    r.serial = st.Int(9);
     return r;
 }
 
@@ -71,11 +91,27 @@ std::optional<AccountRow> FindAccountByLoginEmail(SqliteDb& db, const std::strin
     return QueryOne(st);
 }
 
+int64_t CurrentSerial(SqliteDb& db) {
+    auto& st = db.Cached("SELECT value FROM serials WHERE name = 'auth'");
+    int64_t v = st.Step() ? st.Int(0) : 0;
+    st.Reset();
+    return v;
+}
+
+int64_t NextSerial(SqliteDb& db) {
+    auto& up = db.Cached(
+        "INSERT INTO serials(name, value) VALUES('auth', 1) ON CONFLICT(name) DO UPDATE SET value = value + "
+        "1");
+    up.Run();
+    return CurrentSerial(db);
+}
+
 void InsertAccount(SqliteDb& db, const AccountRow& row, int64_t nowMs) {
+    int64_t serial = NextSerial(db);
     auto& st = db.Cached(
         "INSERT INTO accounts(uid, email, login_email, email_verified, display_name, photo_url, pw_salt, "
         "pw_hash,"
-        " pw_iterations, created_ms) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+        " pw_iterations, created_ms, serial) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
     st.Bind(1, row.uid).Bind(2, row.email);
     if (row.loginEmail.empty())
         st.BindNull(3);
@@ -86,7 +122,7 @@ void InsertAccount(SqliteDb& db, const AccountRow& row, int64_t nowMs) {
         st.BindNull(7).BindNull(8);
     else
         st.BindBlob(7, row.password.salt).BindBlob(8, row.password.hash);
-    st.Bind(9, row.password.iterations).Bind(10, nowMs);
+    st.Bind(9, row.password.iterations).Bind(10, nowMs).Bind(11, serial);
     st.Run();
 }
 
@@ -125,13 +161,15 @@ void DeleteAccount(SqliteDb& db, const std::string& uid, int64_t nowMs) {
     auto& s = db.Cached("DELETE FROM sessions WHERE uid = ?1");
     s.Bind(1, uid);
     s.Run();
-    auto& d = db.Cached("INSERT OR REPLACE INTO deleted_accounts(uid, deleted_ms) VALUES(?1, ?2)");
-    d.Bind(1, uid).Bind(2, nowMs);
+    int64_t serial = NextSerial(db);
+    auto& d = db.Cached(
+        "INSERT OR REPLACE INTO deleted_accounts(uid, deleted_ms, deleted_serial) VALUES(?1, ?2, ?3)");
+    d.Bind(1, uid).Bind(2, nowMs).Bind(3, serial);
     d.Run();
 }
 
-std::optional<int64_t> AccountDeletedAt(SqliteDb& db, const std::string& uid) {
-    auto& st = db.Cached("SELECT deleted_ms FROM deleted_accounts WHERE uid = ?1");
+std::optional<int64_t> AccountDeletedSerial(SqliteDb& db, const std::string& uid) {
+    auto& st = db.Cached("SELECT deleted_serial FROM deleted_accounts WHERE uid = ?1");
     st.Bind(1, uid);
     std::optional<int64_t> r;
     if (st.Step()) r = st.Int(0);
@@ -189,23 +227,25 @@ std::optional<User> LoadUser(SqliteDb& db, const std::string& uid) {
     return u;
 }
 
-void SaveSession(SqliteDb& db, const std::string& installation, const std::string& uid, int64_t nowMs) {
+void SaveSession(SqliteDb& db, const std::string& installation, const std::string& uid, int64_t serial,
+                 int64_t nowMs) {
     if (uid.empty()) {
         auto& st = db.Cached("DELETE FROM sessions WHERE installation = ?1");
         st.Bind(1, installation);
         st.Run();
         return;
     }
-    auto& st = db.Cached("INSERT OR REPLACE INTO sessions(installation, uid, updated_ms) VALUES(?1, ?2, ?3)");
-    st.Bind(1, installation).Bind(2, uid).Bind(3, nowMs);
+    auto& st = db.Cached(
+        "INSERT OR REPLACE INTO sessions(installation, uid, updated_ms, serial) VALUES(?1, ?2, ?3, ?4)");
+    st.Bind(1, installation).Bind(2, uid).Bind(3, nowMs).Bind(4, serial);
     st.Run();
 }
 
-std::optional<std::string> LoadSession(SqliteDb& db, const std::string& installation) {
-    auto& st = db.Cached("SELECT uid FROM sessions WHERE installation = ?1");
+std::optional<SessionRow> LoadSession(SqliteDb& db, const std::string& installation) {
+    auto& st = db.Cached("SELECT uid, serial FROM sessions WHERE installation = ?1");
     st.Bind(1, installation);
-    std::optional<std::string> r;
-    if (st.Step()) r = st.Text(0);
+    std::optional<SessionRow> r;
+    if (st.Step()) r = SessionRow{st.Text(0), st.Int(1)};
     st.Reset();
     return r;
 }

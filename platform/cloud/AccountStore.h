@@ -23,20 +23,28 @@ struct AccountRow {
     std::string displayName;
     std::string photoUrl;
     PasswordHash password;  // empty hash without a password sign-in
+    // The auth serial at the account's creation: a later account of the same uid has another one.
+    int64_t serial = 0;
 };
+
+// The auth serial: a counter of the backend file that only goes up (account creations and deletions
+// take the next value), so that "before" and "after" do not depend on the clock.
+int64_t CurrentSerial(SqliteDb& db);
 
 std::optional<AccountRow> FindAccount(SqliteDb& db, const std::string& uid);
 std::optional<AccountRow> FindAccountByLoginEmail(SqliteDb& db, const std::string& loginEmail);
+// Gives the account the next auth serial (row.serial is not used).
 void InsertAccount(SqliteDb& db, const AccountRow& row, int64_t nowMs);
 void SetAccountPassword(SqliteDb& db, const std::string& uid, const std::string& loginEmail,
                         const PasswordHash& password);
 void SetAccountEmailVerified(SqliteDb& db, const std::string& uid);
 // Fills the account's empty address, name and photo from a newly linked provider.
 void FillAccountProfile(SqliteDb& db, const std::string& uid, const UserInfo& info);
-// Removes the account, its links and sessions, and records when it was deleted.
+// Removes the account, its links and sessions, and records when it was deleted (time and the next
+// auth serial).
 void DeleteAccount(SqliteDb& db, const std::string& uid, int64_t nowMs);
-// When the uid's account was last deleted; none when never.
-std::optional<int64_t> AccountDeletedAt(SqliteDb& db, const std::string& uid);
+// The auth serial of the uid's last account deletion; none when never deleted.
+std::optional<int64_t> AccountDeletedSerial(SqliteDb& db, const std::string& uid);
 
 std::optional<std::string> FindLinkedUid(SqliteDb& db, const std::string& provider,
                                          const std::string& subject);
@@ -46,8 +54,15 @@ void InsertLink(SqliteDb& db, const std::string& provider, const std::string& su
 // The user object of an account: its fields and one provider entry per sign-in method.
 std::optional<User> LoadUser(SqliteDb& db, const std::string& uid);
 
-void SaveSession(SqliteDb& db, const std::string& installation, const std::string& uid, int64_t nowMs);
-std::optional<std::string> LoadSession(SqliteDb& db, const std::string& installation);
+// The signed-in account of an installation: its uid and the account's serial.
+struct SessionRow {
+    std::string uid;
+    int64_t serial = 0;
+};
+// An empty uid removes the installation's session.
+void SaveSession(SqliteDb& db, const std::string& installation, const std::string& uid, int64_t serial,
+                 int64_t nowMs);
+std::optional<SessionRow> LoadSession(SqliteDb& db, const std::string& installation);
 
 int64_t AddMail(SqliteDb& db, const MailRecord& mail);
 std::vector<MailRecord> ListMails(SqliteDb& db);

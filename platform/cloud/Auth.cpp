@@ -21,6 +21,7 @@ constexpr size_t kUidLength = 28;
 struct Attempt {
     Outcome outcome;
     SignInResult result;
+    int64_t serial = 0;  // of the signed-in account, for a sign-in
 };
 
 Attempt Fail(ErrorCode code, const std::string& detail = {}) {
@@ -30,7 +31,7 @@ Attempt Fail(ErrorCode code, const std::string& detail = {}) {
 std::string NewUid(detail::SqliteDb& db) {
     while (true) {
         std::string uid = detail::RandomId(kUidLength);
-        if (!detail::FindAccount(db, uid) && !detail::AccountDeletedAt(db, uid)) return uid;
+        if (!detail::FindAccount(db, uid) && !detail::AccountDeletedSerial(db, uid)) return uid;
     }
 }
 
@@ -62,7 +63,7 @@ void RunSignIn(ClientCore& core, std::string faultPath, Body body, Auth::SignInD
     Run(core, std::move(faultPath), std::move(body),
         [&core, issuer, epoch, done = std::move(done)](Attempt a) {
             if (a.outcome.Ok()) {
-                if (!core.AcceptSignIn(epoch, a.result.user)) {
+                if (!core.AcceptSignIn(epoch, a.result.user, a.serial)) {
                     a = Fail(ErrorCode::Cancelled, "signed out before the sign-in completed");
                 }
             } else {
@@ -84,6 +85,12 @@ void RunForUser(ClientCore& core, std::string faultPath, Body body, Auth::SignIn
         core, std::move(faultPath),
         [&core, uid, body = std::move(body)]() mutable -> Attempt {
             if (uid.empty()) return Fail(ErrorCode::NoSignedInUser);
+            // Gone, or a later account of the same uid: not this session's account.
+            bool gone = false;
+            if (core.EffectiveUid(uid, gone).empty()) {
+                core.DropUser(uid);
+                return Fail(ErrorCode::UserNotFound);
+            }
             return body(uid);
         },
         [&core, issuer, done = std::move(done)](Attempt a) {
@@ -146,9 +153,11 @@ Attempt SignInAsIdentity(ClientCore& core, const std::string& provider, const st
     }
     detail::InsertLink(db, provider, subject, *uid, info);
     auto user = detail::LoadUser(db, *uid);
+    auto account = detail::FindAccount(db, *uid);
     tx.Commit();
-    if (!user) return Fail(ErrorCode::Internal, "linked account missing");
+    if (!user || !account) return Fail(ErrorCode::Internal, "linked account missing");
     Attempt a;
+    a.serial = account->serial;
     a.result.user = std::move(*user);
     a.result.info.providerId = provider;
     a.result.info.profile = profile;
@@ -211,6 +220,7 @@ Attempt SignInEmail(ClientCore& core, const std::string& email, const std::strin
     auto user = detail::LoadUser(db, row->uid);
     if (!user) return Fail(ErrorCode::UserNotFound);
     Attempt a;
+    a.serial = row->serial;
     a.result.user = std::move(*user);
     a.result.info.providerId = kPasswordProviderId;
     return a;
@@ -230,8 +240,10 @@ void Auth::SignInWithCustomToken(std::string token, SignInDone done) {
             auto uidIt = p.find("uid");
             auto iat = p.find("iat");
             auto exp = p.find("exp");
+            auto ser = p.find("ser");
             if (typ == p.end() || *typ != "custom" || uidIt == p.end() || !uidIt->is_string() ||
-                iat == p.end() || !iat->is_number_integer() || exp == p.end() || !exp->is_number_integer()) {
+                iat == p.end() || !iat->is_number_integer() || exp == p.end() || !exp->is_number_integer() ||
+                ser == p.end() || !ser->is_number_integer()) {
                 return Fail(ErrorCode::InvalidCustomToken);
             }
             std::string uid = uidIt->get<std::string>();
@@ -246,8 +258,10 @@ void Auth::SignInWithCustomToken(std::string token, SignInDone done) {
             }
             auto& db = core.Db();
             SqliteTx tx(db, true);
-            if (auto deleted = detail::AccountDeletedAt(db, uid);
-                deleted && iat->get<int64_t>() <= *deleted) {
+            // Revoked when minted before the account's deletion; the serial, unlike the clock, never
+            // goes back.
+            if (auto deleted = detail::AccountDeletedSerial(db, uid);
+                deleted && ser->get<int64_t>() < *deleted) {
                 return Fail(ErrorCode::InvalidCustomToken, "revoked");
             }
             bool isNew = false;
@@ -258,9 +272,11 @@ void Auth::SignInWithCustomToken(std::string token, SignInDone done) {
                 isNew = true;
             }
             auto user = detail::LoadUser(db, uid);
+            auto account = detail::FindAccount(db, uid);
             tx.Commit();
-            if (!user) return Fail(ErrorCode::Internal, "account missing");
+            if (!user || !account) return Fail(ErrorCode::Internal, "account missing");
             Attempt a;
+            a.serial = account->serial;
             a.result.user = std::move(*user);
             a.result.info.providerId = kCustomProviderId;
             a.result.info.profile = std::move(claims);
@@ -294,9 +310,11 @@ void Auth::CreateUserWithEmailAndPassword(std::string email, std::string passwor
             row.password = hash;
             detail::InsertAccount(db, row, core.Backend().NowMs());
             auto user = detail::LoadUser(db, row.uid);
+            auto account = detail::FindAccount(db, row.uid);
             tx.Commit();
-            if (!user) return Fail(ErrorCode::Internal, "account missing");
+            if (!user || !account) return Fail(ErrorCode::Internal, "account missing");
             Attempt a;
+            a.serial = account->serial;
             a.result.user = std::move(*user);
             a.result.info.providerId = kPasswordProviderId;
             a.result.info.isNewUser = true;

@@ -7,7 +7,8 @@
 // user the current user when they succeed. A sign-in that fails (refused or failed) leaves no current
 // user. A sign-in that was issued before a later SignOut ends as Cancelled and changes nothing. The
 // current user is kept for the client's installation id across restarts (see Client.h); requests of a
-// user whose account was deleted elsewhere act as nobody, and the user is signed out.
+// user whose account was deleted elsewhere act as nobody, and the user is signed out; so do they when
+// an account of the same uid was made again since: a session belongs to the account it signed in to.
 //
 // The state-changed event fires on the worker thread whenever the current user's uid changes
 // (sign-in of another user, sign-out, deletion); it is not fired when a listener is added.

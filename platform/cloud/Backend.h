@@ -8,11 +8,15 @@
 //   {dataDir}/cloud.sqlite3   accounts, provider links, sessions, the outbox, database nodes, storage index
 //   {dataDir}/storage/...     the stored files, under their storage paths ("storage/images/u1.png")
 //
-// Settings file (BackendOptions::servicesConfig, by default assets/config/services.json of the source
-// tree): a JSON object whose "cloud" member holds "token_key", the HMAC-SHA256 key (hex, at least 32
-// digits) that signs custom sign-in tokens and provider tokens. The same key must be used by whatever
-// mints tokens (the web-service stand-in calls MintCustomToken; the sign-in SDK stand-ins call
-// MintProviderToken). A deployment replaces the key in its own copy of the file; it is never logged.
+//   {dataDir}/token.key       the token key (kTokenKeyFileName), owner-only, made at the first start
+//
+// Token key: the HMAC-SHA256 key (hex, at least 32 digits) that signs custom sign-in tokens and provider
+// tokens. LoadTokenKey finds it, in this order: BackendOptions::tokenKeyHex (tests give a fixed key);
+// "token_key" of the "cloud" member of the settings file (BackendOptions::servicesConfig, by default
+// assets/config/services.json of the source tree), when a deployment puts one in its own copy; else the
+// data folder's key file, made with 32 random bytes at the first start and reused after. Whatever else
+// mints or checks tokens for a data folder (the web-service stand-in) must load its key with
+// LoadTokenKey on the same options, so that both use one key. The key is never logged.
 //
 // Access rules file (BackendOptions::accessRules, by default assets/config/cloud.rules.json of the
 // source tree): who may read and write which database node and storage object; the format is in
@@ -22,10 +26,11 @@
 // is made with a good file. Auth requests are not governed by the rules and go on working.
 //
 // Tokens: MintCustomToken(uid, claims) gives a token that signs in as uid (creating the account at its
-// first use) for one hour. A token is refused when forged, malformed, expired, or issued at or before
-// the deletion of that uid's account. MintProviderToken(provider, subject, profile) gives the ID token
-// (Google) or access token (Facebook) of a person at that provider, valid for one hour; signing in with it
-// finds or creates the account linked to (provider, subject), and the sign-in result carries `profile`.
+// first use) for one hour. A token is refused when forged, malformed, expired, or minted before the
+// deletion of that uid's account (told by a counter in the file that never goes back, not by the clock).
+// MintProviderToken(provider, subject, profile) gives the ID token (Google) or access token (Facebook) of a
+// person at that provider, valid for one hour; signing in with it finds or creates the account linked to
+// (provider, subject), and the sign-in result carries `profile`.
 //
 // Passwords are stored only as PBKDF2-HMAC-SHA256 hashes with a random 16-byte salt per account, with
 // passwordIterations rounds (100000 by default; tests set a low count). A hash made with fewer rounds than
@@ -55,6 +60,9 @@ struct BackendCore;
 
 // assets/config/services.json of the source tree.
 std::filesystem::path DefaultServicesConfigPath();
+
+// The data folder's key file, below BackendOptions::dataDir.
+inline constexpr const char* kTokenKeyFileName = "token.key";
 // assets/config/cloud.rules.json of the source tree.
 std::filesystem::path DefaultAccessRulesPath();
 
@@ -62,7 +70,7 @@ struct BackendOptions {
     std::filesystem::path dataDir;  // created when missing
     std::filesystem::path servicesConfig = DefaultServicesConfigPath();
     std::filesystem::path accessRules = DefaultAccessRulesPath();
-    // When not empty, used instead of the settings file's key (hex).
+    // When not empty, the token key (hex); no key file is made then.
     std::string tokenKeyHex;
     int64_t passwordIterations = 100000;
     // Milliseconds since the Unix epoch; the system clock when not set. Drives token expiry, mail codes
@@ -71,6 +79,11 @@ struct BackendOptions {
     // Bytes written between two progress reports of an upload.
     size_t uploadChunkBytes = 16 * 1024;
 };
+
+// The token key (hex) for these options, as told above; makes the data folder and its key file (mode
+// 0600) when they are missing; two processes doing so at once get the same key. Throws
+// std::runtime_error when the settings file or the key file cannot be read, or the key is malformed.
+std::string LoadTokenKey(const BackendOptions& options);
 
 class Backend {
 public:

@@ -15,19 +15,7 @@ namespace platform::cloud::detail {
 namespace {
 
 std::vector<uint8_t> LoadKey(const BackendOptions& o) {
-    std::string hex = o.tokenKeyHex;
-    if (hex.empty()) {
-        std::ifstream in(o.servicesConfig);
-        if (!in)
-            throw std::runtime_error("cloud backend: cannot read settings file " + o.servicesConfig.string());
-        auto j = nlohmann::ordered_json::parse(in, nullptr, false);
-        if (j.is_discarded() || !j.is_object() || !j.contains("cloud") || !j["cloud"].is_object() ||
-            !j["cloud"].contains("token_key") || !j["cloud"]["token_key"].is_string()) {
-            throw std::runtime_error("cloud backend: settings file has no cloud.token_key text");
-        }
-        hex = j["cloud"]["token_key"].get<std::string>();
-    }
-    auto key = HexDecode(hex);
+    auto key = HexDecode(LoadTokenKey(o));
     if (!key || key->size() < 16)
         throw std::runtime_error("cloud backend: token key must be at least 32 hex digits");
     return *key;

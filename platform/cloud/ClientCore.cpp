@@ -9,14 +9,19 @@ ClientCore::ClientCore(std::shared_ptr<BackendCore> backend, std::string install
     : m_backend(std::move(backend)),
       m_installation(std::move(installation)),
       m_db(m_backend->OpenConnection()) {
-    // The signed-in user of this installation survives a restart, as long as the account exists.
+    // The signed-in user of this installation survives a restart, as long as its account exists: the
+    // same account, not a later one of the same uid.
     if (!m_installation.empty()) {
-        if (auto uid = LoadSession(*m_db, m_installation)) {
-            auto user = LoadUser(*m_db, *uid);
-            if (user)
+        if (auto session = LoadSession(*m_db, m_installation)) {
+            auto account = FindAccount(*m_db, session->uid);
+            auto user =
+                account && account->serial == session->serial ? LoadUser(*m_db, session->uid) : std::nullopt;
+            if (user) {
                 m_user = std::move(user);
-            else
-                SaveSession(*m_db, m_installation, "", m_backend->NowMs());
+                m_serials[session->uid] = session->serial;
+            } else {
+                SaveSession(*m_db, m_installation, "", 0, m_backend->NowMs());
+            }
         }
     }
     m_backend->activity.Add(&m_work);
@@ -98,7 +103,7 @@ uint64_t ClientCore::AuthEpoch() const {
     return m_epoch;
 }
 
-bool ClientCore::AcceptSignIn(uint64_t epoch, const User& user) {
+bool ClientCore::AcceptSignIn(uint64_t epoch, const User& user, int64_t serial) {
     bool changed;
     {
         std::lock_guard lock(m_userMutex);
@@ -106,7 +111,8 @@ bool ClientCore::AcceptSignIn(uint64_t epoch, const User& user) {
         changed = !m_user || m_user->uid != user.uid;
         m_user = user;
     }
-    PersistSession(user.uid);
+    m_serials[user.uid] = serial;
+    PersistSession(user.uid, serial);
     if (changed) Notify(user);
     return true;
 }
@@ -123,7 +129,7 @@ void ClientCore::DropUser(const std::string& uid) {
         m_user.reset();
         ++m_epoch;
     }
-    PersistSession("");
+    PersistSession("", 0);
     Notify(std::nullopt);
 }
 
@@ -136,7 +142,7 @@ void ClientCore::SignOut() {
         ++m_epoch;
     }
     Post([this, had] {
-        PersistSession("");
+        PersistSession("", 0);
         if (had) Notify(std::nullopt);
     });
 }
@@ -144,7 +150,9 @@ void ClientCore::SignOut() {
 std::string ClientCore::EffectiveUid(const std::string& issuedUid, bool& accountGone) {
     accountGone = false;
     if (issuedUid.empty()) return {};
-    if (FindAccount(*m_db, issuedUid)) return issuedUid;
+    auto account = FindAccount(*m_db, issuedUid);
+    auto known = m_serials.find(issuedUid);
+    if (account && known != m_serials.end() && known->second == account->serial) return issuedUid;
     accountGone = true;
     return {};
 }
@@ -172,11 +180,11 @@ void ClientCore::Notify(const std::optional<User>& user) {
     }
 }
 
-void ClientCore::PersistSession(const std::string& uid) {
+void ClientCore::PersistSession(const std::string& uid, int64_t serial) {
     if (m_installation.empty()) return;
     try {
         SqliteTx tx(*m_db, true);
-        SaveSession(*m_db, m_installation, uid, m_backend->NowMs());
+        SaveSession(*m_db, m_installation, uid, serial, m_backend->NowMs());
         tx.Commit();
     } catch (const std::exception&) {
         // The in-memory state stays right; the next sign-in or sign-out writes the row again.

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/cloud/BackendCore.h"
@@ -48,16 +49,17 @@ public:
     std::string CurrentUid() const;
     std::optional<User> CurrentUser() const;
     uint64_t AuthEpoch() const;
-    // Worker: takes a sign-in's user unless SignOut ran after it was issued (then false).
-    bool AcceptSignIn(uint64_t epoch, const User& user);
+    // Worker: takes a sign-in's user, of the account with that serial, unless SignOut ran after it was
+    // issued (then false).
+    bool AcceptSignIn(uint64_t epoch, const User& user, int64_t serial);
     // Worker: refreshes the fields of the current user when it is still that uid.
     void RefreshUser(const User& user);
     // Worker: clears the current user when it is still uid (deleted elsewhere, refused sign-in, ...).
     void DropUser(const std::string& uid);
     // Any thread: clears the current user now; the session row and listeners follow on the worker.
     void SignOut();
-    // Worker: the uid a request acts as. A uid whose account is gone acts as nobody, and the session
-    // is dropped. Run inside the request's transaction.
+    // Worker: the uid a request acts as. A uid whose account is gone, or is a later account than the
+    // one signed in, acts as nobody, and the session is dropped. Run inside the request's transaction.
     std::string EffectiveUid(const std::string& issuedUid, bool& accountGone);
 
     int AddListener(std::function<void(const std::optional<User>&)> fn);
@@ -69,7 +71,7 @@ public:
 
 private:
     void Notify(const std::optional<User>& user);
-    void PersistSession(const std::string& uid);
+    void PersistSession(const std::string& uid, int64_t serial);
 
     std::shared_ptr<BackendCore> m_backend;
     std::string m_installation;
@@ -81,6 +83,8 @@ private:
     mutable std::mutex m_userMutex;
     std::optional<User> m_user;
     uint64_t m_epoch = 0;
+    // Worker: the account serial each uid this client signed in as had at its sign-in.
+    std::unordered_map<std::string, int64_t> m_serials;
 
     struct Listener {
         int id;

@@ -29,10 +29,6 @@ std::string FaultPath(const std::string& stored) {
     return stored.empty() ? "/" : stored;
 }
 
-bool IsRemoval(const Json& v) {
-    return v.is_null() || ((v.is_object() || v.is_array()) && v.empty());
-}
-
 Outcome ParseJson(const std::string& text, Json& out) {
     if (text.size() > kMaxJsonBytes) return Outcome::Error(ErrorCode::InvalidArgument, "value too large");
     out = Json::parse(text, nullptr, false);
@@ -100,7 +96,7 @@ Outcome ApplyWrite(ClientCore& core, RequestKind kind, const std::string& base, 
         const detail::AccessRules& rules = core.Backend().rules;
         if (!rules.Loaded()) return Outcome::Error(ErrorCode::PermissionDenied, rules.NotLoadedDetail());
         for (const auto& t : targets) {
-            auto access = rules.DbWriteAccess(who, t.segs, IsRemoval(t.value));
+            auto access = rules.DbWriteAccess(who, t.segs, detail::IsRemoval(t.value));
             if (access == detail::Access::Deny)
                 return Outcome::Error(ErrorCode::PermissionDenied, FaultPath(t.path));
             if (access == detail::Access::AllowIfAbsent && detail::NodeExists(db, t.path)) {

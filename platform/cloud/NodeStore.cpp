@@ -1,5 +1,6 @@
 #include "platform/cloud/NodeStore.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "platform/cloud/CloudPath.h"
@@ -106,12 +107,20 @@ bool NodeExists(SqliteDb& db, const std::string& path) {
     return found;
 }
 
+bool IsRemoval(const Json& value) {
+    if (value.is_object() || value.is_array()) {
+        return std::all_of(value.begin(), value.end(), [](const Json& v) { return IsRemoval(v); });
+    }
+    return value.is_null();
+}
+
 void WriteNode(SqliteDb& db, const std::string& path, const Json& value) {
     auto& del = db.Cached(kDeleteSubtree);
     BindSubtree(del, path);
     del.Run();
-    // A scalar stored at an ancestor would hide the new node: an object replaces it.
-    if (!value.is_null()) {
+    // A scalar stored at an ancestor would hide the new node: an object replaces it. A removal leaves
+    // it: there is nothing below a scalar to remove.
+    if (!IsRemoval(value)) {
         auto& delOne = db.Cached(kDeleteOne);
         for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
              slash = path.rfind('/', slash - 1)) {

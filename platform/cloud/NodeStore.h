@@ -14,8 +14,10 @@ namespace platform::cloud::detail {
 // The value at `path` (stored form, "" for the root); null when nothing is stored there.
 nlohmann::ordered_json ReadNode(SqliteDb& db, const std::string& path);
 bool NodeExists(SqliteDb& db, const std::string& path);
-// Replaces the node at `path` with `value` (null removes it); leaves above it that would hide it are
-// removed. Run inside a write transaction; `value` must have passed CheckValue.
+// Whether a value holds no leaf at all (null, {}, [], {"x":null}, ...): writing it is a removal.
+bool IsRemoval(const nlohmann::ordered_json& value);
+// Replaces the node at `path` with `value` (a removal when IsRemoval); leaves above it that would hide
+// it are removed. Run inside a write transaction; `value` must have passed CheckValue.
 void WriteNode(SqliteDb& db, const std::string& path, const nlohmann::ordered_json& value);
 
 // Checks the keys of a value about to be written (valid keys, depth) and replaces every server-timestamp

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 namespace platform::cloud::detail {
 
 namespace {
@@ -94,7 +97,23 @@ SqliteDb::SqliteDb(const std::filesystem::path& file, int busyTimeoutMs) {
         throw SqliteError(rc, "open " + file.string() + ": " + msg);
     }
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
-    Exec("PRAGMA journal_mode=WAL");
+    // The switch to WAL answers "busy" at once, without the busy handler, while another connection is
+    // making the same switch on a fresh file (two processes starting together): retry it within the
+    // same time-out.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
+    while (true) {
+        try {
+            Exec("PRAGMA journal_mode=WAL");
+            break;
+        } catch (const SqliteError& e) {
+            if ((e.Code() & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= giveUp) {
+                sqlite3_close(m_db);
+                m_db = nullptr;
+                throw;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     Exec("PRAGMA synchronous=NORMAL");
 }
 

@@ -67,6 +67,7 @@ public:
     // string literal (its address is the cache key). Not for nested use of the same text.
     SqliteStmt& Cached(const char* sql);
     int64_t Changes() const;
+    sqlite3* Handle() const { return m_db; }
 
 private:
     sqlite3* m_db = nullptr;

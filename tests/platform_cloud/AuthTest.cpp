@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <thread>
 
+#include "platform/cloud/SqliteDb.h"
 #include "tests/support/CloudFixture.h"
 
 namespace cloudtest {
@@ -134,6 +136,72 @@ TEST_F(AuthTest, DeletedUserIsRefusedEverywhere) {
     // The session another device kept for the deleted account is not restored at its next start.
     watch.reset();
     EXPECT_FALSE(NewClient("watch")->auth().CurrentUser());
+}
+
+// A session belongs to the account it signed in to: a later account made with the same uid does not
+// bring the sessions of the deleted one back to life, and they cannot act on the new account.
+TEST_F(AuthTest, SessionsOfADeletedAccountStayDeadWhenTheUidIsMadeAgain) {
+    auto phone = NewClient("phone");
+    auto tablet = NewClient("tablet");
+    auto watch = NewClient("watch");
+    std::string token = *backend().MintCustomToken("u1");
+    for (auto* c : {phone.get(), tablet.get(), watch.get()}) ASSERT_TRUE(SignInToken(*c, token).first.Ok());
+    ASSERT_TRUE(Done([&](auto cb) { phone->auth().DeleteCurrentUser(cb); }).Ok());
+    auto [o, r] = SignInToken(*phone, *backend().MintCustomToken("u1"));
+    ASSERT_TRUE(o.Ok()) << o.message;
+    ASSERT_TRUE(r.info.isNewUser);
+    ASSERT_TRUE(SetJson(*phone, "/users/u1", R"({"n":"New"})").Ok());
+
+    EXPECT_EQ(SetJson(*tablet, "/users/u1", R"({"n":"Old"})").code, ErrorCode::PermissionDenied);
+    EXPECT_FALSE(tablet->auth().CurrentUser());
+    EXPECT_EQ(Done([&](auto cb) { watch->auth().DeleteCurrentUser(cb); }).code, ErrorCode::UserNotFound);
+    EXPECT_FALSE(watch->auth().CurrentUser());
+    EXPECT_EQ(GetJson(*phone, "/users/u1"), R"({"n":"New"})");
+    EXPECT_TRUE(Done([&](auto cb) { phone->auth().Reload(cb); }).Ok());
+    // The new account's own session goes on, also after a restart.
+    phone.reset();
+    phone = NewClient("phone");
+    ASSERT_TRUE(phone->auth().CurrentUser());
+    EXPECT_EQ(GetJson(*phone, "/users/u1"), R"({"n":"New"})");
+}
+
+// A token minted before its account's deletion stays revoked when the backend's clock steps back, and
+// one minted after it works though its clock time is earlier.
+TEST_F(AuthTest, RevocationDoesNotFollowTheClock) {
+    auto c = NewClient();
+    std::string before = *backend().MintCustomToken("u1");
+    ASSERT_TRUE(SignInToken(*c, before).first.Ok());
+    Advance(-10 * 60 * 1000);
+    ASSERT_TRUE(Done([&](auto cb) { c->auth().DeleteCurrentUser(cb); }).Ok());
+    EXPECT_EQ(SignInToken(*c, before).first.code, ErrorCode::InvalidCustomToken);
+    Advance(-10 * 60 * 1000);
+    EXPECT_TRUE(SignInToken(*c, *backend().MintCustomToken("u1")).first.Ok());
+    EXPECT_EQ(SignInToken(*c, before).first.code, ErrorCode::InvalidCustomToken);
+}
+
+// A file made before accounts had serials opens: its accounts and sessions go on as they were.
+TEST_F(AuthTest, FileWithoutSerialsKeepsItsAccountsAndSessions) {
+    {
+        detail::SqliteDb old(m_dir.Path() / "cloud.sqlite3");
+        old.Exec(
+            "CREATE TABLE accounts(uid TEXT PRIMARY KEY, email TEXT NOT NULL DEFAULT '',"
+            " login_email TEXT UNIQUE, email_verified INTEGER NOT NULL DEFAULT 0,"
+            " display_name TEXT NOT NULL DEFAULT '', photo_url TEXT NOT NULL DEFAULT '',"
+            " pw_salt BLOB, pw_hash BLOB, pw_iterations INTEGER NOT NULL DEFAULT 0, created_ms INTEGER NOT "
+            "NULL);"
+            "CREATE TABLE deleted_accounts(uid TEXT PRIMARY KEY, deleted_ms INTEGER NOT NULL);"
+            "CREATE TABLE sessions(installation TEXT PRIMARY KEY, uid TEXT NOT NULL, updated_ms INTEGER NOT "
+            "NULL);"
+            "INSERT INTO accounts(uid, created_ms) VALUES('u1', 1);"
+            "INSERT INTO deleted_accounts(uid, deleted_ms) VALUES('u2', 1);"
+            "INSERT INTO sessions(installation, uid, updated_ms) VALUES('phone', 'u1', 1);");
+    }
+    auto phone = NewClient("phone");
+    ASSERT_TRUE(phone->auth().CurrentUser());
+    EXPECT_TRUE(SetJson(*phone, "/users/u1", R"({"n":"Ann"})").Ok());
+    auto [o, r] = SignInToken(*phone, *backend().MintCustomToken("u2"));
+    EXPECT_TRUE(o.Ok()) << o.message;
+    EXPECT_TRUE(r.info.isNewUser);
 }
 
 TEST_F(AuthTest, EmailAccountsMailsAndPasswordStorage) {
@@ -324,23 +392,69 @@ TEST_F(AuthTest, StateEventsSessionsAndSignOutDuringSignIn) {
 namespace cloudtest {
 namespace {
 
-TEST(BackendSettings, TokenKeyComesFromTheSettingsFile) {
+bool SignsIn(Backend& b, const std::string& token) {
+    Client c(b);
+    std::promise<Outcome> p;
+    c.auth().SignInWithCustomToken(token, [&](const Outcome& r, const SignInResult&) { p.set_value(r); });
+    return Await(p.get_future()).Ok();
+}
+
+// Without a key in the options or the settings file, a data folder makes its own key at the first
+// start, owner-only, and keeps it: a token minted before a restart still signs in after it, and
+// another folder's key is another key.
+TEST(BackendSettings, TokenKeyIsMadeOnceInTheDataFolder) {
     TempFolder dir;
     BackendOptions o;
     o.dataDir = dir.Path() / "data";
     o.passwordIterations = 1000;
-    Backend fromRepo(o);  // assets/config/services.json of the source tree
-    Client c(fromRepo);
-    std::promise<Outcome> p;
-    c.auth().SignInWithCustomToken(*fromRepo.MintCustomToken("u1"),
-                                   [&](const Outcome& r, const SignInResult&) { p.set_value(r); });
-    EXPECT_TRUE(Await(p.get_future()).Ok());
+    const auto keyFile = o.dataDir / kTokenKeyFileName;
+    std::string token;
+    {
+        Backend first(o);  // assets/config/services.json of the source tree: it holds no key
+        ASSERT_TRUE(std::filesystem::exists(keyFile));
+        EXPECT_EQ(std::filesystem::status(keyFile).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        token = *first.MintCustomToken("u1");
+        EXPECT_TRUE(SignsIn(first, token));
+    }
+    std::ifstream in(keyFile);
+    std::string key((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(key.size(), 65u);  // 32 bytes in hex and a line end
+    EXPECT_EQ(LoadTokenKey(o) + "\n", key);
+    Backend again(o);
+    EXPECT_TRUE(SignsIn(again, token));
+    BackendOptions elsewhere = o;
+    elsewhere.dataDir = dir.Path() / "other";
+    Backend other(elsewhere);
+    EXPECT_FALSE(SignsIn(other, token));
+    EXPECT_NE(LoadTokenKey(elsewhere), LoadTokenKey(o));
 
-    for (const char* text : {"{}", R"({"cloud":{"token_key":"abc"}})", "not json"}) {
-        std::ofstream(dir.Path() / "services.json") << text;
-        BackendOptions bad = o;
-        bad.servicesConfig = dir.Path() / "services.json";
-        EXPECT_THROW(Backend b(bad), std::runtime_error) << text;
+    // A key given in the options makes no key file.
+    TempFolder fixed;
+    Backend withKey(TestBackendOptions(fixed.Path()));
+    EXPECT_FALSE(std::filesystem::exists(fixed.Path() / kTokenKeyFileName));
+
+    // A key file that is not a key stops the start rather than being replaced.
+    std::ofstream(keyFile, std::ios::trunc) << "abc\n";
+    EXPECT_THROW(Backend b(o), std::runtime_error);
+}
+
+TEST(BackendSettings, TokenKeyOfTheSettingsFileIsUsedWhenGiven) {
+    TempFolder dir;
+    BackendOptions o;
+    o.dataDir = dir.Path() / "data";
+    o.passwordIterations = 1000;
+    o.servicesConfig = dir.Path() / "services.json";
+    std::ofstream(o.servicesConfig) << R"({"cloud":{"token_key":")" << kTestKey << R"("}})";
+    Backend fromFile(o);
+    Backend fixed(TestBackendOptions(dir.Path() / "fixed"));
+    EXPECT_TRUE(SignsIn(fromFile, *fixed.MintCustomToken("u1")));
+    EXPECT_FALSE(std::filesystem::exists(o.dataDir / kTokenKeyFileName));
+
+    for (const char* text :
+         {R"({"cloud":{"token_key":"abc"}})", R"({"cloud":{"token_key":7}})", "not json", "[]"}) {
+        std::ofstream(o.servicesConfig, std::ios::trunc) << text;
+        EXPECT_THROW(Backend b(o), std::runtime_error) << text;
     }
     BackendOptions missing = o;
     missing.servicesConfig = dir.Path() / "none.json";

@@ -59,6 +59,27 @@ TEST_F(DatabaseTest, WholeNodeWritesReplaceAndReadBackTyped) {
     EXPECT_EQ(GetJson(*me, "/users/u1"), "null");
 }
 
+// Every value without a leaf is a removal of its path and nothing else: below a stored number or text
+// it removes nothing (there is nothing there), and at the stored node it removes that node.
+TEST_F(DatabaseTest, ValuesWithoutLeavesAllRemoveAlike) {
+    for (const char* empty : {"null", "{}", "[]", R"({"x":null})", R"({"x":{},"y":[null]})"}) {
+        ASSERT_TRUE(SetJson(*me, "/users/u1", R"({"pi":3,"n":"Ann"})").Ok());
+        EXPECT_TRUE(SetJson(*me, "/users/u1/pi/a", empty).Ok()) << empty;
+        EXPECT_TRUE(SetJson(*me, "/users/u1/n/a/b", empty).Ok()) << empty;
+        EXPECT_TRUE(Update(*me, "/users/u1", Table{{"pi/b", Value()}}).Ok()) << empty;
+        EXPECT_EQ(GetJson(*me, "/users/u1"), R"({"n":"Ann","pi":3})") << empty;
+        EXPECT_TRUE(SetJson(*me, "/users/u1/pi", empty).Ok()) << empty;
+        EXPECT_EQ(GetJson(*me, "/users/u1"), R"({"n":"Ann"})") << empty;
+    }
+    // A removal is governed as a removal: another's stored round may not be emptied this way either.
+    auto other = NewClient();
+    ASSERT_TRUE(SignInCustom(*other, backend(), "u2").first.Ok());
+    ASSERT_TRUE(SetJson(*other, "/gamelog/u2/20240101_1", R"({"c":0,"w":5})").Ok());
+    EXPECT_EQ(SetJson(*me, "/gamelog/u2/20240101_1", R"({"w":null})").code, ErrorCode::PermissionDenied);
+    EXPECT_EQ(SetJson(*me, "/gamelog/u2/20240101_2", R"({"w":null})").code, ErrorCode::PermissionDenied);
+    EXPECT_EQ(GetJson(*other, "/gamelog/u2"), R"({"20240101_1":{"c":0,"w":5}})");
+}
+
 TEST_F(DatabaseTest, ServerTimestampIsFilledWithTheWriteTime) {
     int64_t t0 = m_now;
     ASSERT_TRUE(SetJson(*me, "/chip/u1/logs/20240101120000", R"({"c1":0,"sts":{".sv":"timestamp"}})").Ok());

@@ -3,7 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
+#include <vector>
 
 #include "tests/support/CloudFixture.h"
 
@@ -60,6 +63,55 @@ TEST_F(SharedFileTest, AnotherProcessOnTheSameFolderSharesTheData) {
     auto c = NewClient();
     ASSERT_TRUE(SignInCustom(*c, backend(), "u7").first.Ok());
     EXPECT_EQ(GetJson(*c, "/users/u7"), R"({"n":"Zed"})");
+}
+
+// Two processes that start on a fresh folder at once both open it: the switch to the shared journal
+// waits for the other one instead of failing with "database is locked", and both take the one token key
+// that the first of them made.
+TEST_F(SharedFileTest, TwoProcessesOpeningAFreshFolderAtOnceBothOpen) {
+    for (int round = 0; round < 20; ++round) {
+        std::filesystem::path dir = m_dir.Path() / ("fresh" + std::to_string(round));
+        BackendOptions o = Options(dir);
+        o.tokenKeyHex.clear();  // the folder's own key
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < 2; ++i) {
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(go[1]);
+                char c;
+                int rc = read(go[0], &c, 1) == 0 ? 0 : 1;  // released when the parent closes its end
+                try {
+                    Backend b(o);
+                    std::ofstream(dir / ("token" + std::to_string(i))) << *b.MintCustomToken("u1");
+                } catch (...) {
+                    rc = 2;
+                }
+                _exit(rc);
+            }
+            children.push_back(pid);
+        }
+        close(go[0]);
+        close(go[1]);
+        for (pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "round " << round;
+        }
+        Backend b(o);
+        Client c(b);
+        for (int i = 0; i < 2; ++i) {
+            std::string token;
+            std::ifstream(dir / ("token" + std::to_string(i))) >> token;
+            std::promise<Outcome> p;
+            c.auth().SignInWithCustomToken(token,
+                                           [&](const Outcome& r, const SignInResult&) { p.set_value(r); });
+            EXPECT_TRUE(Await(p.get_future()).Ok()) << "round " << round << ", process " << i;
+        }
+    }
 }
 
 TEST_F(SharedFileTest, ConcurrentWritersOnTwoBackendsLoseNothing) {
