@@ -8,15 +8,24 @@ namespace platform {
 
 const char* ValueTypeName(ValueType t) {
     switch (t) {
-        case ValueType::Null: return "null";
-        case ValueType::Bool: return "bool";
-        case ValueType::Int32: return "int32";
-        case ValueType::Int64: return "int64";
-        case ValueType::Float32: return "float32";
-        case ValueType::Float64: return "float64";
-        case ValueType::String: return "string";
-        case ValueType::Array: return "array";
-        case ValueType::Table: return "table";
+        case ValueType::Null:
+            return "null";
+        case ValueType::Bool:
+            return "bool";
+        case ValueType::Int32:
+            return "int32";
+        case ValueType::Int64:
+            return "int64";
+        case ValueType::Float32:
+            return "float32";
+        case ValueType::Float64:
+            return "float64";
+        case ValueType::String:
+            return "string";
+        case ValueType::Array:
+            return "array";
+        case ValueType::Table:
+            return "table";
     }
     return "?";
 }
@@ -34,9 +43,15 @@ std::string Key::ToString() const {
 Value::Value(Array a) : m_v(std::move(a)) {}
 Value::Value(Table t) : m_v(TableBox{std::make_unique<Table>(std::move(t))}) {}
 
-Value Value::FromInt32s(const std::vector<int32_t>& v) { return Value(Array(v.begin(), v.end())); }
-Value Value::FromInt64s(const std::vector<int64_t>& v) { return Value(Array(v.begin(), v.end())); }
-Value Value::FromStrings(const std::vector<std::string>& v) { return Value(Array(v.begin(), v.end())); }
+Value Value::FromInt32s(const std::vector<int32_t>& v) {
+    return Value(Array(v.begin(), v.end()));
+}
+Value Value::FromInt64s(const std::vector<int64_t>& v) {
+    return Value(Array(v.begin(), v.end()));
+}
+Value Value::FromStrings(const std::vector<std::string>& v) {
+    return Value(Array(v.begin(), v.end()));
+}
 Value Value::FromTables(const std::vector<Table>& v) {
     Array a;
     a.reserve(v.size());
@@ -44,7 +59,9 @@ Value Value::FromTables(const std::vector<Table>& v) {
     return Value(std::move(a));
 }
 
-Value::Value(const Value& o) { *this = o; }
+Value::Value(const Value& o) {
+    *this = o;
+}
 Value::Value(Value&& o) noexcept : m_v(std::move(o.m_v)) {}
 Value& Value::operator=(const Value& o) {
     if (this == &o) return *this;
@@ -66,7 +83,9 @@ Value& Value::operator=(Value&& o) noexcept {
 }
 Value::~Value() = default;
 
-ValueType Value::Type() const { return static_cast<ValueType>(m_v.index()); }
+ValueType Value::Type() const {
+    return static_cast<ValueType>(m_v.index());
+}
 
 std::optional<bool> Value::AsBool() const {
     if (auto p = std::get_if<bool>(&m_v)) return *p;
@@ -88,9 +107,15 @@ std::optional<double> Value::AsFloat64() const {
     if (auto p = std::get_if<double>(&m_v)) return *p;
     return std::nullopt;
 }
-const std::string* Value::AsString() const { return std::get_if<std::string>(&m_v); }
-const Array* Value::AsArray() const { return std::get_if<Array>(&m_v); }
-Array* Value::AsArray() { return std::get_if<Array>(&m_v); }
+const std::string* Value::AsString() const {
+    return std::get_if<std::string>(&m_v);
+}
+const Array* Value::AsArray() const {
+    return std::get_if<Array>(&m_v);
+}
+Array* Value::AsArray() {
+    return std::get_if<Array>(&m_v);
+}
 const Table* Value::AsTable() const {
     auto p = std::get_if<TableBox>(&m_v);
     return p ? p->p.get() : nullptr;
@@ -211,10 +236,14 @@ nlohmann::ordered_json ToJson(const Table& t) {
 
 nlohmann::ordered_json ToJson(const Value& v) {
     switch (v.Type()) {
-        case ValueType::Null: return nullptr;
-        case ValueType::Bool: return *v.AsBool();
-        case ValueType::Int32: return *v.AsInt32();
-        case ValueType::Int64: return *v.AsInt64();
+        case ValueType::Null:
+            return nullptr;
+        case ValueType::Bool:
+            return *v.AsBool();
+        case ValueType::Int32:
+            return *v.AsInt32();
+        case ValueType::Int64:
+            return *v.AsInt64();
         case ValueType::Float32: {
             // Shortest text that reads back as the same float, not the widened double's digits.
             char buf[32];
@@ -228,36 +257,44 @@ nlohmann::ordered_json ToJson(const Value& v) {
             if (!std::isfinite(d)) return nullptr;
             return d;
         }
-        case ValueType::String: return *v.AsString();
+        case ValueType::String:
+            return *v.AsString();
         case ValueType::Array: {
             nlohmann::ordered_json j = nlohmann::ordered_json::array();
             for (const auto& e : *v.AsArray()) j.push_back(ToJson(e));
             return j;
         }
-        case ValueType::Table: return ToJson(*v.AsTable());
+        case ValueType::Table:
+            return ToJson(*v.AsTable());
     }
     return nullptr;
 }
 
 Value ValueFromJson(const nlohmann::ordered_json& j) {
     switch (j.type()) {
-        case nlohmann::json::value_t::boolean: return Value(j.get<bool>());
-        case nlohmann::json::value_t::number_integer: return Value(j.get<int64_t>());
+        case nlohmann::json::value_t::boolean:
+            return Value(j.get<bool>());
+        case nlohmann::json::value_t::number_integer:
+            return Value(j.get<int64_t>());
         case nlohmann::json::value_t::number_unsigned: {
             auto u = j.get<uint64_t>();
             if (u > static_cast<uint64_t>(INT64_MAX)) return Value(static_cast<double>(u));
             return Value(static_cast<int64_t>(u));
         }
-        case nlohmann::json::value_t::number_float: return Value(j.get<double>());
-        case nlohmann::json::value_t::string: return Value(j.get<std::string>());
+        case nlohmann::json::value_t::number_float:
+            return Value(j.get<double>());
+        case nlohmann::json::value_t::string:
+            return Value(j.get<std::string>());
         case nlohmann::json::value_t::array: {
             Array a;
             a.reserve(j.size());
             for (const auto& e : j) a.push_back(ValueFromJson(e));
             return Value(std::move(a));
         }
-        case nlohmann::json::value_t::object: return Value(*TableFromJson(j));
-        default: return Value();
+        case nlohmann::json::value_t::object:
+            return Value(*TableFromJson(j));
+        default:
+            return Value();
     }
 }
 
@@ -268,8 +305,18 @@ std::optional<Table> TableFromJson(const nlohmann::ordered_json& j) {
     return t;
 }
 
-std::string ToJsonText(const Table& t) { return ToJson(t).dump(); }
-std::string ToJsonText(const Value& v) { return ToJson(v).dump(); }
+namespace {
+std::string Dump(const nlohmann::ordered_json& j) {
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+}  // namespace
+
+std::string ToJsonText(const Table& t) {
+    return Dump(ToJson(t));
+}
+std::string ToJsonText(const Value& v) {
+    return Dump(ToJson(v));
+}
 
 std::optional<Value> ParseJsonValue(std::string_view text) {
     auto j = nlohmann::ordered_json::parse(text, nullptr, false);

@@ -154,6 +154,8 @@ nlohmann::ordered_json ToJson(const Table& t);
 Value ValueFromJson(const nlohmann::ordered_json& j);
 // none when j is not an object
 std::optional<Table> TableFromJson(const nlohmann::ordered_json& j);
+// Compact JSON text. Bytes of strings and keys that are not valid UTF-8 are written as U+FFFD, so
+// text from a peer or a file never makes the writer fail.
 std::string ToJsonText(const Table& t);
 std::string ToJsonText(const Value& v);
 // none when the text is not valid JSON (or, for a table, not an object)

@@ -28,10 +28,14 @@ TEST(Value, ReadsOnlyByExactType) {
 
 TEST(Value, JsonRoundTripKeepsOrderAndTypes) {
     Table inner{{"z", int64_t{1}}, {"a", "b"}};
-    Table t{{"zeta", true}, {"alpha", int64_t{1} << 40}, {"mid", 2.25}, {"list", Value(Array{Value("a"), Value(inner)})},
+    Table t{{"zeta", true},
+            {"alpha", int64_t{1} << 40},
+            {"mid", 2.25},
+            {"list", Value(Array{Value("a"), Value(inner)})},
             {"none", nullptr}};
     std::string text = platform::ToJsonText(t);
-    EXPECT_EQ(text, R"({"zeta":true,"alpha":1099511627776,"mid":2.25,"list":["a",{"z":1,"a":"b"}],"none":null})");
+    EXPECT_EQ(text,
+              R"({"zeta":true,"alpha":1099511627776,"mid":2.25,"list":["a",{"z":1,"a":"b"}],"none":null})");
     auto back = platform::ParseJsonTable(text);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, t);
@@ -47,4 +51,21 @@ TEST(Value, CopiesAreDeep) {
     copy.Find("k")->AsTable()->Set("n", int32_t{2});
     EXPECT_EQ(t.GetTable("k")->GetInt32("n"), 1);
     EXPECT_EQ(copy.GetTable("k")->GetInt32("n"), 2);
+}
+
+using namespace platform;
+
+TEST(Value, InvalidUtf8IsWrittenAsReplacementCharacters) {
+    Table t;
+    t.Set("name", std::string("ab\xff\xfe"
+                              "c"));
+    t.Set(std::string("k\xc3"), Value(true));
+    std::string text;
+    ASSERT_NO_THROW(text = ToJsonText(t));
+    EXPECT_EQ(text,
+              "{\"name\":\"ab\xEF\xBF\xBD\xEF\xBF\xBD"
+              "c\",\"k\xEF\xBF\xBD\":true}");
+    EXPECT_EQ(ToJsonText(Value(Array{Value("\x80")})), "[\"\xEF\xBF\xBD\"]");
+    // valid text is kept as it is
+    EXPECT_EQ(ToJsonText(Value(Array{Value("d\xC3\xA9j\xC3\xA0")})), "[\"d\xC3\xA9j\xC3\xA0\"]");
 }
