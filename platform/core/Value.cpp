@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 namespace platform {
 
@@ -81,7 +82,46 @@ Value& Value::operator=(Value&& o) noexcept {
     m_v = std::move(o.m_v);
     return *this;
 }
-Value::~Value() = default;
+namespace {
+// a container that still holds something (one already taken apart holds nothing)
+bool IsContainer(const Value& v) {
+    if (const Array* a = v.AsArray()) return !a->empty();
+    if (const Table* t = v.AsTable()) return !t->Empty();
+    return false;
+}
+}  // namespace
+
+// A deep value would recurse once per level through the members' destructors: move every nested
+// container out onto a list first, so each one dies with no container left inside it.
+Value::~Value() {
+    auto takeChildren = [](Value& v, std::vector<Value>& out) {
+        if (Array* a = v.AsArray()) {
+            for (auto& e : *a)
+                if (IsContainer(e)) out.push_back(std::move(e));
+        } else if (Table* t = v.AsTable()) {
+            for (auto& e : t->m_entries)
+                if (IsContainer(e.value)) out.push_back(std::move(e.value));
+        }
+    };
+    auto hasNested = [](const Value& v) {
+        if (const Array* a = v.AsArray()) {
+            for (const auto& e : *a)
+                if (IsContainer(e)) return true;
+        } else if (const Table* t = v.AsTable()) {
+            for (const auto& e : t->m_entries)
+                if (IsContainer(e.value)) return true;
+        }
+        return false;
+    };
+    if (!hasNested(*this)) return;
+    std::vector<Value> pending;
+    takeChildren(*this, pending);
+    while (!pending.empty()) {
+        Value v = std::move(pending.back());
+        pending.pop_back();
+        takeChildren(v, pending);
+    }
+}
 
 ValueType Value::Type() const {
     return static_cast<ValueType>(m_v.index());
@@ -228,13 +268,20 @@ bool Table::operator==(const Table& o) const {
     return true;
 }
 
-nlohmann::ordered_json ToJson(const Table& t) {
+namespace {
+
+nlohmann::ordered_json ToJsonAt(const Value& v, size_t depth);
+
+nlohmann::ordered_json TableToJsonAt(const Table& t, size_t depth) {
+    if (depth > kMaxValueDepth)
+        throw std::length_error("value nested deeper than " + std::to_string(kMaxValueDepth) + " levels");
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    for (const auto& e : t) j[e.key.ToString()] = ToJson(e.value);
+    for (const auto& e : t) j[e.key.ToString()] = ToJsonAt(e.value, depth + 1);
     return j;
 }
 
-nlohmann::ordered_json ToJson(const Value& v) {
+// depth: the nesting level the value would sit at if it is a container
+nlohmann::ordered_json ToJsonAt(const Value& v, size_t depth) {
     switch (v.Type()) {
         case ValueType::Null:
             return nullptr;
@@ -260,17 +307,46 @@ nlohmann::ordered_json ToJson(const Value& v) {
         case ValueType::String:
             return *v.AsString();
         case ValueType::Array: {
+            if (depth > kMaxValueDepth)
+                throw std::length_error("value nested deeper than " + std::to_string(kMaxValueDepth) +
+                                        " levels");
             nlohmann::ordered_json j = nlohmann::ordered_json::array();
-            for (const auto& e : *v.AsArray()) j.push_back(ToJson(e));
+            for (const auto& e : *v.AsArray()) j.push_back(ToJsonAt(e, depth + 1));
             return j;
         }
         case ValueType::Table:
-            return ToJson(*v.AsTable());
+            return TableToJsonAt(*v.AsTable(), depth);
     }
     return nullptr;
 }
 
-Value ValueFromJson(const nlohmann::ordered_json& j) {
+}  // namespace
+
+nlohmann::ordered_json ToJson(const Table& t) {
+    return TableToJsonAt(t, 1);
+}
+nlohmann::ordered_json ToJson(const Value& v) {
+    return ToJsonAt(v, 1);
+}
+
+namespace {
+
+// Reading stops at kMaxValueDepth: tooDeep is set and the rest is dropped by the caller.
+Value ValueFromJsonAt(const nlohmann::ordered_json& j, size_t depth, bool& tooDeep);
+
+std::optional<Table> TableFromJsonAt(const nlohmann::ordered_json& j, size_t depth, bool& tooDeep) {
+    if (!j.is_object()) return std::nullopt;
+    if (depth > kMaxValueDepth) {
+        tooDeep = true;
+        return std::nullopt;
+    }
+    Table t;
+    for (auto it = j.begin(); it != j.end() && !tooDeep; ++it)
+        t.Set(Key(it.key()), ValueFromJsonAt(it.value(), depth + 1, tooDeep));
+    return t;
+}
+
+Value ValueFromJsonAt(const nlohmann::ordered_json& j, size_t depth, bool& tooDeep) {
     switch (j.type()) {
         case nlohmann::json::value_t::boolean:
             return Value(j.get<bool>());
@@ -286,22 +362,61 @@ Value ValueFromJson(const nlohmann::ordered_json& j) {
         case nlohmann::json::value_t::string:
             return Value(j.get<std::string>());
         case nlohmann::json::value_t::array: {
+            if (depth > kMaxValueDepth) {
+                tooDeep = true;
+                return Value();
+            }
             Array a;
             a.reserve(j.size());
-            for (const auto& e : j) a.push_back(ValueFromJson(e));
+            for (auto it = j.begin(); it != j.end() && !tooDeep; ++it)
+                a.push_back(ValueFromJsonAt(*it, depth + 1, tooDeep));
             return Value(std::move(a));
         }
-        case nlohmann::json::value_t::object:
-            return Value(*TableFromJson(j));
+        case nlohmann::json::value_t::object: {
+            auto t = TableFromJsonAt(j, depth, tooDeep);
+            return t ? Value(std::move(*t)) : Value();
+        }
         default:
             return Value();
     }
 }
 
+// Whether the text nests arrays and objects deeper than kMaxValueDepth. Brackets inside strings do
+// not count; for text that is not JSON the answer does not matter, the parser rejects it anyway.
+bool NestsTooDeep(std::string_view text) {
+    size_t depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxValueDepth) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+Value ValueFromJson(const nlohmann::ordered_json& j) {
+    bool tooDeep = false;
+    Value v = ValueFromJsonAt(j, 1, tooDeep);
+    return tooDeep ? Value() : v;
+}
+
 std::optional<Table> TableFromJson(const nlohmann::ordered_json& j) {
-    if (!j.is_object()) return std::nullopt;
-    Table t;
-    for (auto it = j.begin(); it != j.end(); ++it) t.Set(Key(it.key()), ValueFromJson(it.value()));
+    bool tooDeep = false;
+    auto t = TableFromJsonAt(j, 1, tooDeep);
+    if (tooDeep) return std::nullopt;
     return t;
 }
 
@@ -319,12 +434,14 @@ std::string ToJsonText(const Value& v) {
 }
 
 std::optional<Value> ParseJsonValue(std::string_view text) {
+    if (NestsTooDeep(text)) return std::nullopt;
     auto j = nlohmann::ordered_json::parse(text, nullptr, false);
     if (j.is_discarded()) return std::nullopt;
     return ValueFromJson(j);
 }
 
 std::optional<Table> ParseJsonTable(std::string_view text) {
+    if (NestsTooDeep(text)) return std::nullopt;
     auto j = nlohmann::ordered_json::parse(text, nullptr, false);
     if (j.is_discarded()) return std::nullopt;
     return TableFromJson(j);

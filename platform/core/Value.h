@@ -19,6 +19,11 @@ class Value;
 
 using Array = std::vector<Value>;
 
+// The deepest nesting of arrays and tables that JSON text is read and written with (a top-level
+// array or table is at depth 1). Deeper text is a parse error; a deeper value built in code is
+// refused by the writers. Values of any depth are destroyed without recursion.
+inline constexpr size_t kMaxValueDepth = 512;
+
 enum class ValueType { Null, Bool, Int32, Int64, Float32, Float64, String, Array, Table };
 
 const char* ValueTypeName(ValueType t);
@@ -142,6 +147,7 @@ public:
     bool operator==(const Table& o) const;
 
 private:
+    friend class Value;  // takes nested values out when destroying deep ones
     std::vector<Entry> m_entries;
 };
 
@@ -149,8 +155,10 @@ private:
 // as numbers, int keys as their decimal text. Reading: integers become int64, fractions float64,
 // objects become string-keyed tables. Round trips are exact for string-keyed tables of bool,
 // int64, float64, string, arrays and tables.
+// Writing a value nested deeper than kMaxValueDepth throws std::length_error.
 nlohmann::ordered_json ToJson(const Value& v);
 nlohmann::ordered_json ToJson(const Table& t);
+// A document nested deeper than kMaxValueDepth reads as null (none for a table).
 Value ValueFromJson(const nlohmann::ordered_json& j);
 // none when j is not an object
 std::optional<Table> TableFromJson(const nlohmann::ordered_json& j);
@@ -158,7 +166,8 @@ std::optional<Table> TableFromJson(const nlohmann::ordered_json& j);
 // text from a peer or a file never makes the writer fail.
 std::string ToJsonText(const Table& t);
 std::string ToJsonText(const Value& v);
-// none when the text is not valid JSON (or, for a table, not an object)
+// none when the text is not valid JSON (or, for a table, not an object), or is nested deeper than
+// kMaxValueDepth
 std::optional<Value> ParseJsonValue(std::string_view text);
 std::optional<Table> ParseJsonTable(std::string_view text);
 

@@ -55,6 +55,87 @@ TEST(Value, CopiesAreDeep) {
 
 using namespace platform;
 
+namespace {
+
+std::string Nested(size_t depth, char open, char close, const char* inner) {
+    std::string text;
+    for (size_t i = 0; i < depth; ++i) text += open == '{' ? std::string("{\"k\":") : std::string(1, open);
+    text += inner;
+    text.append(depth, close);
+    return text;
+}
+
+// A value of depth levels of single-element arrays (or single-key tables), built without recursion.
+Value DeepValue(size_t depth, bool tables) {
+    Value v(int64_t{1});
+    for (size_t i = 0; i < depth; ++i) {
+        if (tables) {
+            Table t;
+            t.Set("k", std::move(v));
+            v = Value(std::move(t));
+        } else {
+            Array a;
+            a.push_back(std::move(v));
+            v = Value(std::move(a));
+        }
+    }
+    return v;
+}
+
+}  // namespace
+
+TEST(Value, NestingIsBoundedWhenReading) {
+    struct Case {
+        size_t depth;
+        char open, close;
+        bool accepted;
+    } cases[] = {
+        {kMaxValueDepth, '[', ']', true}, {kMaxValueDepth + 1, '[', ']', false},
+        {kMaxValueDepth, '{', '}', true}, {kMaxValueDepth + 1, '{', '}', false},
+        {50000, '[', ']', false},         {50000, '{', '}', false},
+    };
+    for (const auto& c : cases) {
+        std::string text = Nested(c.depth, c.open, c.close, "1");
+        EXPECT_EQ(ParseJsonValue(text).has_value(), c.accepted) << c.depth << c.open;
+        if (c.open == '{') {
+            EXPECT_EQ(ParseJsonTable(text).has_value(), c.accepted) << c.depth;
+        }
+    }
+    // brackets inside strings are text, not nesting
+    std::string quoted = "{\"a\":\"" + std::string(2000, '[') + "\\\"" + std::string(2000, '{') + "\"}";
+    auto t = ParseJsonTable(quoted);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetString("a")->size(), 4001u);
+
+    // a document built in code reads as null past the bound
+    nlohmann::ordered_json deep = 1;
+    for (size_t i = 0; i < kMaxValueDepth + 1; ++i) deep = nlohmann::ordered_json::array({deep});
+    EXPECT_TRUE(ValueFromJson(deep).IsNull());
+    nlohmann::ordered_json deepTable = {{"k", deep}};
+    EXPECT_FALSE(TableFromJson(deepTable).has_value());
+    EXPECT_EQ(ValueFromJson(deep[0]).Type(), ValueType::Array);
+}
+
+TEST(Value, NestingIsBoundedWhenWritingAndDestroying) {
+    for (bool tables : {false, true}) {
+        Value ok = DeepValue(kMaxValueDepth, tables);
+        auto back = ParseJsonValue(ToJsonText(ok));
+        ASSERT_TRUE(back) << tables;
+        EXPECT_EQ(ToJsonText(*back), ToJsonText(ok));
+        EXPECT_THROW(ToJsonText(DeepValue(kMaxValueDepth + 1, tables)), std::length_error) << tables;
+        EXPECT_THROW(ToJsonText(DeepValue(50000, tables)), std::length_error) << tables;
+        // destroying a deep value does not recurse per level
+        { Value huge = DeepValue(200000, tables); }
+        Value overwritten = DeepValue(200000, tables);
+        overwritten = Value(int64_t{2});
+        EXPECT_EQ(overwritten.AsInt64(), 2);
+    }
+    Table holder;
+    holder.Set("deep", DeepValue(200000, false));
+    holder.Set("deep", Value());
+    EXPECT_TRUE(holder.Get("deep").IsNull());
+}
+
 TEST(Value, InvalidUtf8IsWrittenAsReplacementCharacters) {
     Table t;
     t.Set("name", std::string("ab\xff\xfe"
