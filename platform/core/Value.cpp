@@ -41,6 +41,10 @@ std::string Key::ToString() const {
     return std::to_string(std::get<int32_t>(m_v));
 }
 
+size_t Key::Hash() const {
+    return std::hash<std::variant<int32_t, std::string>>{}(m_v);
+}
+
 Value::Value(Array a) : m_v(std::move(a)) {}
 Value::Value(Table t) : m_v(TableBox{std::make_unique<Table>(std::move(t))}) {}
 
@@ -219,34 +223,68 @@ Table::Table(std::initializer_list<Entry> entries) {
     for (const auto& e : entries) Set(e.key, e.value);
 }
 
+Table::Table(const Table& o) : m_entries(o.m_entries) {
+    if (o.m_index) Reindex();
+}
+
+Table& Table::operator=(const Table& o) {
+    if (this == &o) return *this;
+    m_entries = o.m_entries;
+    m_index.reset();
+    if (o.m_index) Reindex();
+    return *this;
+}
+
+void Table::Reindex() {
+    if (m_entries.size() < kIndexFrom) {
+        m_index.reset();
+        return;
+    }
+    auto index = std::make_unique<Index>();
+    index->reserve(m_entries.size());
+    for (size_t i = 0; i < m_entries.size(); ++i) index->emplace(m_entries[i].key, i);
+    m_index = std::move(index);
+}
+
+ptrdiff_t Table::IndexOf(const Key& key) const {
+    if (m_index) {
+        auto it = m_index->find(key);
+        return it == m_index->end() ? -1 : static_cast<ptrdiff_t>(it->second);
+    }
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].key == key) return static_cast<ptrdiff_t>(i);
+    return -1;
+}
+
 void Table::Set(const Key& key, Value value) {
     if (Value* v = Find(key)) {
         *v = std::move(value);
         return;
     }
     m_entries.push_back(Entry{key, std::move(value)});
+    if (m_index) {
+        m_index->emplace(key, m_entries.size() - 1);
+    } else if (m_entries.size() >= kIndexFrom) {
+        Reindex();
+    }
 }
 
 bool Table::Remove(const Key& key) {
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (it->key == key) {
-            m_entries.erase(it);
-            return true;
-        }
-    }
-    return false;
+    ptrdiff_t i = IndexOf(key);
+    if (i < 0) return false;
+    m_entries.erase(m_entries.begin() + i);
+    if (m_index) Reindex();  // later positions moved down
+    return true;
 }
 
 const Value* Table::Find(const Key& key) const {
-    for (const auto& e : m_entries)
-        if (e.key == key) return &e.value;
-    return nullptr;
+    ptrdiff_t i = IndexOf(key);
+    return i < 0 ? nullptr : &m_entries[static_cast<size_t>(i)].value;
 }
 
 Value* Table::Find(const Key& key) {
-    for (auto& e : m_entries)
-        if (e.key == key) return &e.value;
-    return nullptr;
+    ptrdiff_t i = IndexOf(key);
+    return i < 0 ? nullptr : &m_entries[static_cast<size_t>(i)].value;
 }
 
 const Value& Table::Get(const Key& key) const {
@@ -276,7 +314,25 @@ nlohmann::ordered_json TableToJsonAt(const Table& t, size_t depth) {
     if (depth > kMaxValueDepth)
         throw std::length_error("value nested deeper than " + std::to_string(kMaxValueDepth) + " levels");
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    for (const auto& e : t) j[e.key.ToString()] = ToJsonAt(e.value, depth + 1);
+    // The object's own key lookup is linear; string keys of a table are distinct already, and only
+    // an int key can share its text with another key (1 and "1": the later value wins, in the
+    // first place).
+    auto& object = j.get_ref<nlohmann::ordered_json::object_t&>();
+    object.reserve(t.Size());
+    std::unordered_map<std::string, size_t> seen;
+    bool anyInt = false;
+    for (const auto& e : t) anyInt = anyInt || e.key.IsInt();
+    for (const auto& e : t) {
+        std::string text = e.key.ToString();
+        if (anyInt) {
+            auto [it, added] = seen.emplace(text, object.size());
+            if (!added) {
+                (object.begin() + static_cast<ptrdiff_t>(it->second))->second = ToJsonAt(e.value, depth + 1);
+                continue;
+            }
+        }
+        object.emplace_back(std::move(text), ToJsonAt(e.value, depth + 1));
+    }
     return j;
 }
 
@@ -381,28 +437,73 @@ Value ValueFromJsonAt(const nlohmann::ordered_json& j, size_t depth, bool& tooDe
     }
 }
 
-// Whether the text nests arrays and objects deeper than kMaxValueDepth. Brackets inside strings do
-// not count; for text that is not JSON the answer does not matter, the parser rejects it anyway.
-bool NestsTooDeep(std::string_view text) {
-    size_t depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxValueDepth) return true;
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
+// Builds values straight from the parser's events: no JSON document in between (whose ordered
+// objects search their keys linearly), and nesting deeper than kMaxValueDepth fails the parse.
+class ValueBuilder {
+public:
+    using json = nlohmann::ordered_json;
+
+    bool null() { return Add(Value()); }
+    bool boolean(bool b) { return Add(Value(b)); }
+    bool number_integer(json::number_integer_t i) { return Add(Value(static_cast<int64_t>(i))); }
+    bool number_unsigned(json::number_unsigned_t u) {
+        if (u > static_cast<uint64_t>(INT64_MAX)) return Add(Value(static_cast<double>(u)));
+        return Add(Value(static_cast<int64_t>(u)));
     }
-    return false;
+    bool number_float(json::number_float_t d, const json::string_t&) { return Add(Value(d)); }
+    bool string(json::string_t& s) { return Add(Value(std::move(s))); }
+    bool binary(json::binary_t&) { return false; }
+    bool start_object(size_t) { return Open(false); }
+    bool key(json::string_t& k) {
+        m_stack.back().key = std::move(k);
+        return true;
+    }
+    bool end_object() { return Close(); }
+    bool start_array(size_t) { return Open(true); }
+    bool end_array() { return Close(); }
+    bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    Value& Root() { return m_root; }
+
+private:
+    struct Frame {
+        bool isArray = false;
+        Array array;
+        Table table;
+        std::string key;
+    };
+
+    bool Open(bool isArray) {
+        if (m_stack.size() >= kMaxValueDepth) return false;
+        m_stack.emplace_back();
+        m_stack.back().isArray = isArray;
+        return true;
+    }
+    bool Close() {
+        Frame f = std::move(m_stack.back());
+        m_stack.pop_back();
+        return Add(f.isArray ? Value(std::move(f.array)) : Value(std::move(f.table)));
+    }
+    bool Add(Value v) {
+        if (m_stack.empty()) {
+            m_root = std::move(v);
+        } else if (m_stack.back().isArray) {
+            m_stack.back().array.push_back(std::move(v));
+        } else {
+            // a repeated key keeps its first place and takes the last value
+            m_stack.back().table.Set(Key(std::move(m_stack.back().key)), std::move(v));
+        }
+        return true;
+    }
+
+    std::vector<Frame> m_stack;
+    Value m_root;
+};
+
+std::optional<Value> Parse(std::string_view text) {
+    ValueBuilder builder;
+    if (!nlohmann::ordered_json::sax_parse(text, &builder)) return std::nullopt;
+    return std::move(builder.Root());
 }
 
 }  // namespace
@@ -434,17 +535,15 @@ std::string ToJsonText(const Value& v) {
 }
 
 std::optional<Value> ParseJsonValue(std::string_view text) {
-    if (NestsTooDeep(text)) return std::nullopt;
-    auto j = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (j.is_discarded()) return std::nullopt;
-    return ValueFromJson(j);
+    return Parse(text);
 }
 
 std::optional<Table> ParseJsonTable(std::string_view text) {
-    if (NestsTooDeep(text)) return std::nullopt;
-    auto j = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (j.is_discarded()) return std::nullopt;
-    return TableFromJson(j);
+    auto v = Parse(text);
+    if (!v) return std::nullopt;
+    Table* t = v->AsTable();
+    if (!t) return std::nullopt;
+    return std::move(*t);
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -42,6 +43,7 @@ public:
     std::optional<int32_t> AsInt() const;
     // Text form: the string itself or the decimal integer (used for JSON object keys).
     std::string ToString() const;
+    size_t Hash() const;
 
     bool operator==(const Key& o) const = default;
 
@@ -113,6 +115,11 @@ public:
 
     Table() = default;
     Table(std::initializer_list<Entry> entries);
+    Table(const Table& o);
+    Table(Table&& o) noexcept = default;
+    Table& operator=(const Table& o);
+    Table& operator=(Table&& o) noexcept = default;
+    ~Table() = default;
 
     // Sets a key; a null value is stored as null (use Remove to delete).
     void Set(const Key& key, Value value);
@@ -122,7 +129,10 @@ public:
     Value* Find(const Key& key);
     // The value at key, or a null value when absent.
     const Value& Get(const Key& key) const;
-    void Clear() { m_entries.clear(); }
+    void Clear() {
+        m_entries.clear();
+        m_index.reset();
+    }
     size_t Size() const { return m_entries.size(); }
     bool Empty() const { return m_entries.empty(); }
 
@@ -148,7 +158,17 @@ public:
 
 private:
     friend class Value;  // takes nested values out when destroying deep ones
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return k.Hash(); }
+    };
+    using Index = std::unordered_map<Key, size_t, KeyHash>;
+    // Small tables are searched in order; from this size on a key index keeps lookups constant.
+    static constexpr size_t kIndexFrom = 16;
+    void Reindex();
+    ptrdiff_t IndexOf(const Key& key) const;
+
     std::vector<Entry> m_entries;
+    std::unique_ptr<Index> m_index;  // position of each key in m_entries, for large tables
 };
 
 // JSON conversion. Objects keep their key order. Writing: int32/int64 as integers, float32/float64

@@ -5,6 +5,7 @@
 #include "platform/core/Value.h"
 
 using platform::Array;
+using platform::Key;
 using platform::Table;
 using platform::Value;
 
@@ -149,4 +150,59 @@ TEST(Value, InvalidUtf8IsWrittenAsReplacementCharacters) {
     EXPECT_EQ(ToJsonText(Value(Array{Value("\x80")})), "[\"\xEF\xBF\xBD\"]");
     // valid text is kept as it is
     EXPECT_EQ(ToJsonText(Value(Array{Value("d\xC3\xA9j\xC3\xA0")})), "[\"d\xC3\xA9j\xC3\xA0\"]");
+}
+
+TEST(Value, WideTablesKeepOrderAndDuplicates) {
+    // past the size where a key index is kept, the table behaves as a small one
+    for (size_t n : {size_t{5}, size_t{40}, size_t{3000}}) {
+        Table t;
+        for (size_t i = 0; i < n; ++i) t.Set("k" + std::to_string(i), Value(static_cast<int64_t>(i)));
+        t.Set(int32_t{7}, Value("int key"));
+        t.Set("k0", Value("again"));  // a repeated key keeps its place
+        ASSERT_EQ(t.Size(), n + 1) << n;
+        EXPECT_EQ(*t.GetString("k0"), "again");
+        EXPECT_EQ(t.Entries()[n].key, Key(int32_t{7}));
+        EXPECT_FALSE(t.Has("7"));
+        EXPECT_TRUE(t.Remove("k1"));
+        EXPECT_FALSE(t.Remove("k1"));
+        EXPECT_FALSE(t.Has("k1"));
+        EXPECT_EQ(t.GetInt64("k2"), 2);
+        EXPECT_EQ(t.Entries()[1].key, Key("k2"));
+        t.Set("k1", Value(true));  // back in, at the end
+        EXPECT_EQ(t.Entries().back().key, Key("k1"));
+        Table copy = t;
+        copy.Set("k2", Value(false));
+        copy.Remove("k3");
+        EXPECT_EQ(t.GetInt64("k2"), 2);
+        EXPECT_TRUE(t.Has("k3"));
+        EXPECT_EQ(copy.GetBool("k2"), false);
+        EXPECT_FALSE(copy.Has("k3"));
+        Table moved = std::move(copy);
+        EXPECT_EQ(moved.GetBool("k1"), true);
+        moved.Clear();
+        EXPECT_FALSE(moved.Has("k1"));
+        moved.Set("x", Value(int64_t{1}));
+        EXPECT_EQ(moved.GetInt64("x"), 1);
+    }
+
+    // parsing: a repeated key keeps its first place and takes the last value
+    std::string text = "{";
+    for (int i = 0; i < 100; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += "\"k3\":\"last\"}";
+    auto t = ParseJsonTable(text);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->Size(), 100u);
+    EXPECT_EQ(*t->GetString("k3"), "last");
+    EXPECT_EQ(t->Entries()[3].key, Key("k3"));
+    EXPECT_EQ(t->Entries()[99].key, Key("k99"));
+    // an int key written with the same text as a string key: the later value, in the first place
+    Table clash;
+    clash.Set("1", Value("text"));
+    clash.Set("a", Value(true));
+    clash.Set(int32_t{1}, Value("int"));
+    EXPECT_EQ(ToJsonText(clash), R"({"1":"int","a":true})");
+    EXPECT_FALSE(ParseJsonTable("[1]"));
+    EXPECT_FALSE(ParseJsonValue("{\"a\":1} x"));
+    EXPECT_FALSE(ParseJsonValue(""));
+    EXPECT_EQ(ParseJsonValue("18446744073709551615")->AsFloat64(), 18446744073709551615.0);
 }
