@@ -181,8 +181,13 @@ void NiuNiuScore::Clear() {
 
 void NiuNiuScore::SetCards(const CardList& cards) {
     m_Cards = cards;
-    // A hand of other than five cards has no split to score: it reads as none, never as the pattern
-    // of the hand this score held before.
+    MakeBestHand();
+}
+
+void NiuNiuScore::MakeBestHand() {
+    // No cards give no candidate split: the score is left as it was.
+    if (m_Cards.empty()) return;
+    // Any other count but five has no split to score: it reads as none.
     Clear();
     if (m_Cards.size() != 5) return;
     std::array<uint8_t, 5> codes;

@@ -47,8 +47,11 @@ public:
     virtual ~NiuNiuScore() = default;
 
     const CardList& Cards() const { return m_Cards; }
-    // Sets the hand and applies its best split.
+    // Sets the hand and applies its best split (MakeBestHand).
     void SetCards(const CardList& cards);
+    // Finds the best split of Cards and applies it. With no cards nothing changes; with other than
+    // five the score reads as none with empty groups, never as the pattern of an earlier hand.
+    void MakeBestHand();
     // Both groups sorted by rank ascending (RankOnlyComparer).
     const CardList& ThreeCards() const { return m_ThreeCards; }
     const CardList& TwoCards() const { return m_TwoCards; }

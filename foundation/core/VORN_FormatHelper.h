@@ -57,7 +57,8 @@ public:
         return GetValue(key, &dict, defaultValue);
     }
     // Strings as they are, integers in decimal, floats in their shortest round-trip form ("0.1",
-    // "1E+15"), bools "True"/"False", null "", arrays and tables as JSON text.
+    // "1E+15"), bools "True"/"False", null "", arrays and tables as JSON text (bytes of their
+    // strings that are not valid UTF-8 written as U+FFFD; never throws on them).
     static std::string ValueText(const platform::Value& v);
     // Shortest text that reads back to the same number; exponent form ("1.5E+20", "1E-05") from 10^15
     // (10^7 for float) and below 10^-4. "NaN", "Infinity", "-Infinity".

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -18,6 +19,11 @@ class Table;
 class Value;
 
 using Array = std::vector<Value>;
+
+// The deepest nesting of arrays and tables that JSON text is read and written with (a top-level
+// array or table is at depth 1). Deeper text is a parse error; a deeper value built in code is
+// refused by the writers. Values of any depth are destroyed without recursion.
+inline constexpr size_t kMaxValueDepth = 512;
 
 enum class ValueType { Null, Bool, Int32, Int64, Float32, Float64, String, Array, Table };
 
@@ -37,6 +43,7 @@ public:
     std::optional<int32_t> AsInt() const;
     // Text form: the string itself or the decimal integer (used for JSON object keys).
     std::string ToString() const;
+    size_t Hash() const;
 
     bool operator==(const Key& o) const = default;
 
@@ -108,6 +115,11 @@ public:
 
     Table() = default;
     Table(std::initializer_list<Entry> entries);
+    Table(const Table& o);
+    Table(Table&& o) noexcept = default;
+    Table& operator=(const Table& o);
+    Table& operator=(Table&& o) noexcept = default;
+    ~Table() = default;
 
     // Sets a key; a null value is stored as null (use Remove to delete).
     void Set(const Key& key, Value value);
@@ -117,7 +129,10 @@ public:
     Value* Find(const Key& key);
     // The value at key, or a null value when absent.
     const Value& Get(const Key& key) const;
-    void Clear() { m_entries.clear(); }
+    void Clear() {
+        m_entries.clear();
+        m_index.reset();
+    }
     size_t Size() const { return m_entries.size(); }
     bool Empty() const { return m_entries.empty(); }
 
@@ -142,21 +157,37 @@ public:
     bool operator==(const Table& o) const;
 
 private:
+    friend class Value;  // takes nested values out when destroying deep ones
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return k.Hash(); }
+    };
+    using Index = std::unordered_map<Key, size_t, KeyHash>;
+    // Small tables are searched in order; from this size on a key index keeps lookups constant.
+    static constexpr size_t kIndexFrom = 16;
+    void Reindex();
+    ptrdiff_t IndexOf(const Key& key) const;
+
     std::vector<Entry> m_entries;
+    std::unique_ptr<Index> m_index;  // position of each key in m_entries, for large tables
 };
 
 // JSON conversion. Objects keep their key order. Writing: int32/int64 as integers, float32/float64
 // as numbers, int keys as their decimal text. Reading: integers become int64, fractions float64,
 // objects become string-keyed tables. Round trips are exact for string-keyed tables of bool,
 // int64, float64, string, arrays and tables.
+// Writing a value nested deeper than kMaxValueDepth throws std::length_error.
 nlohmann::ordered_json ToJson(const Value& v);
 nlohmann::ordered_json ToJson(const Table& t);
+// A document nested deeper than kMaxValueDepth reads as null (none for a table).
 Value ValueFromJson(const nlohmann::ordered_json& j);
 // none when j is not an object
 std::optional<Table> TableFromJson(const nlohmann::ordered_json& j);
+// Compact JSON text. Bytes of strings and keys that are not valid UTF-8 are written as U+FFFD, so
+// text from a peer or a file never makes the writer fail.
 std::string ToJsonText(const Table& t);
 std::string ToJsonText(const Value& v);
-// none when the text is not valid JSON (or, for a table, not an object)
+// none when the text is not valid JSON (or, for a table, not an object), or is nested deeper than
+// kMaxValueDepth
 std::optional<Value> ParseJsonValue(std::string_view text);
 std::optional<Table> ParseJsonTable(std::string_view text);
 

@@ -166,6 +166,7 @@ std::shared_ptr<const FlowDefinition> FlowDefinition::Parse(std::string_view jso
             const auto name = e.get<std::string>();
             if (def->HasEvent(name)) r.Fail("events", "event " + Quote(name) + " is declared twice");
             def->m_events.push_back(name);
+            def->m_eventNames.insert(name);
         }
     }
 
@@ -299,7 +300,7 @@ const FlowStateDef* FlowDefinition::FindState(std::string_view name) const {
 }
 
 bool FlowDefinition::HasEvent(std::string_view name) const {
-    return std::find(m_events.begin(), m_events.end(), name) != m_events.end();
+    return m_eventNames.count(std::string(name)) != 0;
 }
 
 const FlowStateDef* FlowDefinition::Target(const FlowStateDef& state, std::string_view event) const {

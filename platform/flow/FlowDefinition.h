@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -93,6 +94,7 @@ private:
     std::string m_source;
     std::string m_start;
     std::vector<std::string> m_events;
+    std::unordered_set<std::string> m_eventNames;  // m_events, for lookups
     std::vector<FlowVariableDef> m_variables;
     std::vector<FlowTransitionDef> m_global;
     std::vector<FlowStateDef> m_states;

@@ -232,9 +232,11 @@ std::string Localization::GetTranslation(std::string_view term) const {
         const auto text = table->second.find(term);
         if (text != table->second.end()) return text->second;
     }
-    std::string miss = m_current + ":" + std::string(term);
-    if (std::find(m_misses.begin(), m_misses.end(), miss) == m_misses.end())
-        m_misses.push_back(std::move(miss));
+    if (m_misses.size() < kMaxMisses) {
+        std::string miss = m_current + ":" + std::string(term);
+        if (std::find(m_misses.begin(), m_misses.end(), miss) == m_misses.end())
+            m_misses.push_back(std::move(miss));
+    }
     return std::string(term);
 }
 

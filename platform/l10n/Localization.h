@@ -71,7 +71,9 @@ public:
     // Keys of one language's table, sorted; empty for an unknown language.
     std::vector<std::string> Terms(std::string_view language) const;
 
-    // "<language>:<term>" of each distinct miss, in the order of the first miss.
+    // "<language>:<term>" of each distinct miss, in the order of the first miss; only the first
+    // kMaxMisses distinct misses are kept, so a long session cannot grow the list without end.
+    static constexpr size_t kMaxMisses = 256;
     std::vector<std::string> Misses() const;
     void ClearMisses();
 

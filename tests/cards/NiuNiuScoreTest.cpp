@@ -83,6 +83,25 @@ TEST(NiuNiuScore, GivenSplitsAndOtherCounts) {
     NiuNiuScore reused(H("KS 7H 3D 5C 5S"));
     reused.SetCards(H("KS 7H"));
     EXPECT_EQ(reused.Pattern(), NIU_PATTERN_NONE);
+    EXPECT_TRUE(reused.TwoCards().empty());
+
+    // setting no cards finds no split and leaves the score it had
+    NiuNiuScore kept(H("KS 7H 3D 5C 5S"));
+    kept.SetCards({});
+    EXPECT_TRUE(kept.Cards().empty());
+    EXPECT_EQ(kept.Pattern(), NIU_PATTERN_NIUNIU);
+    EXPECT_EQ(kept.Score(), 10);
+    EXPECT_EQ(N(kept.ThreeCards()), "3D 7H KS");
+    EXPECT_EQ(N(kept.TwoCards()), "5C 5S");
+
+    // a given split can be replaced by the best one on demand
+    NiuNiuScore improved(H("KS 7H 5C"), H("3D 5S"));
+    ASSERT_EQ(improved.Pattern(), NIU_PATTERN_HIGHCARD);
+    improved.MakeBestHand();
+    EXPECT_EQ(improved.Pattern(), NIU_PATTERN_NIUNIU);
+    EXPECT_EQ(N(improved.Cards()), "KS 7H 5C 3D 5S");
+    EXPECT_EQ(N(improved.ThreeCards()), "3D 7H KS");
+    EXPECT_EQ(N(improved.TwoCards()), "5C 5S");
 
     NiuNiuPattern p;
     EXPECT_EQ(NiuNiuScore::EvalScore(H("XX KS QH"), H("3C 4D"), p), 7);

@@ -76,6 +76,25 @@ TEST(CSVReader, HeaderNamesAsTheyStand) {
     EXPECT_EQ(dup[0].GetInt64("k"), 2);  // the later column wins
 }
 
+TEST(CSVReader, WideRowsKeepColumnOrder) {
+    std::string header, line;
+    for (int i = 0; i < 2000; ++i) {
+        header += (i ? "," : "") + ("c" + std::to_string(i));
+        line += (i ? "," : "") + std::to_string(i);
+    }
+    header += ",c5";  // a repeated column: its value goes to the first place
+    line += ",x";
+    auto rows = CSVReader::ReadText(header + "\n" + line);
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].Size(), 2000u);
+    for (int i : {0, 1, 999, 1999}) {
+        EXPECT_EQ(rows[0].Entries()[static_cast<size_t>(i)].key, platform::Key("c" + std::to_string(i)));
+        EXPECT_EQ(rows[0].GetInt64("c" + std::to_string(i)), i);
+    }
+    EXPECT_EQ(*rows[0].GetString("c5"), "x");
+    EXPECT_EQ(rows[0].Entries()[5].key, platform::Key("c5"));
+}
+
 TEST(CSVReader, NoRowsWithoutABodyLine) {
     EXPECT_TRUE(CSVReader::ReadText("").empty());
     EXPECT_TRUE(CSVReader::ReadText("name,index").empty());

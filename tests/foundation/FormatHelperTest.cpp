@@ -102,6 +102,16 @@ TEST(FormatHelper, GetValueGivesTheTextForm) {
     EXPECT_EQ(F::ValueText(Value(false)), "False");
 }
 
+TEST(FormatHelper, ValueTextOfInvalidUtf8) {
+    // a string stands as it is; inside an array or table its bad bytes become U+FFFD
+    const std::string bad = "n\xff\xc3";
+    EXPECT_EQ(F::ValueText(Value(bad)), bad);
+    EXPECT_EQ(F::ValueText(Value(Array{Value(bad)})), "[\"n\xEF\xBF\xBD\xEF\xBF\xBD\"]");
+    Table t;
+    t.Set(bad, Value(int64_t{1}));
+    EXPECT_EQ(F::ValueText(Value(t)), "{\"n\xEF\xBF\xBD\xEF\xBF\xBD\":1}");
+}
+
 TEST(FormatHelper, ShortestNumberText) {
     struct Case {
         double v;

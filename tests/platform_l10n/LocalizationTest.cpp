@@ -58,6 +58,22 @@ TEST(Localization, EveryLookupMissesWithoutTables) {
     EXPECT_EQ(l.Misses(), (std::vector<std::string>{"en:TIE"}));
 }
 
+TEST(Localization, MissListIsBounded) {
+    Localization l;
+    for (size_t i = 0; i < Localization::kMaxMisses * 4; ++i) {
+        const std::string term = "T" + std::to_string(i);
+        EXPECT_EQ(l.GetTranslation(term), term);  // past the bound a miss still gives its key
+        EXPECT_EQ(l.GetTranslation(term), term);
+    }
+    const auto misses = l.Misses();
+    ASSERT_EQ(misses.size(), Localization::kMaxMisses);
+    EXPECT_EQ(misses.front(), "en:T0");
+    EXPECT_EQ(misses.back(), "en:T" + std::to_string(Localization::kMaxMisses - 1));
+    l.ClearMisses();
+    l.GetTranslation("AGAIN");
+    EXPECT_EQ(l.Misses(), (std::vector<std::string>{"en:AGAIN"}));
+}
+
 TEST(Localization, CurrentLanguageOnlyChangesToALoadedTable) {
     Localization l;
     WithThreeLanguages(l);
