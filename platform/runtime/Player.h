@@ -364,7 +364,7 @@ T& CurrentStatics() {
 
 // A lookup of `type` with no current Player on the calling thread: almost always a call from a
 // thread the app never made current (a worker that forgot its PlayerScope). Written to stderr and
-// counted process-wide.
+// counted process-wide, and reported to the fault observer (platform/core/Diagnostics.h).
 void ReportLookupWithoutPlayer(const std::type_info& type);
 uint64_t LookupsWithoutPlayer();
 
