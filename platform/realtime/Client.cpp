@@ -112,6 +112,7 @@ bool Client::LeaveRoom(bool becomeInactive) {
 bool Client::SetRoomProperties(const Table& changes) {
     if (m_state != ClientState::Joined || !m_service->SetRoomProperties(m_id, changes)) return false;
     ApplyPropertyChanges(m_room->m_properties, changes);
+    RecordPropertyWriters(m_room->m_writers, changes, LocalActorNumber());
     return true;
 }
 
@@ -204,6 +205,7 @@ void Client::Apply(const Message& m) {
             const auto& s = *m.Snapshot;
             auto room = std::make_shared<Room>(s.Name, s.Options);
             room->m_properties = s.Properties;
+            room->m_writers = s.PropertyWriters;
             room->m_masterClientId = s.MasterActor;
             for (const auto& d : s.Members)
                 room->m_members[d.Actor] = std::make_shared<RoomMember>(
@@ -270,6 +272,7 @@ void Client::ApplyRoomMessage(const Message& m) {
         }
         case MessageKind::RoomProperties:
             ApplyPropertyChanges(room.m_properties, *m.Changes);
+            RecordPropertyWriters(room.m_writers, *m.Changes, m.Sender);
             Notify([&](IRealtimeListener& l) { l.OnRoomPropertiesUpdate(*m.Changes, m.Sender); }, held);
             return;
         case MessageKind::PlayerProperties: {

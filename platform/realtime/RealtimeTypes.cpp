@@ -43,4 +43,13 @@ void ApplyPropertyChanges(Table& target, const Table& changes) {
     }
 }
 
+void RecordPropertyWriters(Table& writers, const Table& changes, int32_t actor) {
+    for (const auto& e : changes) {
+        if (e.value.IsNull())
+            writers.Remove(e.key);
+        else
+            writers.Set(e.key, actor);
+    }
+}
+
 }  // namespace platform::realtime

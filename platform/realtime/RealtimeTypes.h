@@ -66,5 +66,8 @@ enum class ClientState {
 
 // Applies a property change set: a null value removes its key, any other value replaces it.
 void ApplyPropertyChanges(Table& target, const Table& changes);
+// Records who wrote each key of a change set (an int32 actor number per key; a removed key loses its
+// writer), so a reader can check the writer of a value it did not see being set.
+void RecordPropertyWriters(Table& writers, const Table& changes, int32_t actor);
 
 }  // namespace platform::realtime

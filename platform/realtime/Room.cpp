@@ -36,4 +36,8 @@ std::shared_ptr<RoomMember> Room::FindMutable(int32_t actorNumber) const {
     return it == m_members.end() ? nullptr : it->second;
 }
 
+int32_t Room::PropertyWriter(const Key& key) const {
+    return m_writers.GetInt32(key).value_or(0);
+}
+
 }  // namespace platform::realtime

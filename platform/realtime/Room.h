@@ -29,6 +29,9 @@ public:
     int32_t EmptyRoomTtlMs() const { return m_options.EmptyRoomTtlMs; }
     const std::vector<std::string>& LobbyProperties() const { return m_options.LobbyProperties; }
     const Table& CustomProperties() const { return m_properties; }
+    // The actor number of the client that last wrote this custom property (the creator for the
+    // properties a room was created with); 0 when the key is not set.
+    int32_t PropertyWriter(const Key& key) const;
 
     // Players in the room, active and inactive.
     int32_t PlayerCount() const { return static_cast<int32_t>(m_members.size()); }
@@ -50,6 +53,7 @@ private:
     std::string m_name;
     RoomOptions m_options;  // its CustomProperties are not kept up to date; m_properties is
     Table m_properties;
+    Table m_writers;  // key -> int32 actor number
     std::map<int32_t, std::shared_ptr<RoomMember>> m_members;
     int32_t m_masterClientId = 0;
 };

@@ -36,6 +36,7 @@ struct RoomState {
     RoomKey Key;
     RoomOptions Options;  // CustomProperties unused; see Properties
     Table Properties;
+    Table Writers;  // key -> actor that last wrote it
     std::map<int32_t, MemberState> Members;
     int32_t NextActor = 1;
     int32_t Master = 0;
@@ -298,6 +299,7 @@ struct Service::Impl {
         s.Name = room.Key.second;
         s.Options = room.Options;
         s.Properties = room.Properties;
+        s.PropertyWriters = room.Writers;
         s.MasterActor = room.Master;
         s.LocalActor = localActor;
         for (const auto& [actor, member] : room.Members) s.Members.push_back(ToData(member));
@@ -501,6 +503,7 @@ bool Service::Join(int32_t id, JoinMode mode, const std::string& name, const Roo
         returning->ClientId = id;
     } else {
         actor = room.NextActor++;
+        if (created) RecordPropertyWriters(room.Writers, room.Properties, actor);
         MemberState m;
         m.Actor = actor;
         m.NickName = c->NickName;
@@ -555,6 +558,7 @@ bool Service::SetRoomProperties(int32_t id, const Table& changes) {
     const auto [c, room, now] = s.RoomSender(id);
     if (!room || changes.Empty()) return false;
     ApplyPropertyChanges(room->Properties, changes);
+    RecordPropertyWriters(room->Writers, changes, c->Actor);
     Message m = s.Make(MessageKind::RoomProperties, true, c->Actor);
     m.Changes = std::make_shared<const Table>(changes);
     s.Broadcast(*room, m, now);

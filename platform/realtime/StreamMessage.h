@@ -42,6 +42,7 @@ struct RoomSnapshot {
     std::string Name;
     RoomOptions Options;  // CustomProperties empty; see Properties
     Table Properties;
+    Table PropertyWriters;            // key -> actor number that last wrote it
     std::vector<MemberData> Members;  // sorted by actor
     int32_t MasterActor = 0;
     int32_t LocalActor = 0;

@@ -92,6 +92,27 @@ TEST_F(RealtimeTest, PropertySetsChangeTheLocalCopyAtOnceAndOthersAtDispatch) {
     EXPECT_FALSE(aOnB->CustomProperties().Has("d"));
 }
 
+TEST_F(RealtimeTest, EveryClientKnowsWhoWroteEachRoomPropertyJoinersToo) {
+    RoomOptions options;
+    options.CustomProperties.Set("made", true);
+    Peer& a = InRoom("r", options);
+    Peer& b = InRoom("r");
+    ASSERT_TRUE(b->SetRoomProperties(Table{{"gda", int32_t(1)}, {"made", nullptr}}));
+    EXPECT_EQ(b->CurrentRoom()->PropertyWriter("gda"), b->LocalActorNumber());
+    a->Dispatch();
+    EXPECT_EQ(a->CurrentRoom()->PropertyWriter("gda"), b->LocalActorNumber());
+    EXPECT_EQ(a->CurrentRoom()->PropertyWriter("made"), 0);  // removed: no writer
+
+    ASSERT_TRUE(a->SetRoomProperties(Table{{"gds", "x"}}));
+    Peer& c = InRoom("r");
+    EXPECT_EQ(c->CurrentRoom()->PropertyWriter("gda"), b->LocalActorNumber());
+    EXPECT_EQ(c->CurrentRoom()->PropertyWriter("gds"), a->LocalActorNumber());
+    EXPECT_EQ(c->CurrentRoom()->PropertyWriter("none"), 0);
+
+    Peer& d = InRoom("s", options);
+    EXPECT_EQ(d->CurrentRoom()->PropertyWriter("made"), d->LocalActorNumber());  // the creator
+}
+
 TEST_F(RealtimeTest, PlayerListCarriesActorsNicknamesUserIdsAndProperties) {
     Peer& a = NewPeer();
     ASSERT_TRUE(a->Connect("1", "Ann", Table{{"p", int32_t(3)}}, "uid-ann"));
