@@ -1,5 +1,5 @@
 // The scene's services: preferences, sound effects, background music, the native bridge and the
-// shell with its game kinds and lobby music.
+// shell with its game kinds, table catalogue, bot pool and lobby music.
 //
 // The native bridge is one object: the plug controller and the alert component both make their
 // plugin named after it, so whichever of them called the plugin's "start" last, its answers
@@ -12,6 +12,7 @@
 #include "foundation/audio/VORN_BackgroundMusic.h"
 #include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/core/ScriptLocalization.h"
+#include "foundation/core/TextAsset.h"
 #include "foundation/core/VORN_ConfigController.h"
 #include "foundation/native/Alert.h"
 #include "foundation/native/JavaMessageDispatcher.h"
@@ -19,7 +20,23 @@
 #include "foundation/shell/GameManager.h"
 #include "foundation/shell/GameletManager.h"
 #include "platform/runtime/Player.h"
+#include "rooms/DefaultGameTables.h"
+#include "rooms/NpcManager.h"
 #include "scene/ScreenBuilders.h"
+
+namespace {
+
+// A text asset of the scene; a missing one is reported and stays empty (its list stays empty).
+TextAsset SceneText(platform::Player& p, const char* file) {
+    try {
+        return TextAsset::Load(file, p.AssetsFolder());
+    } catch (const std::exception& e) {
+        p.LogError(std::string("scene text asset: ") + e.what());
+        return TextAsset(file, "");
+    }
+}
+
+}  // namespace
 
 std::string GameKindDisplayName(GameletType type) {
     switch (type) {
@@ -60,6 +77,18 @@ GameManager* BuildServices(MainSceneParts& parts) {
     kinds->LoadFile(p, GameletManager::DefaultFile(p));
     shell->DefaultGameLobbyType = kinds->DefaultGameLobbyType;
     shell->GameletManager = std::move(kinds);
+
+    auto tables = std::make_shared<DefaultGameTables>();
+    tables->OneOnOneTableCsv = SceneText(p, DefaultGameTables::kOneOnOneFile);
+    tables->MultiplayerTableCsv = SceneText(p, DefaultGameTables::kMultiplayerFile);
+    tables->SideBetTableCsv = SceneText(p, DefaultGameTables::kSideBetFile);
+    tables->RoundsTableCsv = SceneText(p, DefaultGameTables::kRoundsFile);
+    shell->DefaultGameTables = std::move(tables);
+    auto bots = std::make_shared<NpcManager>();
+    bots->EnglishCsv = SceneText(p, NpcManager::kEnglishFile);
+    bots->ChineseTwCsv = SceneText(p, NpcManager::kChineseTwFile);
+    bots->ChineseCnCsv = SceneText(p, NpcManager::kChineseCnFile);
+    shell->NpcManager = std::move(bots);
 
     AudioSource* music = shellObj->CreateChild("LobbyMusic")->AddComponent<AudioSource>();
     music->setClip(p.Audio().FindClip("LobbyMusic"));

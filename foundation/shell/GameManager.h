@@ -37,7 +37,9 @@
 #include "rooms/VORN_GameListItem.h"
 
 class AudioSource;
+class DefaultGameTables;
 class IAccountService;
+class NpcManager;
 
 class GameManager : public platform::Cloneable<GameManager> {
 public:
@@ -55,6 +57,8 @@ public:
 
     // ---- scene data ----
     std::shared_ptr<const ::GameletManager> GameletManager;  // the game kinds
+    std::shared_ptr<::DefaultGameTables> DefaultGameTables;  // the table catalogue
+    std::shared_ptr<::NpcManager> NpcManager;                // the bot pool
     const DeleteAccountPicker* DeleteAccountPickerTemplate = nullptr;
     platform::GameObject* LoginUI = nullptr;  // the landing login screen
     platform::GameObject* LobbyUI = nullptr;
