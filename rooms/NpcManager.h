@@ -40,14 +40,8 @@ public:
     int ChinsesSize = kChineseLines;  // data lines of each Chinese file
     int PoolSize = 300;
 
-    // None until loaded.
+    // None until loaded; it goes with the asset.
     std::optional<std::vector<NpcData>> NpcPool;
-
-    NpcManager() = default;
-    // The pool goes with the asset.
-    ~NpcManager() { NpcPool.reset(); }
-    NpcManager(const NpcManager&) = default;
-    NpcManager& operator=(const NpcManager&) = default;
 
     // Builds the pool from the file of the current Player's language zone when there is none yet.
     // A problem is written to the current Player's log as an error and returned ("" when none).

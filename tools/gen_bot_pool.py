@@ -7,7 +7,8 @@ file gets ENGLISH_LINES lines, each Chinese file CHINESE_LINES (the two Chinese 
 names, in Traditional and in Simplified script). Avatar indexes are 1 to 7, with a few outside that
 range: the shell replaces those by a random built-in avatar.
 
-    tools/gen_bot_pool.py [ASSETS_DIR]
+    tools/gen_bot_pool.py [ASSETS_DIR]          writes the files
+    tools/gen_bot_pool.py --check [ASSETS_DIR]  fails when the committed files differ from them
 """
 
 import os
@@ -79,28 +80,46 @@ def chinese_names(walk, count):
             yield tw, "".join(p[1] for p in picks)
 
 
-def write(path, rows):
-    with open(path, "w", encoding="utf-8", newline="\n") as f:
-        f.write("name,index\n")
-        for name, index in rows:
-            f.write(f"{name},{index}\n")
+def text_of(rows):
+    return "name,index\n" + "".join(f"{name},{index}\n" for name, index in rows)
 
 
-def main():
-    assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets")
-    out = os.path.join(assets, "bots")
-    os.makedirs(out, exist_ok=True)
+def files():
     walk = Walk(SEED)
-    write(os.path.join(out, "bots_en.csv"),
-          [(name, avatar_index(walk)) for name in english_names(walk, ENGLISH_LINES)])
+    en = [(name, avatar_index(walk)) for name in english_names(walk, ENGLISH_LINES)]
     tw, cn = [], []
     for tw_name, cn_name in chinese_names(walk, CHINESE_LINES):
         index = avatar_index(walk)
         tw.append((tw_name, index))
         cn.append((cn_name, index))
-    write(os.path.join(out, "bots_zh_tw.csv"), tw)
-    write(os.path.join(out, "bots_zh_cn.csv"), cn)
+    return {"bots_en.csv": text_of(en), "bots_zh_tw.csv": text_of(tw), "bots_zh_cn.csv": text_of(cn)}
+
+
+def main():
+    args = sys.argv[1:]
+    check = "--check" in args
+    args = [a for a in args if a != "--check"]
+    assets = args[0] if args else os.path.join(os.path.dirname(__file__), "..", "assets")
+    out = os.path.join(assets, "bots")
+    stale = []
+    if not check:
+        os.makedirs(out, exist_ok=True)
+    for name, text in files().items():
+        path = os.path.join(out, name)
+        if check:
+            try:
+                with open(path, encoding="utf-8", newline="") as f:
+                    if f.read() != text:
+                        stale.append(path)
+            except OSError:
+                stale.append(path)
+        else:
+            with open(path, "w", encoding="utf-8", newline="") as f:
+                f.write(text)
+    for path in stale:
+        print(f"{path}: differs from what tools/gen_bot_pool.py writes; rerun it")
+    return 1 if stale else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
