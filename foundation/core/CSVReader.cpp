@@ -15,7 +15,22 @@ namespace {
 std::mutex g_rootMutex;
 std::optional<std::filesystem::path> g_root;  // none: the current Player's assets folder
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
+// A relative name of plain parts, none of them "." or "..".
+bool SafeAssetName(std::string_view name) {
+    if (name.empty() || name.find('\0') != std::string_view::npos ||
+        name.find('\\') != std::string_view::npos)
+        return false;
+    std::filesystem::path p{std::string(name)};
+    if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return false;
+    for (const auto& part : p) {
+        if (part == ".." || part == "." || part.empty()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string_view> CSVReader::SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     size_t start = 0, i = 0;
     while (i < text.size()) {
@@ -33,21 +48,6 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     lines.push_back(text.substr(start));
     return lines;
 }
-
-// A relative name of plain parts, none of them "." or "..".
-bool SafeAssetName(std::string_view name) {
-    if (name.empty() || name.find('\0') != std::string_view::npos ||
-        name.find('\\') != std::string_view::npos)
-        return false;
-    std::filesystem::path p{std::string(name)};
-    if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return false;
-    for (const auto& part : p) {
-        if (part == ".." || part == "." || part.empty()) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::vector<std::string_view> CSVReader::SplitCells(std::string_view line) {
     size_t quotesLeft = 0;

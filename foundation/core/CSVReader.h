@@ -39,6 +39,8 @@ public:
     // An empty path goes back to following the current Player.
     static void SetAssetsRoot(const std::filesystem::path& root);
 
+    // The lines of a text, split at CR LF, LF CR, LF or CR (the last one may be empty).
+    static std::vector<std::string_view> SplitLines(std::string_view text);
     // One line's cells, split at the commas outside double quotes (no trimming).
     static std::vector<std::string_view> SplitCells(std::string_view line);
     // One cell's value: quotes trimmed at both ends, backslashes removed, then typed.

@@ -298,3 +298,27 @@ TEST(NpcPool, TheShellHoldsTheCatalogueAndThePoolFromTheAssets) {
     EXPECT_FALSE(bot->Nickname.empty());
     EXPECT_EQ(bots.NpcPool->size(), 300u);
 }
+
+TEST(NpcPool, ThePoolReadsItsLinesAsTheCsvReaderDoes) {
+    const char* texts[] = {
+        "name,index\r\nAmy,3\r\n\r\n,5\r\n\"Lee, Jr.\",12\n\rBo,4\rCy,5",
+        "name,index,name\nA,1,B\nC,2\n",
+        "index,name\n3,Amy\n4,Bo,extra\n",
+        "name,index\n,\"Dan\",7\n,Dan\",7\nC:\\x,3\n\"\"\"Q\"\"\",2\n",
+        "name,index\n\n\n\nEve,6",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        std::vector<NpcData> expected;
+        for (const auto& row : CSVReader::ReadText(text))
+            expected.emplace_back(*row.GetString("name"), static_cast<int32_t>(*row.GetInt64("index")));
+        NpcManager m;
+        m.EnglishCsv = TextAsset("bots.csv", text);
+        m.EnglishSize = 10;
+        m.PoolSize = 10;
+        platform::RandomSource random(2);
+        EXPECT_EQ(m.LoadCsv(LANGUAGE_TYPE::EN, random), "");
+        EXPECT_EQ(*m.NpcPool, expected);
+        EXPECT_FALSE(expected.empty());
+    }
+}
