@@ -4,9 +4,10 @@
 // kept in file order. The shell holds one (scene data); the pool is built on first use and kept, so
 // a second language is never loaded in the same run.
 //
-// Bot file: columns "name" (text) and "index" (a whole number). A line without a name or with an
-// index that is not a whole 32-bit number stops the pool there (the entries before it stay), with a
-// message naming the file and the line.
+// Bot file: columns "name" (text) and "index" (a whole number). Only the drawn lines are read: one
+// without a name or with an index that is not a whole 32-bit number stops the pool there (the entries
+// before it stay), with a message naming the file and the data line (from 1; the header and the
+// lines the CSV reader skips are not counted).
 //
 // Draws come from the current Player's random source when its seed is fixed (tests), otherwise from
 // a generator seeded with the hash of a new GUID, so every run draws a different pool.
