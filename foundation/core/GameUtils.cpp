@@ -86,10 +86,7 @@ std::string GameUtils::GetUnitString(int64_t unitAmount, LANGUAGE_TYPE zone) {
         if (word) return word;
         break;
     }
-    // Appended rather than `"x" + to_string`: g++ 12 at -O3 reports a false overflow in the latter.
-    std::string text = "x";
-    text += std::to_string(unitAmount);
-    return text;
+    return "x" + std::to_string(unitAmount);
 }
 
 std::string GameUtils::GetAmountWithUnit(int64_t amount, LANGUAGE_TYPE zone) {
