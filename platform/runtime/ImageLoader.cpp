@@ -231,14 +231,14 @@ bool ImageLoader::Load() {
     } else {
         statics.worker.Post(job);
     }
-    m_running = StartCoroutine(Complete(std::move(job)));
+    m_running.handle = StartCoroutine(Complete(std::move(job)));
     return true;
 }
 
 Routine ImageLoader::Complete(std::shared_ptr<Job> job) {
     WaitUntil finished{[job] { return job->done.load(std::memory_order_acquire); }};
     co_await finished;
-    m_running = {};
+    m_running.handle = {};
     Image* image = target ? target : GetComponent<Image>();
     if (job->ok) {
         const Sprite sprite("photo:" + AddressHash(job->address), job->width, job->height);
@@ -251,12 +251,12 @@ Routine ImageLoader::Complete(std::shared_ptr<Job> job) {
 }
 
 void ImageLoader::Stop() {
-    if (m_running) StopCoroutine(m_running);
-    m_running = {};
+    if (m_running.handle) StopCoroutine(m_running.handle);
+    m_running.handle = {};
 }
 
 bool ImageLoader::IsLoading() const {
-    return m_running && IsRunning(m_running);
+    return m_running.handle && IsRunning(m_running.handle);
 }
 
 void ImageLoader::SetStorageFetcher(Player& player, StorageFetcher fetcher) {

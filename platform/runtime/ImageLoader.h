@@ -91,7 +91,17 @@ public:
 private:
     Routine Complete(std::shared_ptr<Job> job);
 
-    RoutineHandle m_running;
+    // The routine of the running load; a copy (a cloned loader) runs nothing.
+    struct Running {
+        RoutineHandle handle;
+        Running() = default;
+        Running(const Running&) {}
+        Running& operator=(const Running&) {
+            handle = {};
+            return *this;
+        }
+    };
+    Running m_running;
 };
 
 }  // namespace platform

@@ -299,6 +299,17 @@ TEST_F(ImageLoaderTest, StoppedLoadsNeverCallBack) {
     ASSERT_TRUE(RunUntil([&] { return a.calls > 0; }));
     EXPECT_TRUE(a.loaded);
 
+    // A clone of a loading loader runs nothing, and stopping it leaves the original's load alone.
+    Outcome h;
+    ImageLoader* lh = Start("photos/a.png", h);
+    ImageLoader* clone = tp->Instantiate(*lh);
+    EXPECT_FALSE(clone->IsLoading());
+    clone->Stop();
+    EXPECT_TRUE(lh->IsLoading());
+    ASSERT_TRUE(RunUntil([&] { return h.calls > 0; }));
+    tp.Frames(2);
+    EXPECT_EQ(h.calls, 1);
+
     // An inactive loader starts nothing.
     Outcome g;
     ImageLoader* lg = NewLoader("Inactive");
