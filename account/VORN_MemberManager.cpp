@@ -183,20 +183,20 @@ void VORN_MemberManager::LoadPhoto(const PhotoSlot& slot, VORN_User* user, platf
         platform::Weak<VORN_User> who(user);
         platform::Weak<platform::Image> shown(image);
         const PhotoSlot* s = &slot;
-        LoadPicture(url, loader, download,
-                    [self, who, shown, s, hadImage = image != nullptr](bool, const std::string& loaded) {
-                        VORN_MemberManager* members = self.get();
-                        if (!members) return;
-                        try {
-                            platform::Image* target = members->*s->image;
-                            members->*s->sprite = target ? target->sprite : members->DefaultAvatarSprite();
-                            members->*s->currentUrl = loaded;
-                            if (!hadImage || shown) members->ShowPhoto(*s, who.get(), shown.get());
-                        } catch (const std::exception& e) {
-                            VORN_FormatHelper::LogException(e, s->where);
-                        }
-                        members->*s->loading = false;
-                    });
+        LoadPicture(url, loader, download, [self, who, shown, s](bool, const std::string& loaded) {
+            VORN_MemberManager* members = self.get();
+            if (!members) return;
+            try {
+                platform::Image* target = members->*s->image;
+                members->*s->sprite = target ? target->sprite : members->DefaultAvatarSprite();
+                members->*s->currentUrl = loaded;
+                // An image that went away meanwhile is skipped (its handle reads null).
+                members->ShowPhoto(*s, who.get(), shown.get());
+            } catch (const std::exception& e) {
+                VORN_FormatHelper::LogException(e, s->where);
+            }
+            members->*s->loading = false;
+        });
     } catch (const std::exception& e) {
         this->*slot.loading = false;
         VORN_FormatHelper::LogException(e, slot.where);
