@@ -6,8 +6,8 @@
 // ("AlertDidFinishWithResult") come back to this object, where the message delivery hands them to
 // the alert component.
 
-#include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "account/VORN_MemberManager.h"
@@ -57,11 +57,8 @@ constexpr int kBuiltInAvatars = 8;
 void BuildMemberManager(platform::Player& p) {
     platform::GameObject* obj = p.CreateObject("MemberManager");
     VORN_MemberManager* members = obj->AddComponent<VORN_MemberManager>();
-    for (int i = 0; i < kBuiltInAvatars; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "avatar_%02d", i);
-        members->BuiltInPictures.emplace_back(name);
-    }
+    for (int i = 0; i < kBuiltInAvatars; ++i)
+        members->BuiltInPictures.emplace_back((i < 10 ? "avatar_0" : "avatar_") + std::to_string(i));
     for (auto [name, image] :
          {std::pair{"UploadPhoto", &members->UploadPhoto}, std::pair{"SnsPhoto", &members->SnsPhoto}}) {
         platform::GameObject* photo = obj->CreateChild(name);

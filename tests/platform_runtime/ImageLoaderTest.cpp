@@ -281,13 +281,14 @@ TEST_F(ImageLoaderTest, StoppedLoadsNeverCallBack) {
     EXPECT_EQ(la->GetComponent<platform::Image>()->sprite.name, "before");
     EXPECT_EQ(lc->GetComponent<platform::Image>()->sprite.name, "before");
 
-    // One loader's Stop, and a destroyed loader, end only their own load.
+    // One loader's Stop, and a destroyed loader, end only their own load (a deferred destroy lets
+    // a completion of its own frame through, as the engine does).
     Outcome d, e, f;
     ImageLoader* ld = Start("photos/a.png", d);
     Start("photos/a.png", e);
     ImageLoader* lf = Start("photos/a.png", f);
     ld->Stop();
-    tp->Destroy(lf->gameObject());
+    tp->DestroyImmediate(lf->gameObject());
     ASSERT_TRUE(RunUntil([&] { return e.calls > 0; }));
     RunIdle();
     EXPECT_EQ(d.calls, 0);
