@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "account/VORN_MemberManager.h"
+#include "account/VORN_SafeId.h"
 #include "account/VORN_User.h"
 
 namespace {
@@ -92,7 +93,8 @@ void UserDbRecord::Overwrite(const std::string& json) {
 }
 
 void UserDbRecord::CopyTo(VORN_User& user) const {
-    if (!mid.empty()) user.MemberId = mid;
+    // The member id names the user's local folder: a stored one of another form is not taken.
+    if (VORN_SafeId::IsSafeId(mid)) user.MemberId = mid;
     if (user.AccountType == AUTH_ACCOUNT_TYPE::GUEST && user.MemberId.empty())
         user.MemberId = VORN_MemberManager::GetMemberIdFromGuestId(user.UserId);
     if (!n.empty()) user.DisplayName = n;

@@ -13,11 +13,15 @@
 // Avatar index: 0 to MaxAvatarIndex a built-in avatar (0 the default one); AVATAR_UPLOADED_INDEX
 // (and -1) the user's uploaded photo; AVATAR_SNS_INDEX the linked account's photo.
 //
-// Not here yet: the photo side (GetAvatarSprite, DefaultAvatarSprite, LoadUploadPhoto, LoadSnsPhoto,
-// PhotoLoaded, LoadPicture, StopLoadingPhoto and the held photo sprites and URLs). It downloads
-// through an image loader, which the runtime does not offer yet; it comes with that loader.
+// Photos: the uploaded photo (the user's PhotoUri) and the linked account's photo (SnsPhotoUri) are
+// each downloaded once per address into a download image of the scene (UploadPhoto, SnsPhoto, each
+// with an image loader on its object) and then held as a sprite. A held photo answers only while its
+// address is the current user's; a failed download holds the default avatar for that address and is
+// not retried in the run. Stopping a download (sign-out) clears its loading mark, so the next request
+// starts a new one.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,17 +31,35 @@
 
 namespace platform {
 class Guid;
+class ImageLoader;
 class SeededRandom;
 }  // namespace platform
+
+class VORN_User;
 
 class VORN_MemberManager : public platform::Cloneable<VORN_MemberManager> {
 public:
     static constexpr int32_t AVATAR_UPLOADED_INDEX = 10000;
     static constexpr int32_t AVATAR_SNS_INDEX = 10001;
     static constexpr int32_t kMemberIdDraws = 1000000;  // the draw is below this
+    // The default avatar when the scene gave no built-in sprite at all.
+    static constexpr const char* kFallbackAvatar = "avatar_00";
+
+    using PictureDone = std::function<void(bool ok, const std::string& url)>;
 
     // The built-in avatars, index = avatar index (scene data, at least one).
     std::vector<platform::Sprite> BuiltInPictures;
+    // The address whose picture UploadedPhotoSprite holds; empty until a download has ended.
+    std::string CurrentUploadPhotoUrl;
+    std::string CurrentSnsPhotoUrl;
+    platform::Sprite UploadedPhotoSprite;
+    platform::Sprite SnsPhotoSprite;
+    bool isLoadingUploadPhoto = false;
+    bool isLoadingSnsPhoto = false;
+    // The download images; each object carries the image loader. Scene data; when the scene gave
+    // none, the manager makes them under its own object on first use.
+    platform::Image* SnsPhoto = nullptr;
+    platform::Image* UploadPhoto = nullptr;
 
     // The recorded instance, else the first found in the current Player's scene; null without one.
     static VORN_MemberManager* Instance();
@@ -54,8 +76,8 @@ public:
     static int SeedOf(const platform::Guid& guid);
 
     // ---- avatar indexes (main thread) ----
-    // A built-in index from 1 to MaxAvatarIndex, never 0 (the default avatar); 1 with fewer than two
-    // sprites.
+    // A built-in index from 1 to MaxAvatarIndex, never 0 (the default avatar) while there is another;
+    // 0 with fewer than two sprites.
     int RandomAvatarIndex() const;
     int RandomAvatarIndex(platform::SeededRandom& random) const;
     // The number of built-in sprites minus 1.
@@ -63,7 +85,52 @@ public:
     static bool IsUploadAvatarIndex(int index) { return index == AVATAR_UPLOADED_INDEX || index == -1; }
     bool IsBuiltInAvatarIndex(int index) const { return index >= 0 && index <= MaxAvatarIndex(); }
 
+    // ---- pictures (main thread) ----
+    // The picture of an avatar index, never an empty sprite: a held photo while its address is the
+    // current user's, a built-in avatar for a built-in index, otherwise (a photo not loaded, an
+    // index outside the list) the default avatar.
+    platform::Sprite GetAvatarSprite(int index) const;
+    platform::Sprite DefaultAvatarSprite() const { return GetAvatarSprite(0); }
+
+    // Shows the user's uploaded (social) photo in `image`, downloading it first unless it is held; a
+    // request while that photo downloads, or for a user without an address, changes nothing. The
+    // image may be null, which only loads the photo.
+    void LoadUploadPhoto(VORN_User* user, platform::Image* image);
+    void LoadSnsPhoto(VORN_User* user, platform::Image* image);
+    // Puts the held photo into the image, turned by the user's photo angle.
+    void PhotoLoaded(VORN_User* user, platform::Image* image);
+    void SnsPhotoLoaded(VORN_User* user, platform::Image* image);
+    // One download of `url` into `target` through `loader`, the default avatar as placeholder; done
+    // gets (true, url) or (false, url), never inside this call unless the loader cannot start.
+    void LoadPicture(const std::string& url, platform::ImageLoader* loader, platform::Image* target,
+                     PictureDone done);
+    // Ends a running download of that photo without completion and clears its loading mark.
+    void StopLoadingPhoto();
+    void StopLoadingSnsPhoto();
+
     void Awake() override;
     void OnDestroy() override;
+    void RemapReferences(const platform::CloneMap& map) override;
     std::string TypeName() const override { return "VORN_MemberManager"; }
+
+private:
+    // Which of the two photos an operation is about.
+    struct PhotoSlot {
+        std::string VORN_User::*uri;
+        int32_t VORN_User::*angle;
+        std::string VORN_MemberManager::*currentUrl;
+        platform::Sprite VORN_MemberManager::*sprite;
+        bool VORN_MemberManager::*loading;
+        platform::Image* VORN_MemberManager::*image;
+        const char* objectName;
+        const char* where;
+    };
+    static const PhotoSlot kUploadSlot;
+    static const PhotoSlot kSnsSlot;
+
+    void LoadPhoto(const PhotoSlot& slot, VORN_User* user, platform::Image* image);
+    void ShowPhoto(const PhotoSlot& slot, VORN_User* user, platform::Image* image);
+    void StopPhoto(const PhotoSlot& slot);
+    platform::Image* DownloadImage(const PhotoSlot& slot);
+    platform::ImageLoader* LoaderOf(platform::Image* image) const;
 };

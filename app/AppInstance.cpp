@@ -10,6 +10,7 @@
 #include "platform/cloud/Backend.h"
 #include "platform/realtime/Client.h"
 #include "platform/realtime/Service.h"
+#include "platform/runtime/ImageLoader.h"
 #include "scene/MainScene.h"
 
 SharedServices SharedServices::Embedded(const std::filesystem::path& folder) {
@@ -42,6 +43,12 @@ AppInstance::AppInstance(const SharedServices& services, AppInstanceOptions opti
     // record).
     m_alerts = AlertJavaFake::Install(*m_player);
     AttachCloud();
+    // Pictures in cloud storage: the backend names only files inside its storage folder.
+    const std::weak_ptr<platform::cloud::Backend> cloud = m_services.cloud;
+    platform::ImageLoader::SetStorageFetcher(*m_player, [cloud](std::string_view url) {
+        const auto backend = cloud.lock();
+        return backend ? backend->FileForDownloadUrl(url) : std::optional<std::filesystem::path>();
+    });
     m_player->AddDispatcher(m_realtime.get());
     // The web client (platform/web) and the SDK stand-ins (sign-in, ads, consent, store, gallery;
     // platform/sdk) are attached here, before the scene loads, once they exist.

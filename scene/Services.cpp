@@ -1,5 +1,6 @@
-// The scene's services: preferences, sound effects, background music, the native bridge and the
-// shell with its game kinds, table catalogue, bot pool and lobby music.
+// The scene's services: the member manager with the built-in avatars, preferences, sound effects,
+// background music, the native bridge and the shell with its game kinds, table catalogue, bot pool
+// and lobby music.
 //
 // The native bridge is one object: the plug controller and the alert component both make their
 // plugin named after it, so whichever of them called the plugin's "start" last, its answers
@@ -7,7 +8,10 @@
 // the alert component.
 
 #include <memory>
+#include <string>
+#include <utility>
 
+#include "account/VORN_MemberManager.h"
 #include "foundation/audio/AudioSource.h"
 #include "foundation/audio/VORN_BackgroundMusic.h"
 #include "foundation/audio/VORN_SoundBase.h"
@@ -19,7 +23,9 @@
 #include "foundation/native/VORN_NativePlugController.h"
 #include "foundation/shell/GameManager.h"
 #include "foundation/shell/GameletManager.h"
+#include "platform/runtime/ImageLoader.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/Widgets.h"
 #include "rooms/DefaultGameTables.h"
 #include "rooms/NpcManager.h"
 #include "scene/ScreenBuilders.h"
@@ -59,8 +65,31 @@ std::string GameKindDisplayName(GameletType type) {
     }
 }
 
+namespace {
+
+constexpr int kBuiltInAvatars = 8;
+
+// The built-in avatars ("avatar_00" the default, also the photos' error placeholder) and the two
+// images the photos download into, each with its loader. First in the services: the preferences
+// check the stored guest avatar against the built-in ones when they load.
+void BuildMemberManager(platform::Player& p) {
+    platform::GameObject* obj = p.CreateObject("MemberManager");
+    VORN_MemberManager* members = obj->AddComponent<VORN_MemberManager>();
+    for (int i = 0; i < kBuiltInAvatars; ++i)
+        members->BuiltInPictures.emplace_back((i < 10 ? "avatar_0" : "avatar_") + std::to_string(i));
+    for (auto [name, image] :
+         {std::pair{"UploadPhoto", &members->UploadPhoto}, std::pair{"SnsPhoto", &members->SnsPhoto}}) {
+        platform::GameObject* photo = obj->CreateChild(name);
+        *image = photo->AddComponent<platform::Image>();
+        photo->AddComponent<platform::ImageLoader>();
+    }
+}
+
+}  // namespace
+
 GameManager* BuildServices(MainSceneParts& parts) {
     platform::Player& p = parts.player;
+    BuildMemberManager(p);
     p.CreateObject("Config")->AddComponent<VORN_ConfigController>();
 
     VORN_SoundBase* sounds = p.CreateObject("SoundBase")->AddComponent<VORN_SoundBase>();

@@ -90,10 +90,82 @@ TEST(MemberManager, ARandomAvatarIsABuiltInOneOtherThanTheDefault) {
     EXPECT_EQ(scene.members->RandomAvatarIndex(draws), 11);
     EXPECT_EQ(scene.members->RandomAvatarIndex(draws), 11);  // clamped into the range
 
+    // With no avatar besides the default, the default: an index past the list is no avatar at all.
     for (int sprites : {1, 0}) {
         MemberScene few(sprites);
-        EXPECT_EQ(few.members->RandomAvatarIndex(), 1) << sprites;
+        EXPECT_EQ(few.members->RandomAvatarIndex(), 0) << sprites;
+        platform::ScriptedRandom draw{0};
+        EXPECT_EQ(few.members->RandomAvatarIndex(draw), 0) << sprites;
         EXPECT_EQ(few.members->MaxAvatarIndex(), sprites - 1);
+    }
+    MemberScene two(2);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(two.members->RandomAvatarIndex(), 1);
+}
+
+TEST(MemberManager, EveryIndexGivesAPictureAndAnUnknownOneTheDefault) {
+    MemberScene scene(3);
+    VORN_User* user = scene.tp->CreateObject("User")->AddComponent<VORN_User>();
+    VORN_MemberManager& m = *scene.members;
+    struct Case {
+        int index;
+        const char* sprite;
+    };
+    auto check = [&](const char* when, std::initializer_list<Case> cases) {
+        for (const Case& c : cases)
+            EXPECT_EQ(m.GetAvatarSprite(c.index).name, c.sprite) << when << " " << c.index;
+    };
+    // No photo held, with and without a photo address: the default avatar, never an empty sprite.
+    check("no photo", {{0, "avatar_0"},
+                       {2, "avatar_2"},
+                       {3, "avatar_0"},
+                       {5, "avatar_0"},
+                       {-7, "avatar_0"},
+                       {10000, "avatar_0"},
+                       {-1, "avatar_0"},
+                       {10001, "avatar_0"}});
+    user->PhotoUri = "file:///photo?token=1";
+    check("address, nothing loaded", {{10000, "avatar_0"}, {-1, "avatar_0"}, {10001, "avatar_0"}});
+    // Held photos answer while their address is the current user's.
+    m.CurrentUploadPhotoUrl = user->PhotoUri;
+    m.UploadedPhotoSprite = "photo:up";
+    user->SnsPhotoUri = "file:///sns?token=1";
+    m.CurrentSnsPhotoUrl = user->SnsPhotoUri;
+    m.SnsPhotoSprite = "photo:sns";
+    check("held", {{10000, "photo:up"}, {-1, "photo:up"}, {10001, "photo:sns"}, {1, "avatar_1"}});
+    user->PhotoUri = "file:///photo?token=2";
+    user->SnsPhotoUri.clear();
+    check("another address", {{10000, "avatar_0"}, {10001, "avatar_0"}});
+    EXPECT_EQ(m.DefaultAvatarSprite().name, "avatar_0");
+    // A held address with no sprite (nothing came) is no photo either.
+    m.CurrentUploadPhotoUrl = user->PhotoUri;
+    m.UploadedPhotoSprite = {};
+    check("held, empty", {{10000, "avatar_0"}});
+
+    MemberScene none(0);
+    EXPECT_EQ(none.members->GetAvatarSprite(0).name, VORN_MemberManager::kFallbackAvatar);
+    EXPECT_EQ(none.members->GetAvatarSprite(4).name, VORN_MemberManager::kFallbackAvatar);
+}
+
+TEST(User, AStoredMemberIdIsTakenOnlyInASafeForm) {
+    testing_support::TestPlayer tp;
+    VORN_User* user = nullptr;
+    tp.Load([&](platform::Player& p) { user = p.CreateObject("User")->AddComponent<VORN_User>(); });
+    struct Case {
+        const char* mid;
+        AUTH_ACCOUNT_TYPE type;
+        const char* memberId;
+    };
+    for (const Case& c :
+         {Case{"20240305100000123456", AUTH_ACCOUNT_TYPE::EMAIL, "20240305100000123456"},
+          Case{"../../etc", AUTH_ACCOUNT_TYPE::EMAIL, ""}, Case{"a/b", AUTH_ACCOUNT_TYPE::EMAIL, ""},
+          Case{"..", AUTH_ACCOUNT_TYPE::GUEST, "20240305100000000001"},
+          Case{"x/../..", AUTH_ACCOUNT_TYPE::GUEST, "20240305100000000001"},
+          Case{"20240305100000999999", AUTH_ACCOUNT_TYPE::GUEST, "20240305100000999999"}}) {
+        user->MemberId.clear();
+        user->AccountType = c.type;
+        user->UserId = "vn20240305100000000001";
+        user->FromJson(std::string(R"({"mid": ")") + c.mid + R"("})");
+        EXPECT_EQ(user->MemberId, c.memberId) << c.mid;
     }
 }
 
