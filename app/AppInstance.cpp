@@ -10,6 +10,7 @@
 #include "platform/cloud/Backend.h"
 #include "platform/realtime/Client.h"
 #include "platform/realtime/Service.h"
+#include "rooms/VORN_RealtimeConnection.h"
 #include "scene/MainScene.h"
 
 SharedServices SharedServices::Embedded(const std::filesystem::path& folder) {
@@ -43,6 +44,7 @@ AppInstance::AppInstance(const SharedServices& services, AppInstanceOptions opti
     m_alerts = AlertJavaFake::Install(*m_player);
     AttachCloud();
     m_player->AddDispatcher(m_realtime.get());
+    VORN_RealtimeConnection::Attach(m_realtime.get());
     // The web client (platform/web) and the SDK stand-ins (sign-in, ads, consent, store, gallery;
     // platform/sdk) are attached here, before the scene loads, once they exist.
 
@@ -56,6 +58,7 @@ AppInstance::AppInstance(const SharedServices& services, AppInstanceOptions opti
     } catch (...) {
         // The destructor does not run: end the connections before the Player goes.
         DetachCloud();
+        VORN_RealtimeConnection::Detach();
         m_player->RemoveDispatcher(m_realtime.get());
         throw;
     }
