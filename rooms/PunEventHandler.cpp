@@ -239,9 +239,8 @@ void PunEventHandler::CheckSeat(uint8_t code, int32_t seatNo, bool allowNone) co
 void PunEventHandler::Drop(uint8_t code, const MemberPtr& sender, const char* reason) {
     const int32_t actor = ActorOf(sender);
     if (!m_warned.insert({code, actor}).second) return;
-    if (platform::Player* p = platform::Player::Current())
-        p->Log().LogWarning(
-            fmt::format("PunEventHandler: event {} from actor {} dropped: {}", code, actor, reason));
+    player().Log().LogWarning(
+        fmt::format("PunEventHandler: event {} from actor {} dropped: {}", code, actor, reason));
 }
 
 void PunEventHandler::ProcessOnEvent(uint8_t eventCode, const Value& content, const MemberPtr& sender) {

@@ -240,7 +240,9 @@ void VORN_GameDataManager::ApplyProperty(const std::string& key, const Value& va
     std::shared_ptr<const platform::realtime::Room> room = m_client->CurrentRoom();
     const int32_t master = room ? room->MasterClientId() : 0;
     if (master == 0 || writerActor != master) {
-        Warn(key, writerActor, "written by a client that is not the master client");
+        Warn(key, writerActor,
+             fmt::format("\"{}\" from actor {} not applied: the writer is not the master client", key,
+                         writerActor));
         return;
     }
     SyncGameData(value, key);
@@ -248,9 +250,7 @@ void VORN_GameDataManager::ApplyProperty(const std::string& key, const Value& va
 
 void VORN_GameDataManager::Warn(const std::string& key, int32_t actor, const std::string& text) {
     if (!m_warned.insert({key, actor}).second) return;
-    if (platform::Player* p = platform::Player::Current())
-        p->Log().LogWarning(
-            fmt::format("VORN_GameDataManager: \"{}\" from actor {} not applied: {}", key, actor, text));
+    player().Log().LogWarning(fmt::format("VORN_GameDataManager: {}", text));
 }
 
 void VORN_GameDataManager::SyncGameData(const Value& value, const std::string& key) {
@@ -332,7 +332,8 @@ void VORN_GameDataManager::ReadFlags(const Table& t) {
             m_CardDeck->SetDealtCardCount(gi[10]);
         else
             Warn("gda dealt count", 0,
-                 fmt::format("dealt count {} for a shoe of {}", gi[10], m_CardDeck->CardCount()));
+                 fmt::format("\"gda\" dealt count {} not applied to a shoe of {}", gi[10],
+                             m_CardDeck->CardCount()));
         m_StateInnerStage = gi[11];
         m_PrevDealerSeatNo = gi[12];
         m_RecycleCardCount = gi[13];

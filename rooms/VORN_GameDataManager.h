@@ -202,6 +202,7 @@ private:
     void ReadCards(const platform::Table& t);
     void ReadSideBet(const platform::Table& t);
     void ReadSideBetFlags(const platform::Table& t);
+    // Logs the text as a warning the first time only for each (key, actor).
     void Warn(const std::string& key, int32_t actor, const std::string& text);
 
     NiuNiuGameType m_GameType = NiuNiuGameType::BATTLE;
