@@ -11,6 +11,7 @@
 #include "platform/realtime/Client.h"
 #include "platform/realtime/Service.h"
 #include "platform/runtime/ImageLoader.h"
+#include "rooms/VORN_RealtimeConnection.h"
 #include "scene/MainScene.h"
 
 SharedServices SharedServices::Embedded(const std::filesystem::path& folder) {
@@ -50,6 +51,7 @@ AppInstance::AppInstance(const SharedServices& services, AppInstanceOptions opti
         return backend ? backend->FileForDownloadUrl(url) : std::optional<std::filesystem::path>();
     });
     m_player->AddDispatcher(m_realtime.get());
+    VORN_RealtimeConnection::Attach(m_realtime.get());
     // The web client (platform/web) and the SDK stand-ins (sign-in, ads, consent, store, gallery;
     // platform/sdk) are attached here, before the scene loads, once they exist.
 
@@ -63,6 +65,7 @@ AppInstance::AppInstance(const SharedServices& services, AppInstanceOptions opti
     } catch (...) {
         // The destructor does not run: end the connections before the Player goes.
         DetachCloud();
+        VORN_RealtimeConnection::Detach();
         m_player->RemoveDispatcher(m_realtime.get());
         throw;
     }

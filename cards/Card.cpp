@@ -38,6 +38,13 @@ Card Card::Decode(int32_t value) {
     return Card(static_cast<CardSuit>(value / 100), static_cast<CardRank>(value % 100));
 }
 
+bool Card::IsValidValue(int32_t value) {
+    if (value == 0 || value == JOKER_VALUE) return true;
+    const int32_t suit = value / 100;
+    const int32_t rank = value % 100;
+    return suit >= CS_MIN && suit <= CS_MAX && rank >= CR_MIN && rank <= CR_MAX;
+}
+
 int32_t Card::ServerValue() const {
     if (Suit == CS_BACK) return 0;
     if (Suit == CS_JOKER) return JOKER_VALUE;

@@ -78,6 +78,9 @@ public:
     // suit = v / 100 and rank = v % 100 (so 1515 is suit 15, rank 15).
     static Card Decode(int32_t value);
     static CardPtr FromServerValue(int32_t value) { return std::make_shared<Card>(Decode(value)); }
+    // Whether a wire value names a card: 0 (face-down), the joker, or suit 1 to 4 with rank 2 to 14.
+    // Values from a peer or a record are checked with it before they become cards.
+    static bool IsValidValue(int32_t value);
 
     int32_t ServerValue() const;
     // The wire value of a list entry; an empty entry reads as a face-down card.

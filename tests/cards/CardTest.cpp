@@ -42,6 +42,17 @@ TEST(Card, WireValueBothWays) {
     for (const auto& t : trips) EXPECT_EQ(Card::Decode(t.in).ServerValue(), t.out) << t.in;
 }
 
+TEST(Card, IsValidValueAcceptsOnlyValuesThatNameACard) {
+    const struct {
+        int32_t value;
+        bool valid;
+    } cases[] = {{0, true},    {999, true},   {102, true},        {114, true},
+                 {402, true},  {414, true},   {101, false},       {115, false},
+                 {2, false},   {502, false},  {-102, false},      {1, false},
+                 {998, false}, {1000, false}, {INT32_MIN, false}, {INT32_MAX, false}};
+    for (const auto& c : cases) EXPECT_EQ(Card::IsValidValue(c.value), c.valid) << c.value;
+}
+
 TEST(Card, CopyLeavesSortRankUnsetAndEqualityIsByWireValue) {
     Card a(CS_HEART, CR_QUEEN);
     a.SortRank = CR_QUEEN;

@@ -1,0 +1,53 @@
+#include "engine/GameServerBase.h"
+
+#include "rooms/PunEventConverter.h"
+#include "rooms/PunEventHandler.h"
+#include "rooms/VORN_GameDataManager.h"
+
+std::string GameServerBase::TypeName() const {
+    return "GameServerBase";
+}
+
+void GameServerBase::Init() {
+    if (m_initialized) return;
+    m_initialized = true;
+    m_gameDataManager = gameObject()->GetComponent<VORN_GameDataManager>();
+    m_eventHandler = gameObject()->GetComponent<PunEventHandler>();
+    m_eventConverter = gameObject()->GetComponent<PunEventConverter>();
+    if (m_eventHandler && m_eventConverter) {
+        m_eventHandler->EventHandlerListener = m_eventConverter;
+        m_eventHandler->SeatOwners = m_eventConverter;
+    }
+}
+
+void GameServerBase::SyncGameData(const std::string& debugTitle, SyncDataRange range) {
+    if (!m_gameDataManager || !m_gameDataManager->IsMasterClient()) return;
+    if (range == SyncDataRange::CARD && m_eventHandler) {
+        const auto& deck = m_gameDataManager->CardDeck();
+        m_eventHandler->SendGameCommand_UpdateDeckCards(deck->CardValues(), deck->DealtCardCount());
+    }
+    m_gameDataManager->SyncGameData(debugTitle, range);
+}
+
+void GameServerBase::SyncGameData() {
+    if (m_gameDataManager) m_gameDataManager->SyncRoomProperties(true);
+}
+
+void GameServerBase::DisplayPlayers(const std::string* debugTitle,
+                                    const std::vector<platform::Table>* gamePlayers) {
+    (void)debugTitle;
+    (void)gamePlayers;
+}
+
+RoundsHelper* GameServerBase::GetRoundsHelper() {
+    return nullptr;
+}
+
+int32_t GameServerBase::SeatCount() const {
+    return 0;
+}
+
+std::optional<std::string> GameServerBase::SeatOwnerUserId(int32_t seatNo) const {
+    (void)seatNo;
+    return std::nullopt;
+}

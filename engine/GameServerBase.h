@@ -1,0 +1,57 @@
+#pragma once
+// The abstract table game: the interface between the table screens, the room layer and the games.
+// Only what the room layer needs is here so far; the table game fills in its rounds, seats and
+// screens later.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/Component.h"
+#include "rooms/VORN_GameDataManager.h"
+
+namespace platform {
+class Table;
+}  // namespace platform
+
+class PunEventConverter;
+class PunEventHandler;
+class RoundsHelper;
+
+class GameServerBase : public platform::Cloneable<GameServerBase> {
+public:
+    std::string TypeName() const override;
+
+    // On its first call: takes the round state, the event handler and the converter of its own
+    // object and makes the converter the handler's listener and its source of seat owners.
+    virtual void Init();
+
+    // Master client only: publishes a range of the round state; for the card range the shoe also goes
+    // to every client as an event first.
+    void SyncGameData(const std::string& debugTitle, SyncDataRange range);
+    // Re-reads the round state from the room.
+    void SyncGameData();
+
+    // Redraws the players; with gamePlayers, the seated players are first replaced from them.
+    virtual void DisplayPlayers(const std::string* debugTitle,
+                                const std::vector<platform::Table>* gamePlayers);
+    // The table's rounds helper; none on tables without rounds.
+    virtual RoundsHelper* GetRoundsHelper();
+
+    // Seats are numbered 1 to SeatCount (0: no seats known).
+    virtual int32_t SeatCount() const;
+    // The user id of the human player on a seat; none for an empty seat, a bot or a bad seat number.
+    // The room layer applies a move about a seat only from this user or the master client.
+    virtual std::optional<std::string> SeatOwnerUserId(int32_t seatNo) const;
+
+    VORN_GameDataManager* GameDataManager() const { return m_gameDataManager; }
+    PunEventHandler* EventHandler() const { return m_eventHandler; }
+    PunEventConverter* EventConverter() const { return m_eventConverter; }
+
+private:
+    bool m_initialized = false;
+    VORN_GameDataManager* m_gameDataManager = nullptr;
+    PunEventHandler* m_eventHandler = nullptr;
+    PunEventConverter* m_eventConverter = nullptr;
+};

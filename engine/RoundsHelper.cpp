@@ -1,0 +1,9 @@
+#include "engine/RoundsHelper.h"
+
+std::string RoundsHelper::TypeName() const {
+    return "RoundsHelper";
+}
+
+void RoundsHelper::OnRelayStateMachineEvent(const std::string& eventName) {
+    (void)eventName;
+}
