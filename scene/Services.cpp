@@ -1,5 +1,5 @@
-// The scene's services: preferences, sound effects, background music, the native bridge and the
-// shell with its game kinds and lobby music.
+// The scene's services: preferences, sound effects, background music, the native bridge, the
+// web-service client and the shell with its game kinds and lobby music.
 //
 // The native bridge is one object: the plug controller and the alert component both make their
 // plugin named after it, so whichever of them called the plugin's "start" last, its answers
@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "account/VornRankingController.h"
 #include "foundation/audio/AudioSource.h"
 #include "foundation/audio/VORN_BackgroundMusic.h"
 #include "foundation/audio/VORN_SoundBase.h"
@@ -53,6 +54,7 @@ GameManager* BuildServices(MainSceneParts& parts) {
     native->AddComponent<VORN_NativePlugController>();
     native->AddComponent<Vorn::Plugins::Alert>();
     native->AddComponent<JavaMessageDispatcher>();
+    p.CreateObject("RankingController")->AddComponent<VornRankingController>();
 
     platform::GameObject* shellObj = p.CreateObject("GameManager");
     GameManager* shell = shellObj->AddComponent<GameManager>();
