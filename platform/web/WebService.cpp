@@ -317,8 +317,8 @@ ServiceReply WebService::Impl::Handle(const ServiceCall& call, const CallContext
             ++held;
             const bool released = WaitFor(lock, ctx, std::chrono::steady_clock::time_point::max(),
                                           [&] { return releases != seen; });
-            --held;
-            wake.notify_all();
+            // ReleaseHeld stops counting the calls it released at once; the others leave the count here.
+            if (releases == seen) --held;
             if (!released) return ServiceReply{0, {}, true};
         }
     }
@@ -595,6 +595,7 @@ void WebService::ReleaseHeld() {
     {
         std::lock_guard lock(m_impl->mutex);
         ++m_impl->releases;
+        m_impl->held = 0;
     }
     m_impl->wake.notify_all();
 }
