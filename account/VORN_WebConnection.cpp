@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "foundation/core/Loom.h"
 #include "platform/runtime/Player.h"
 
 namespace {
@@ -83,6 +84,20 @@ void VORN_WebConnection::Detach() {
         if (c->client) c->client->Stop();
         c->client.reset();
     }
+}
+
+bool VORN_WebConnection::Send(platform::web::Request request, platform::web::Completion onMainThread) {
+    platform::web::WebClient* client = CurrentClient();
+    if (!client) return false;
+    platform::Player* player = platform::Player::Current();
+    // The client stops before its Player ends, so the Player outlives every completion.
+    return client->Send(std::move(request),
+                        [player, done = std::move(onMainThread)](const platform::web::Response& response) {
+                            platform::PlayerScope scope(*player);
+                            Loom::QueueOnMainThread([done, response] {
+                                if (done) done(response);
+                            });
+                        });
 }
 
 platform::web::WebClient* VORN_WebConnection::CurrentClient() {

@@ -45,6 +45,11 @@ public:
     // Stops the current Player's client: requests under way end without their callbacks.
     static void Detach();
 
+    // Sends one request on the current Player's client; `onMainThread` runs once on that Player's main
+    // thread (through Loom, in a frame update after the answer came), with the response. False, and
+    // no call, when the Player has no client or it was stopped.
+    static bool Send(platform::web::Request request, platform::web::Completion onMainThread);
+
     // Null while not attached (or without a current Player).
     static platform::web::WebClient* CurrentClient();
     // The settings of the current attachment (the defaults while not attached).

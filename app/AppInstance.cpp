@@ -127,10 +127,13 @@ void AppInstance::AttachWeb() {
     VORN_WebSettings settings = VORN_WebSettings::Load();
     if (!m_services.webBaseAddress.empty()) settings.baseAddress = m_services.webBaseAddress;
     VORN_WebConnection::Attach(std::move(transport), std::move(settings));
-    m_web = VORN_WebConnection::CurrentClient();
 }
 
 void AppInstance::DetachWeb() {
     VORN_WebConnection::Detach();
-    m_web = nullptr;
+}
+
+platform::web::WebClient* AppInstance::web() {
+    platform::PlayerScope scope(*m_player);
+    return VORN_WebConnection::CurrentClient();
 }

@@ -99,8 +99,8 @@ public:
     platform::realtime::Client& realtime() { return *m_realtime; }
     // The Java side of the native alert plugin.
     AlertJavaFake& alerts() { return *m_alerts; }
-    // The web client (VORN_WebConnection's); null without a web service.
-    platform::web::WebClient* web() { return m_web; }
+    // The Player's web client (VORN_WebConnection's); null without a web service or once detached.
+    platform::web::WebClient* web();
 
     // Ends the cloud connection and makes a fresh one on the same backend and installation, as when
     // the app reconnects: answers still due to the old one never come.
@@ -118,5 +118,4 @@ private:
     std::unique_ptr<platform::realtime::Client> m_realtime;
     std::unique_ptr<platform::Player> m_player;
     std::shared_ptr<AlertJavaFake> m_alerts;
-    platform::web::WebClient* m_web = nullptr;  // owned by the Player's web connection
 };

@@ -225,7 +225,9 @@ std::optional<Form> ReadForm(const std::vector<FormField>& fields, size_t expect
     Form form;
     std::string joined;
     for (size_t i = 0; i < count; ++i) {
-        auto it = byName.find("a" + std::to_string(i));
+        std::string name(1, 'a');
+        name.append(std::to_string(i));
+        auto it = byName.find(name);
         if (it == byName.end()) return std::nullopt;
         if (i > 0) joined.push_back(';');
         joined += it->second;
@@ -317,8 +319,8 @@ ServiceReply WebService::Impl::Handle(const ServiceCall& call, const CallContext
             ++held;
             const bool released = WaitFor(lock, ctx, std::chrono::steady_clock::time_point::max(),
                                           [&] { return releases != seen; });
-            --held;
-            wake.notify_all();
+            // ReleaseHeld stops counting the calls it released at once; the others leave the count here.
+            if (releases == seen) --held;
             if (!released) return ServiceReply{0, {}, true};
         }
     }
@@ -502,20 +504,33 @@ ServiceReply WebService::Impl::GetRank(const Form& form) {
             count.Step();
             return count.Int(0);
         };
-        // Rows best first, with shared ranks for equal scores from `firstRank` on.
-        auto rows = [&](Stmt& q, bool ascending) {
+        auto tied = [&](int64_t score) {
+            Stmt count(*db, "SELECT COUNT(*) FROM scores WHERE period = ?1 AND start_ms = ?2 AND score = ?3");
+            count.Bind(1, int64_t{p}).Bind(2, starts[p]).Bind(3, score);
+            count.Step();
+            return count.Int(0);
+        };
+        // The rows of a list, best first, ranked without a count per row: a list holds every row
+        // between its first and its last score, except maybe some rows tied at its cut end (the bottom
+        // of the top list, the top of the front list). So the rank of a group of equal scores is one
+        // more than the rows above the first group plus the rows of the groups passed.
+        auto rows = [&](Stmt& q, bool front) {
             std::vector<std::tuple<std::string, std::string, int64_t>> found;
             while (q.Step()) found.emplace_back(q.Text(0), q.Text(1), q.Int(2));
-            if (ascending) std::reverse(found.begin(), found.end());
+            if (front) std::reverse(found.begin(), found.end());
             json list = json::array();
-            int64_t rank = 0;
+            if (found.empty()) return list;
+            const int64_t first = std::get<2>(found[0]);
+            int64_t above = front ? higher(first) : 0;
+            size_t groupStart = 0;
             for (size_t i = 0; i < found.size(); ++i) {
-                const int64_t s = std::get<2>(found[i]);
-                if (i == 0)
-                    rank = higher(s) + 1;
-                else if (s != std::get<2>(found[i - 1]))
-                    rank = higher(s) + 1;
-                list.push_back(RankRow(std::get<0>(found[i]), std::get<1>(found[i]), s, rank));
+                const int64_t score = std::get<2>(found[i]);
+                if (i > 0 && score != std::get<2>(found[i - 1])) {
+                    const bool firstGroup = std::get<2>(found[i - 1]) == first;
+                    above += front && firstGroup ? tied(first) : static_cast<int64_t>(i - groupStart);
+                    groupStart = i;
+                }
+                list.push_back(RankRow(std::get<0>(found[i]), std::get<1>(found[i]), score, above + 1));
             }
             return list;
         };
@@ -595,6 +610,7 @@ void WebService::ReleaseHeld() {
     {
         std::lock_guard lock(m_impl->mutex);
         ++m_impl->releases;
+        m_impl->held = 0;
     }
     m_impl->wake.notify_all();
 }

@@ -263,6 +263,23 @@ TEST_P(WebTest, RanksShareTiesAndListTheTopAndThePlayersAhead) {
               (std::vector<std::string>{"vnb:B:100:1", "vnc:C:80:2"}));
 }
 
+TEST_P(WebTest, ListsCutInsideATieKeepTheRanksOfTheRowsBelowIt) {
+    // 150 tied players ahead of one player ahead of the user: the lists hold 100 rows, cut in the tie.
+    for (int i = 0; i < 150; ++i) Rank("vnt" + std::to_string(i), 1000, 0, 0);
+    Rank("vnmid", 500, 0, 0);
+    const json r = Rank("vnme", 10, 0, 0)["ranking"];
+    EXPECT_EQ(r.value("rank_all", -1), 152);
+    const json& front = r["rank_all_front"];
+    ASSERT_EQ(front.size(), 100u);
+    EXPECT_EQ(front[0].value("r", -1), 1);
+    EXPECT_EQ(front[98].value("r", -1), 1);
+    EXPECT_EQ(front[99].value("u", ""), "vnmid");
+    EXPECT_EQ(front[99].value("r", -1), 151);
+    const json& top = r["rank_all_top"];
+    ASSERT_EQ(top.size(), 100u);
+    EXPECT_EQ(top[99].value("r", -1), 1);
+}
+
 TEST_P(WebTest, ATokenSignsInAsItsUidOnly) {
     json j = Auth("True", "vnguest1");
     ASSERT_EQ(j.value("errorCode", -1), 0);
