@@ -8,7 +8,6 @@
 #include "account/Ranking100.h"
 #include "account/VORN_WebConnection.h"
 #include "foundation/core/GameUtils.h"
-#include "foundation/core/Loom.h"
 #include "foundation/core/MainThreadCall.h"
 #include "foundation/core/ScriptLocalization.h"
 #include "foundation/core/VORN_FormatHelper.h"
@@ -157,27 +156,18 @@ float VornRankingController::AttemptGuardSeconds() const {
 
 void VornRankingController::Send(platform::web::Request request, const char* label,
                                  BoolStringAction callback) {
-    platform::web::WebClient* client = VORN_WebConnection::CurrentClient();
-    if (!client) {
-        H::CallNextAction(callback, false, std::string());
-        return;
-    }
-    platform::Player* p = &player();
-    // The transport answers on its worker; the callback runs on the main thread only. The client is
-    // stopped before the Player ends, so no answer arrives for a Player that is gone.
-    auto done = [p, label, callback](const platform::web::Response& r) {
-        platform::PlayerScope scope(*p);
-        Loom::QueueOnMainThread([label, callback, ok = r.ok, body = r.ok ? r.body : std::string()] {
+    // The connection hands the answer to the main thread; the callback runs there only.
+    const bool sent =
+        VORN_WebConnection::Send(std::move(request), [label, callback](const platform::web::Response& r) {
             try {
-                H::CallNextAction(callback, ok, body);
+                H::CallNextAction(callback, r.ok, r.ok ? r.body : std::string());
             } catch (const std::exception& e) {
                 VORN_FormatHelper::LogException(e, label);
             } catch (...) {
                 VORN_FormatHelper::LogException(label);
             }
         });
-    };
-    if (!client->Send(std::move(request), done)) H::CallNextAction(callback, false, std::string());
+    if (!sent) H::CallNextAction(callback, false, std::string());
 }
 
 void VornRankingController::Post(const std::string& path, const std::vector<std::string>& encodedValues,
