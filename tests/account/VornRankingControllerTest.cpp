@@ -46,10 +46,11 @@ enum class Transport { InProcess, Http };
 std::string Decode64(const std::string& text) {
     static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
-    int bits = 0, value = 0;
+    int bits = 0;
+    unsigned value = 0;
     for (char c : text) {
         if (c == '=') break;
-        value = value * 64 + static_cast<int>(alphabet.find(c));
+        value = ((value << 6) | static_cast<unsigned>(alphabet.find(c))) & 0xFFFFu;
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
