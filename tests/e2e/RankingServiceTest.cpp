@@ -9,6 +9,7 @@
 #include "account/Ranking100.h"
 #include "account/VORN_CloudConnection.h"
 #include "account/VornRankingController.h"
+#include "foundation/core/Loom.h"
 #include "platform/cloud/Client.h"
 #include "platform/runtime/Player.h"
 #include "platform/runtime/SecureStorage.h"
@@ -42,8 +43,11 @@ TEST(RankingService, AGuestTokenFromTheServiceSignsInAsThatGuest) {
     bool signedIn = false;
     VORN_CloudConnection::CurrentClient()->auth().SignInWithCustomToken(
         token, [&](const platform::cloud::Outcome& outcome, const platform::cloud::SignInResult& result) {
-            signedIn = outcome.Ok();
-            signedInAs = result.user.uid;
+            // The backend answers on its worker.
+            Loom::QueueOnMainThread([&, ok = outcome.Ok(), uid = result.user.uid] {
+                signedIn = ok;
+                signedInAs = uid;
+            });
         });
     ASSERT_TRUE(world.RunUntil([&] { return signedIn; }, 10));
     EXPECT_EQ(signedInAs, "guest-42");
