@@ -290,6 +290,13 @@ TEST_P(WebTest, ATokenSignsInAsItsUidOnly) {
     auto [outcome, result] = SignIn([&](auto cb) { client->auth().SignInWithCustomToken(token, cb); });
     ASSERT_TRUE(outcome.Ok()) << outcome.message;
     EXPECT_EQ(result.user.uid, "vnguest1");
+    // Another uid's token is another token, and signs in as that uid.
+    const std::string other = Auth("True", "vnguest9").value("token", "");
+    EXPECT_NE(other, token);
+    auto client2 = NewClient("phone2");
+    auto [o2, r2] = SignIn([&](auto cb) { client2->auth().SignInWithCustomToken(other, cb); });
+    EXPECT_TRUE(o2.Ok()) << o2.message;
+    EXPECT_EQ(r2.user.uid, "vnguest9");
     // A uid the cloud cannot hold gets no token.
     EXPECT_EQ(Auth("True", "vn/../x").value("errorCode", -1), WebService::kFailed);
 }
