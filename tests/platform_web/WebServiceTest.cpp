@@ -385,6 +385,25 @@ INSTANTIATE_TEST_SUITE_P(Transports, WebTest, ::testing::Values(Transport::InPro
                              return info.param == Transport::Http ? "Http" : "InProcess";
                          });
 
+TEST(HttpTransportTest, NoListenerIsAFailedConnectionAndABadAddressFailsToo) {
+    int port = 0;
+    {
+        platform::web::HttpServer server(
+            [](const auto&, const auto&) { return platform::web::ServiceReply{}; });
+        port = server.Start(0);
+    }  // stopped: nothing listens there now
+    platform::web::WebClient client(std::make_unique<platform::web::HttpTransport>());
+    for (const std::string& url : {"http://127.0.0.1:" + std::to_string(port) + "/x", std::string("nohost"),
+                                   std::string("ftp://127.0.0.1/x")}) {
+        std::promise<Response> done;
+        ASSERT_TRUE(client.Get(url, [&](const Response& r) { done.set_value(r); }));
+        Response r = testing_support::Await(done.get_future());
+        EXPECT_FALSE(r.ok) << url;
+        EXPECT_EQ(r.status, 0) << url;
+        EXPECT_FALSE(r.error.empty()) << url;
+    }
+}
+
 TEST(WebCodecTest, Base64IsCanonicalAndFormsRoundTrip) {
     EXPECT_EQ(detail::Base64Encode("小龍"), "5bCP6b6N");
     EXPECT_EQ(detail::Base64Encode(""), "");
