@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "account/VORN_WebConnection.h"
 #include "platform/cloud/Backend.h"
 #include "platform/runtime/Player.h"
 #include "platform/web/WebService.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/World.h"
 
 namespace {
@@ -85,6 +88,26 @@ TEST(WebConnection, AnEndedAppHearsNothingMore) {
     world.Web().ReleaseHeld();
     world.Run(0.2f);
     EXPECT_FALSE(answered);
+}
+
+TEST(WebConnection, OverLoopbackHttpTheAppReachesTheSameService) {
+    testing_support::TempFolder dir;
+    SharedServices services = SharedServices::Embedded(dir / "data");
+    services.UseWebOverHttp();
+    ASSERT_TRUE(services.webBaseAddress.starts_with("http://127.0.0.1:"));
+    AppInstance app(services, {.root = dir / "app", .name = "http"});
+    platform::PlayerScope scope(app.player());
+    EXPECT_EQ(VORN_WebConnection::CurrentSettings().baseAddress, services.webBaseAddress);
+    std::optional<Response> got;
+    ASSERT_TRUE(VORN_WebConnection::Send(ConfigRequest(), [&](const Response& r) { got = r; }));
+    // A real socket: step frames until the answer has come (a few milliseconds).
+    for (int i = 0; i < 5000 && !got; ++i) {
+        app.player().Step(World::kDt);
+        if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->ok) << got->error;
+    EXPECT_EQ(services.web->Calls("gameconfigs/vorn.txt"), 1);
 }
 
 }  // namespace

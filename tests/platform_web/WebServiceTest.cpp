@@ -290,6 +290,13 @@ TEST_P(WebTest, ATokenSignsInAsItsUidOnly) {
     auto [outcome, result] = SignIn([&](auto cb) { client->auth().SignInWithCustomToken(token, cb); });
     ASSERT_TRUE(outcome.Ok()) << outcome.message;
     EXPECT_EQ(result.user.uid, "vnguest1");
+    // Another uid's token is another token, and signs in as that uid.
+    const std::string other = Auth("True", "vnguest9").value("token", "");
+    EXPECT_NE(other, token);
+    auto client2 = NewClient("phone2");
+    auto [o2, r2] = SignIn([&](auto cb) { client2->auth().SignInWithCustomToken(other, cb); });
+    EXPECT_TRUE(o2.Ok()) << o2.message;
+    EXPECT_EQ(r2.user.uid, "vnguest9");
     // A uid the cloud cannot hold gets no token.
     EXPECT_EQ(Auth("True", "vn/../x").value("errorCode", -1), WebService::kFailed);
 }
@@ -377,6 +384,25 @@ INSTANTIATE_TEST_SUITE_P(Transports, WebTest, ::testing::Values(Transport::InPro
                          [](const auto& info) {
                              return info.param == Transport::Http ? "Http" : "InProcess";
                          });
+
+TEST(HttpTransportTest, NoListenerIsAFailedConnectionAndABadAddressFailsToo) {
+    int port = 0;
+    {
+        platform::web::HttpServer server(
+            [](const auto&, const auto&) { return platform::web::ServiceReply{}; });
+        port = server.Start(0);
+    }  // stopped: nothing listens there now
+    platform::web::WebClient client(std::make_unique<platform::web::HttpTransport>());
+    for (const std::string& url : {"http://127.0.0.1:" + std::to_string(port) + "/x", std::string("nohost"),
+                                   std::string("ftp://127.0.0.1/x")}) {
+        std::promise<Response> done;
+        ASSERT_TRUE(client.Get(url, [&](const Response& r) { done.set_value(r); }));
+        Response r = testing_support::Await(done.get_future());
+        EXPECT_FALSE(r.ok) << url;
+        EXPECT_EQ(r.status, 0) << url;
+        EXPECT_FALSE(r.error.empty()) << url;
+    }
+}
 
 TEST(WebCodecTest, Base64IsCanonicalAndFormsRoundTrip) {
     EXPECT_EQ(detail::Base64Encode("小龍"), "5bCP6b6N");
