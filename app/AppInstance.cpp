@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "account/VORN_CloudConnection.h"
+#include "account/VORN_WebConnection.h"
 #include "foundation/core/AppCardsHost.h"
 #include "foundation/native/AlertJavaFake.h"
 #include "foundation/shell/GameManager.h"
@@ -12,13 +13,41 @@
 #include "platform/realtime/Service.h"
 #include "platform/runtime/ImageLoader.h"
 #include "rooms/VORN_RealtimeConnection.h"
+#include "platform/web/HttpServer.h"
+#include "platform/web/HttpTransport.h"
+#include "platform/web/InProcessTransport.h"
+#include "platform/web/WebService.h"
 #include "scene/MainScene.h"
 
 SharedServices SharedServices::Embedded(const std::filesystem::path& folder) {
     platform::cloud::BackendOptions cloud;
     cloud.dataDir = folder / "cloud";
-    return SharedServices{std::make_shared<platform::cloud::Backend>(std::move(cloud)),
-                          std::make_shared<platform::realtime::Service>()};
+    SharedServices s;
+    s.cloud = std::make_shared<platform::cloud::Backend>(std::move(cloud));
+    s.realtime = std::make_shared<platform::realtime::Service>();
+    platform::web::WebServiceOptions web;
+    web.dataDir = folder / "web";
+    web.mintToken = MintWith(s.cloud);
+    s.web = std::make_shared<platform::web::WebService>(std::move(web));
+    return s;
+}
+
+std::function<std::optional<std::string>(const std::string&)> SharedServices::MintWith(
+    const std::shared_ptr<platform::cloud::Backend>& cloud) {
+    std::weak_ptr<platform::cloud::Backend> weak = cloud;
+    return [weak](const std::string& uid) -> std::optional<std::string> {
+        if (auto backend = weak.lock()) return backend->MintCustomToken(uid);
+        return std::nullopt;
+    };
+}
+
+void SharedServices::UseWebOverHttp(int port) {
+    if (!web) throw std::runtime_error("no web service to serve");
+    auto server = std::make_shared<platform::web::HttpServer>(web->AsHandler());
+    server->Start(port);
+    webBaseAddress = server->BaseAddress();
+    webTransport = [] { return std::make_unique<platform::web::HttpTransport>(); };
+    webServer = std::move(server);
 }
 
 AppInstance::AppInstance(const SharedServices& services, AppInstanceOptions options)
@@ -50,10 +79,11 @@ AppInstance::AppInstance(const SharedServices& services, AppInstanceOptions opti
         const auto backend = cloud.lock();
         return backend ? backend->FileForDownloadUrl(url) : std::optional<std::filesystem::path>();
     });
+    AttachWeb();
     m_player->AddDispatcher(m_realtime.get());
     VORN_RealtimeConnection::Attach(m_realtime.get());
-    // The web client (platform/web) and the SDK stand-ins (sign-in, ads, consent, store, gallery;
-    // platform/sdk) are attached here, before the scene loads, once they exist.
+    // The SDK stand-ins (sign-in, ads, consent, store, gallery; platform/sdk) are attached here,
+    // before the scene loads, once they exist.
 
     try {
         if (m_options.scene) {
@@ -64,6 +94,7 @@ AppInstance::AppInstance(const SharedServices& services, AppInstanceOptions opti
         }
     } catch (...) {
         // The destructor does not run: end the connections before the Player goes.
+        DetachWeb();
         DetachCloud();
         VORN_RealtimeConnection::Detach();
         m_player->RemoveDispatcher(m_realtime.get());
@@ -76,6 +107,7 @@ AppInstance::AppInstance(const SharedServices& services, AppInstanceOptions opti
 
 AppInstance::~AppInstance() {
     platform::PlayerScope scope(*m_player);
+    DetachWeb();
     DetachCloud();
     m_player->RemoveDispatcher(m_realtime.get());
     m_alerts.reset();
@@ -93,4 +125,25 @@ void AppInstance::AttachCloud() {
 
 void AppInstance::DetachCloud() {
     VORN_CloudConnection::Detach();
+}
+
+void AppInstance::AttachWeb() {
+    std::unique_ptr<platform::web::ITransport> transport;
+    if (m_services.webTransport)
+        transport = m_services.webTransport();
+    else if (m_services.web)
+        transport = std::make_unique<platform::web::InProcessTransport>(m_services.web->AsHandler());
+    if (!transport) return;
+    VORN_WebSettings settings = VORN_WebSettings::Load();
+    if (!m_services.webBaseAddress.empty()) settings.baseAddress = m_services.webBaseAddress;
+    VORN_WebConnection::Attach(std::move(transport), std::move(settings));
+}
+
+void AppInstance::DetachWeb() {
+    VORN_WebConnection::Detach();
+}
+
+platform::web::WebClient* AppInstance::web() {
+    platform::PlayerScope scope(*m_player);
+    return VORN_WebConnection::CurrentClient();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // One complete app, as a phone runs it: a Player on its own root folder, its connections to the shared
 // services (a cloud Client on the shared backend, a realtime Client on the shared room service), the
-// process' card-text host, the native alert plugin's stand-in, and the main scene loaded. `vorn`, the
-// end-to-end tests and the World of the multi-app tests all build the app this way.
+// process' card-text host, its web client on the shared web service, the native alert plugin's stand-in, and
+// the main scene loaded. `vorn`, the end-to-end tests and the World of the multi-app tests all build the app
+// this way.
 //
 //     SharedServices services = SharedServices::Embedded(dataFolder);
 //     AppInstance app(services, {.root = dataFolder, .name = "vorn", .wallClock = true});
@@ -10,14 +11,15 @@
 //     app.player().Step(dt); ...
 //
 // The constructor leaves no Player current; the caller makes it current while it drives it. The app
-// is destroyed in the reverse order: the cloud connection ends first (its worker stops, so no
-// completion is on its way while the scene goes), then the Player with its scene, then the realtime
+// is destroyed in the reverse order: the web and cloud connections end first (their workers stop, so
+// no completion is on its way while the scene goes), then the Player with its scene, then the realtime
 // client.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/runtime/Player.h"
@@ -30,6 +32,12 @@ namespace platform::realtime {
 class Client;
 class Service;
 }  // namespace platform::realtime
+namespace platform::web {
+class HttpServer;
+class ITransport;
+class WebClient;
+class WebService;
+}  // namespace platform::web
 
 class AlertJavaFake;
 class IAccountService;
@@ -39,11 +47,28 @@ class IAccountService;
 struct SharedServices {
     std::shared_ptr<platform::cloud::Backend> cloud;
     std::shared_ptr<platform::realtime::Service> realtime;
-    // The web service stand-in (platform/web) joins here once it exists.
+    // The web service stand-in; null: the apps get no web client.
+    std::shared_ptr<platform::web::WebService> web;
+    // Makes each app's web transport; empty: in process, straight to `web`'s handler.
+    std::function<std::unique_ptr<platform::web::ITransport>()> webTransport;
+    // Where the apps address the web service; empty: the settings file's base address.
+    std::string webBaseAddress;
+    // Serves `web` over HTTP when UseWebOverHttp was called; declared after it, so it goes first.
+    std::shared_ptr<platform::web::HttpServer> webServer;
 
-    // A backend at folder/cloud with the source tree's settings and the system clock, and an
-    // in-process room service on the steady clock.
+    // A backend at folder/cloud with the source tree's settings and the system clock, an in-process
+    // room service on the steady clock, and a web service at folder/web on the system clock that mints
+    // its tokens with the backend, reached in process.
     static SharedServices Embedded(const std::filesystem::path& folder);
+
+    // Serves `web` over HTTP on 127.0.0.1:port (0: a free port) and makes the apps made afterwards
+    // reach it through the HTTP transport. Throws std::runtime_error when there is no web service or
+    // the port cannot be bound.
+    void UseWebOverHttp(int port = 0);
+
+    // A token minter for a web service: custom tokens of `cloud` while it lives.
+    static std::function<std::optional<std::string>(const std::string&)> MintWith(
+        const std::shared_ptr<platform::cloud::Backend>& cloud);
 };
 
 struct AppInstanceOptions {
@@ -74,6 +99,8 @@ public:
     platform::realtime::Client& realtime() { return *m_realtime; }
     // The Java side of the native alert plugin.
     AlertJavaFake& alerts() { return *m_alerts; }
+    // The Player's web client (VORN_WebConnection's); null without a web service or once detached.
+    platform::web::WebClient* web();
 
     // Ends the cloud connection and makes a fresh one on the same backend and installation, as when
     // the app reconnects: answers still due to the old one never come.
@@ -82,6 +109,8 @@ public:
 private:
     void AttachCloud();
     void DetachCloud();
+    void AttachWeb();
+    void DetachWeb();
 
     SharedServices m_services;
     AppInstanceOptions m_options;

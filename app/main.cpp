@@ -28,7 +28,8 @@ std::filesystem::path DefaultDataFolder() {
 }
 
 void Usage(std::ostream& out) {
-    out << "usage: vorn [--data DIR] [--script FILE]\n"
+    out << "usage: vorn [--data DIR] [--script FILE] [--web-http]\n"
+           "  --web-http  serve the web service on 127.0.0.1 (a free port) and reach it over HTTP\n"
            "commands: screen | scene | tap NAME | type NAME TEXT | back | wait SECONDS | quit\n"
            "  NAME is a button, toggle or input field, or a path tail such as LobbyUI/Shop\n";
 }
@@ -44,12 +45,15 @@ bool StdinReady(int ms) {
 int main(int argc, char** argv) {
     std::filesystem::path data = DefaultDataFolder();
     std::string script;
+    bool webHttp = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--data" && i + 1 < argc) {
             data = argv[++i];
         } else if (a == "--script" && i + 1 < argc) {
             script = argv[++i];
+        } else if (a == "--web-http") {
+            webHttp = true;
         } else if (a == "--help" || a == "-h") {
             Usage(std::cout);
             return 0;
@@ -73,7 +77,11 @@ int main(int argc, char** argv) {
     try {
         // Until the app has its account subsystem, sign-in opens an offline session.
         OfflineAccountService offline;
-        const SharedServices services = SharedServices::Embedded(data);
+        SharedServices services = SharedServices::Embedded(data);
+        if (webHttp) {
+            services.UseWebOverHttp();
+            std::cerr << "vorn: web service at " << services.webBaseAddress << "\n";
+        }
         AppInstanceOptions options;
         options.root = data;
         options.name = "vorn";

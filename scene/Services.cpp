@@ -1,6 +1,6 @@
 // The scene's services: the member manager with the built-in avatars, preferences, sound effects,
-// background music, the native bridge and the shell with its game kinds, table catalogue, bot pool
-// and lobby music.
+// background music, the native bridge, the web-service client and the shell with its game kinds,
+// table catalogue, bot pool and lobby music.
 //
 // The native bridge is one object: the plug controller and the alert component both make their
 // plugin named after it, so whichever of them called the plugin's "start" last, its answers
@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "account/VORN_MemberManager.h"
+#include "account/VornRankingController.h"
 #include "foundation/audio/AudioSource.h"
 #include "foundation/audio/VORN_BackgroundMusic.h"
 #include "foundation/audio/VORN_SoundBase.h"
@@ -99,6 +100,7 @@ GameManager* BuildServices(MainSceneParts& parts) {
     native->AddComponent<VORN_NativePlugController>();
     native->AddComponent<Vorn::Plugins::Alert>();
     native->AddComponent<JavaMessageDispatcher>();
+    p.CreateObject("RankingController")->AddComponent<VornRankingController>();
 
     platform::GameObject* shellObj = p.CreateObject("GameManager");
     GameManager* shell = shellObj->AddComponent<GameManager>();

@@ -35,6 +35,9 @@ INTERNAL_HEADERS = {
         "TokenSigner.h": "token signing and keys; callers mint tokens through Backend",
         "WorkQueue.h": "the worker thread of a client connection",
     },
+    "platform/web": {
+        "WebCodec.h": "digests, Base64 and form bodies of the transports and the service stand-in",
+    },
     "platform/realtime": {
         "StreamMessage.h": "the service's queued callbacks, shared only by the service and its client",
     },

@@ -4,11 +4,14 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/cloud/Backend.h"
 #include "platform/realtime/Service.h"
 #include "platform/runtime/Player.h"
+#include "platform/web/WebClient.h"
+#include "platform/web/WebService.h"
 #include "tests/support/CloudFixture.h"
 
 namespace testing_support {
@@ -22,6 +25,11 @@ World::World(WorldOptions options)
         TestBackendOptions(m_folder / "cloud", [this] { return m_startUnixMs + NowMs(); }));
     m_services.realtime = std::make_shared<platform::realtime::Service>();
     m_services.realtime->SetClock([this] { return NowMs(); });
+    platform::web::WebServiceOptions web;
+    web.dataDir = m_folder / "web";
+    web.clockMs = [this] { return m_startUnixMs + NowMs(); };
+    web.mintToken = SharedServices::MintWith(m_services.cloud);
+    m_services.web = std::make_shared<platform::web::WebService>(std::move(web));
 }
 
 World::~World() {
@@ -41,8 +49,22 @@ AppInstance& World::AddApp(AppInstanceOptions options) {
 }
 
 void World::Drain() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     if (!m_services.cloud->WaitUntilIdle(std::chrono::seconds(30)))
         ADD_FAILURE() << "the cloud backend still had work after 30 s";
+    // Every web request under way but the held ones; a held one counts at the service once its call
+    // waits there, so one still on its way to the service is waited for.
+    while (true) {
+        size_t inFlight = 0;
+        for (const auto& app : m_apps)
+            if (platform::web::WebClient* web = app->web()) inFlight += web->InFlight();
+        if (inFlight <= static_cast<size_t>(m_services.web->HeldCount())) break;
+        if (std::chrono::steady_clock::now() > end) {
+            ADD_FAILURE() << "web requests were still under way after 30 s";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
 }
 
 void World::Step(float dt) {

@@ -14,11 +14,14 @@
 //   - the realtime service's millisecond clock (Service::SetClock), from 0;
 //   - the cloud backend's clock (BackendOptions::clockMs): the start date-time in Unix milliseconds,
 //     plus the world's time;
+//   - the web service's clock (WebServiceOptions::clockMs): the same;
 //   - DateTime::Now / UtcNow (a ClockOverride): the start date-time plus the world's time.
 //
 // One Step(dt), always in this order:
 //   1. the backend drains: every cloud request issued since the last step (by test code between
 //      steps) runs on its worker, and its callback hands its result to the app (through Loom's queue);
+//      so do the apps' web requests (each app reaches the one web service in process; its tokens are
+//      the backend's), except those held at a Hold fault of the web service;
 //   2. the clock moves by dt (all four readings above change together), and the realtime service
 //      applies the time-to-live expiries now due;
 //   3. every app, in the order added, runs one frame (Player::Step(dt), with its Player current): its
@@ -29,8 +32,9 @@
 // on the main thread in frame k + 1 (Loom's update), whatever the worker threads' timing. A request held
 // by a Hold fault rule does not hold the drain up (nor do the requests queued behind it); once released,
 // it completes in the next drain. A Delay rule's request is waited for (in real time).
-// The cloud backend is the only stand-in that completes on worker threads today; the SDK stand-ins
-// join the same two drains when they come.
+// A web request waited for at a Delay fault is waited for (in real time); one held stays under way
+// until ReleaseHeld, or until its time-out passes in real time. The SDK stand-ins join the same two
+// drains when they come.
 //
 // A realtime message an app sends in frame k reaches apps stepped after it in frame k, and the sender
 // and the apps before it in frame k + 1 (each dispatches at the start of its own frame).
@@ -79,7 +83,8 @@ public:
     void Run(float seconds, float dt = kDt);
     // Steps until pred() holds (checked before each step) or `maxSeconds` have passed; returns pred().
     bool RunUntil(const std::function<bool()>& pred, float maxSeconds = 60, float dt = kDt);
-    // Step 1 alone: waits until no cloud request is under way (fails the test after 30 s).
+    // Step 1 alone: waits until no cloud request and no web request (but the held ones) is under way
+    // (fails the test after 30 s).
     void Drain();
 
     // The world's time: seconds since the start; the same in whole milliseconds.
@@ -91,6 +96,7 @@ public:
     const SharedServices& Services() const { return m_services; }
     platform::cloud::Backend& Cloud() { return *m_services.cloud; }
     platform::realtime::Service& Realtime() { return *m_services.realtime; }
+    platform::web::WebService& Web() { return *m_services.web; }
     const TempFolder& Folder() const { return m_folder; }
 
 private:
