@@ -391,7 +391,10 @@ TEST(HttpTransportTest, NoListenerIsAFailedConnectionAndABadAddressFailsToo) {
         platform::web::HttpServer server(
             [](const auto&, const auto&) { return platform::web::ServiceReply{}; });
         port = server.Start(0);
-    }  // stopped: nothing listens there now
+        server.Stop();
+        EXPECT_FALSE(server.Running());
+        EXPECT_NE(server.Start(0), 0);  // a stopped server starts again
+    }                                   // stopped: nothing listens there now
     platform::web::WebClient client(std::make_unique<platform::web::HttpTransport>());
     for (const std::string& url : {"http://127.0.0.1:" + std::to_string(port) + "/x", std::string("nohost"),
                                    std::string("ftp://127.0.0.1/x")}) {
