@@ -115,7 +115,7 @@ public:
     void ClearFaults();
     // Lets every held call answer.
     void ReleaseHeld();
-    // Calls waiting at a Hold fault now.
+    // Calls waiting at a Hold fault now whose callers still wait for them (not past their time-out).
     int HeldCount() const;
     // Calls that reached the handler for this path (every path: empty), faulted ones included.
     int Calls(const std::string& path = {}) const;
