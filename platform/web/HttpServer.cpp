@@ -19,6 +19,7 @@ HttpServer::~HttpServer() {
 
 int HttpServer::Start(int port) {
     if (m_server) throw std::runtime_error("web server already started");
+    m_stop = std::stop_source();  // a server started again after Stop lets its calls wait again
     auto server = std::make_unique<httplib::Server>();
     auto serve = [this](Method method) {
         return [this, method](const httplib::Request& req, httplib::Response& res) {

@@ -29,10 +29,15 @@ struct ServiceReply {
 };
 
 // How long a handler may take: it gives up waiting (a slow or a held answer) once `stop` is requested
-// or `deadline` passes; the caller then reports the request as failed.
+// or the caller's time-out has passed; the caller then reports the request as failed.
 struct CallContext {
     std::stop_token stop;
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    // When set, the time-out on the caller's own clock (a simulated one): true once it has passed. A
+    // handler that waits looks at it at least every millisecond.
+    std::function<bool()> expired;
+
+    bool Expired() const { return std::chrono::steady_clock::now() > deadline || (expired && expired()); }
 };
 
 using Handler = std::function<ServiceReply(const ServiceCall&, const CallContext&)>;

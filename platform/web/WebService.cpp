@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
+#include <list>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -255,7 +256,7 @@ struct WebService::Impl {
     std::vector<WebFault> faults;
     bool stopped = false;
     uint64_t releases = 0;
-    int held = 0;
+    std::list<const CallContext*> holding;  // cleared by ReleaseHeld
     std::map<std::string, int> calls;
     int allCalls = 0;
 
@@ -274,17 +275,25 @@ struct WebService::Impl {
     template <class Pred>
     bool WaitFor(std::unique_lock<std::mutex>& lock, const CallContext& ctx,
                  std::chrono::steady_clock::time_point until, Pred pred) {
-        auto done = [&] { return pred() || stopped; };
+        auto done = [&] { return pred() || stopped || (ctx.expired && ctx.expired()); };
         const auto end = std::min(until, ctx.deadline);
-        if (end == std::chrono::steady_clock::time_point::max()) {
-            std::stop_token token = ctx.stop;
+        std::stop_token token = ctx.stop;
+        if (ctx.expired) {
+            // A caller's own clock wakes no one: look at it every millisecond.
+            while (!done() && !token.stop_requested() && std::chrono::steady_clock::now() < end)
+                wake.wait_for(lock, token, std::chrono::milliseconds(1), done);
+        } else if (end == std::chrono::steady_clock::time_point::max()) {
             wake.wait(lock, token, done);
         } else {
-            std::stop_token token = ctx.stop;
             wake.wait_until(lock, token, end, done);
         }
-        return pred() && !stopped && !ctx.stop.stop_requested() &&
-               std::chrono::steady_clock::now() <= ctx.deadline;
+        return pred() && !stopped && !token.stop_requested() && !ctx.Expired();
+    }
+
+    // Calls waiting at a Hold fault whose callers still wait for them.
+    int HeldNow() const {
+        return static_cast<int>(std::count_if(holding.begin(), holding.end(),
+                                              [](const CallContext* c) { return !c->Expired(); }));
     }
 
     ServiceReply Handle(const ServiceCall& call, const CallContext& ctx);
@@ -316,11 +325,11 @@ ServiceReply WebService::Impl::Handle(const ServiceCall& call, const CallContext
                 return ServiceReply{0, {}, true};
         } else if (fault && fault->kind == WebFaultKind::Hold) {
             const uint64_t seen = releases;
-            ++held;
+            auto entry = holding.insert(holding.end(), &ctx);
             const bool released = WaitFor(lock, ctx, std::chrono::steady_clock::time_point::max(),
                                           [&] { return releases != seen; });
-            // ReleaseHeld stops counting the calls it released at once; the others leave the count here.
-            if (releases == seen) --held;
+            // ReleaseHeld forgets the calls it released at once; the others leave the list here.
+            if (releases == seen) holding.erase(entry);
             if (!released) return ServiceReply{0, {}, true};
         }
     }
@@ -610,14 +619,14 @@ void WebService::ReleaseHeld() {
     {
         std::lock_guard lock(m_impl->mutex);
         ++m_impl->releases;
-        m_impl->held = 0;
+        m_impl->holding.clear();
     }
     m_impl->wake.notify_all();
 }
 
 int WebService::HeldCount() const {
     std::lock_guard lock(m_impl->mutex);
-    return m_impl->held;
+    return m_impl->HeldNow();
 }
 
 int WebService::Calls(const std::string& path) const {

@@ -21,7 +21,8 @@
 // the request was accepted, otherwise one of the codes below (and nothing else).
 //
 //   token/auth.php     values: isNewUser ("True"/"False"), uid, nickname
-//       Answers "token", a custom sign-in token for uid from WebServiceOptions::mintToken.
+//       Answers "token", a custom sign-in token for uid from WebServiceOptions::mintToken (kFailed for
+//       an uid that cannot have one).
 //       Guest ids are seen by every member of a room, so naming one must not be enough to get its
 //       token. The first request for an uid registers it (whatever isNewUser says) and answers, besides
 //       "token", "credential": a random text that the guest keeps as a secret. Every later request for
@@ -33,6 +34,7 @@
 //   token/convert.php  values: newUserId, openid, oldUserId, isCommit ("1"/"0")
 //       Answers "nickname", "pointamt", "photourl", "score", "rank" of the old account; kUnknown for an
 //       old id that the table does not hold or that was converted. isCommit "1" marks it converted.
+//       An empty newUserId is a bad form.
 //   ranking/getrank.php  values: userId, check (MD5 of "8;" + userId), nickName, score, scoreDaily,
 //       scoreWeekly (decimal, 64-bit)
 //       kBadCheck for a wrong check value. Keeps per user and period (all time, day, week) the larger of
@@ -113,7 +115,7 @@ public:
     void ClearFaults();
     // Lets every held call answer.
     void ReleaseHeld();
-    // Calls waiting at a Hold fault now.
+    // Calls waiting at a Hold fault now whose callers still wait for them (not past their time-out).
     int HeldCount() const;
     // Calls that reached the handler for this path (every path: empty), faulted ones included.
     int Calls(const std::string& path = {}) const;

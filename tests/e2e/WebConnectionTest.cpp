@@ -75,6 +75,29 @@ TEST(WebConnection, AHeldAnswerDoesNotHoldTheWorldUpAndComesOnceReleased) {
     EXPECT_EQ(answers, 1);
 }
 
+TEST(WebConnection, AHeldRequestTimesOutOnTheWorldsClock) {
+    World world;
+    AppInstance& a = world.AddApp();
+    world.Web().InjectFault({"", platform::web::WebFaultKind::Hold});
+    std::optional<Response> got;
+    {
+        platform::PlayerScope scope(a.player());
+        const int timeout = VORN_WebConnection::CurrentSettings().timeoutSeconds;
+        Request request = ConfigRequest();
+        request.timeout = std::chrono::seconds(timeout);
+        ASSERT_TRUE(VORN_WebConnection::Send(std::move(request), [&](const Response& r) { got = r; }));
+        world.Run(static_cast<float>(timeout) - 0.5f);
+    }
+    EXPECT_FALSE(got);
+    EXPECT_EQ(world.Web().HeldCount(), 1);
+    world.Run(0.5f);  // the step that passes the time-out fails the request in its drain
+    world.Step();     // and the app hears it in its next frame
+    ASSERT_TRUE(got);
+    EXPECT_FALSE(got->ok);
+    EXPECT_EQ(got->error, "timed out");
+    EXPECT_EQ(world.Web().HeldCount(), 0);
+}
+
 TEST(WebConnection, AnEndedAppHearsNothingMore) {
     World world;
     AppInstance& a = world.AddApp();

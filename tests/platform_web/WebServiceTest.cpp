@@ -385,13 +385,38 @@ INSTANTIATE_TEST_SUITE_P(Transports, WebTest, ::testing::Values(Transport::InPro
                              return info.param == Transport::Http ? "Http" : "InProcess";
                          });
 
+TEST(InProcessTransportTest, OnAClockOfItsOwnAHeldCallTimesOutWhenThatClockPassesTheDeadline) {
+    testing_support::TempFolder dir;
+    std::atomic<int64_t> now{0};
+    WebService service({.dataDir = dir / "web"});
+    service.InjectFault({"", WebFaultKind::Hold});
+    platform::web::WebClient client(
+        std::make_unique<platform::web::InProcessTransport>(service.AsHandler(), [&] { return now.load(); }));
+    std::promise<Response> done;
+    ASSERT_TRUE(client.Send(
+        {Method::Get, "https://service.vorn.example/gameconfigs/vorn.txt", {}, std::chrono::milliseconds(10)},
+        [&](const Response& r) { done.set_value(r); }));
+    while (service.HeldCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    now = 9;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(service.HeldCount(), 1);  // real time past the time-out does not end it
+    now = 10;
+    EXPECT_EQ(service.HeldCount(), 0);  // its caller no longer waits
+    Response r = testing_support::Await(done.get_future());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "timed out");
+}
+
 TEST(HttpTransportTest, NoListenerIsAFailedConnectionAndABadAddressFailsToo) {
     int port = 0;
     {
         platform::web::HttpServer server(
             [](const auto&, const auto&) { return platform::web::ServiceReply{}; });
         port = server.Start(0);
-    }  // stopped: nothing listens there now
+        server.Stop();
+        EXPECT_FALSE(server.Running());
+        EXPECT_NE(server.Start(0), 0);  // a stopped server starts again
+    }                                   // stopped: nothing listens there now
     platform::web::WebClient client(std::make_unique<platform::web::HttpTransport>());
     for (const std::string& url : {"http://127.0.0.1:" + std::to_string(port) + "/x", std::string("nohost"),
                                    std::string("ftp://127.0.0.1/x")}) {

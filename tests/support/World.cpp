@@ -10,6 +10,7 @@
 #include "platform/cloud/Backend.h"
 #include "platform/realtime/Service.h"
 #include "platform/runtime/Player.h"
+#include "platform/web/InProcessTransport.h"
 #include "platform/web/WebClient.h"
 #include "platform/web/WebService.h"
 #include "tests/support/CloudFixture.h"
@@ -30,6 +31,11 @@ World::World(WorldOptions options)
     web.clockMs = [this] { return m_startUnixMs + NowMs(); };
     web.mintToken = SharedServices::MintWith(m_services.cloud);
     m_services.web = std::make_shared<platform::web::WebService>(std::move(web));
+    // The apps' web time-outs run on the world's clock too.
+    m_services.webTransport = [this] {
+        return std::make_unique<platform::web::InProcessTransport>(m_services.web->AsHandler(),
+                                                                   [this] { return NowMs(); });
+    };
 }
 
 World::~World() {

@@ -14,7 +14,8 @@
 //   - the realtime service's millisecond clock (Service::SetClock), from 0;
 //   - the cloud backend's clock (BackendOptions::clockMs): the start date-time in Unix milliseconds,
 //     plus the world's time;
-//   - the web service's clock (WebServiceOptions::clockMs): the same;
+//   - the web service's clock (WebServiceOptions::clockMs): the same; the apps' web time-outs count
+//     on the world's time as well;
 //   - DateTime::Now / UtcNow (a ClockOverride): the start date-time plus the world's time.
 //
 // One Step(dt), always in this order:
@@ -33,7 +34,8 @@
 // by a Hold fault rule does not hold the drain up (nor do the requests queued behind it); once released,
 // it completes in the next drain. A Delay rule's request is waited for (in real time).
 // A web request waited for at a Delay fault is waited for (in real time); one held stays under way
-// until ReleaseHeld, or until its time-out passes in real time. The SDK stand-ins join the same two
+// until ReleaseHeld, or until its time-out passes on the world's clock: it then fails in the drain of
+// the step that passed it, and its app hears so in the next frame. The SDK stand-ins join the same two
 // drains when they come.
 //
 // A realtime message an app sends in frame k reaches apps stepped after it in frame k, and the sender
