@@ -1,6 +1,7 @@
 #include "platform/cloud/NodeStore.h"
 
 #include <algorithm>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "platform/cloud/CloudPath.h"
@@ -58,6 +59,16 @@ void Flatten(SqliteStmt& insert, const std::string& path, const Json& v) {
     } else if (!v.is_null()) {
         insert.Bind(1, path).Bind(2, v.dump());
         insert.Run();
+    }
+}
+
+void CollectLeaves(const std::string& path, const Json& v, std::map<std::string, const Json*>& out) {
+    if (v.is_object()) {
+        for (auto it = v.begin(); it != v.end(); ++it) CollectLeaves(path + "/" + it.key(), it.value(), out);
+    } else if (v.is_array()) {
+        for (size_t i = 0; i < v.size(); ++i) CollectLeaves(path + "/" + std::to_string(i), v[i], out);
+    } else if (!v.is_null()) {
+        out[path] = &v;
     }
 }
 
@@ -129,6 +140,15 @@ void WriteNode(SqliteDb& db, const std::string& path, const Json& value) {
         }
         Flatten(db.Cached(kInsert), path, value);
     }
+}
+
+bool SameStoredValue(const Json& a, const Json& b) {
+    std::map<std::string, const Json*> left, right;
+    CollectLeaves("", a, left);
+    CollectLeaves("", b, right);
+    return std::equal(left.begin(), left.end(), right.begin(), right.end(), [](const auto& l, const auto& r) {
+        return l.first == r.first && *l.second == *r.second;
+    });
 }
 
 std::string CheckValue(Json& value, int64_t nowMs, size_t depthLeft) {

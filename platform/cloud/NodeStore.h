@@ -20,6 +20,11 @@ bool IsRemoval(const nlohmann::ordered_json& value);
 // it are removed. Run inside a write transaction; `value` must have passed CheckValue.
 void WriteNode(SqliteDb& db, const std::string& path, const nlohmann::ordered_json& value);
 
+// Whether two values store alike: the same leaves at the same places, whatever the key order, arrays
+// and objects keyed "0".."n-1" alike, nulls and empty objects and arrays counting as nothing, numbers
+// compared by value.
+bool SameStoredValue(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b);
+
 // Checks the keys of a value about to be written (valid keys, depth) and replaces every server-timestamp
 // placeholder by nowMs. Empty text when fine, otherwise what is wrong.
 std::string CheckValue(nlohmann::ordered_json& value, int64_t nowMs, size_t depthLeft);

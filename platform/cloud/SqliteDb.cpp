@@ -143,6 +143,10 @@ int64_t SqliteDb::Changes() const {
     return sqlite3_changes64(m_db);
 }
 
+bool SqliteDb::InTransaction() const {
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
 SqliteTx::SqliteTx(SqliteDb& db, bool write) : m_db(db) {
     m_db.Exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
 }
@@ -159,6 +163,25 @@ SqliteTx::~SqliteTx() {
 
 void SqliteTx::Commit() {
     m_db.Exec("COMMIT");
+    m_done = true;
+}
+
+SqliteSavepoint::SqliteSavepoint(SqliteDb& db) : m_db(db) {
+    m_db.Cached("SAVEPOINT one_write").Run();
+}
+
+SqliteSavepoint::~SqliteSavepoint() {
+    if (m_done || !m_db.InTransaction()) return;
+    try {
+        m_db.Cached("ROLLBACK TO one_write").Run();
+        m_db.Cached("RELEASE one_write").Run();
+    } catch (...) {
+        // The connection dropped the transaction itself; the caller sees it gone (InTransaction).
+    }
+}
+
+void SqliteSavepoint::Release() {
+    m_db.Cached("RELEASE one_write").Run();
     m_done = true;
 }
 

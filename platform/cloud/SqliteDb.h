@@ -67,6 +67,9 @@ public:
     // string literal (its address is the cache key). Not for nested use of the same text.
     SqliteStmt& Cached(const char* sql);
     int64_t Changes() const;
+    // False in autocommit mode: no transaction is open (also after SQLite rolled one back itself, as it
+    // does on some errors).
+    bool InTransaction() const;
     sqlite3* Handle() const { return m_db; }
 
 private:
@@ -82,6 +85,21 @@ public:
     SqliteTx(const SqliteTx&) = delete;
     SqliteTx& operator=(const SqliteTx&) = delete;
     void Commit();
+
+private:
+    SqliteDb& m_db;
+    bool m_done = false;
+};
+
+// A savepoint inside an open transaction: what ran after it is undone unless released. Not nested.
+class SqliteSavepoint {
+public:
+    explicit SqliteSavepoint(SqliteDb& db);
+    ~SqliteSavepoint();
+    SqliteSavepoint(const SqliteSavepoint&) = delete;
+    SqliteSavepoint& operator=(const SqliteSavepoint&) = delete;
+    // Keeps what ran after the savepoint (it commits with the transaction).
+    void Release();
 
 private:
     SqliteDb& m_db;
