@@ -12,18 +12,19 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Rows of the subtree at path: the path itself, or a path below it. '0' follows '/' in ASCII, so the
-// range (path + "/", path + "0") holds exactly the descendants.
-constexpr const char* kSelectSubtree =
-    "SELECT path, value FROM nodes WHERE path = ?1 OR (path > ?2 AND path < ?3) ORDER BY path";
-constexpr const char* kExistsSubtree =
-    "SELECT 1 FROM nodes WHERE path = ?1 OR (path > ?2 AND path < ?3) LIMIT 1";
-constexpr const char* kDeleteSubtree = "DELETE FROM nodes WHERE path = ?1 OR (path > ?2 AND path < ?3)";
+// The subtree at path is the row at the path itself and the rows below it. '0' follows '/' in ASCII, so
+// the range (path + "/", path + "0") holds exactly the descendants. Each half is its own statement:
+// one "=" or one range keeps to a plain walk of the primary key, where "= OR range" would collect keys
+// in a temporary table first.
+constexpr const char* kSelectOne = "SELECT value FROM nodes WHERE path = ?1";
+constexpr const char* kSelectBelow =
+    "SELECT path, value FROM nodes WHERE path > ?1 AND path < ?2 ORDER BY path";
+constexpr const char* kExistsBelow = "SELECT 1 FROM nodes WHERE path > ?1 AND path < ?2 LIMIT 1";
 constexpr const char* kDeleteOne = "DELETE FROM nodes WHERE path = ?1";
-constexpr const char* kInsert = "INSERT OR REPLACE INTO nodes(path, value) VALUES(?1, ?2)";
+constexpr const char* kDeleteBelow = "DELETE FROM nodes WHERE path > ?1 AND path < ?2";
 
-void BindSubtree(SqliteStmt& st, const std::string& path) {
-    st.Bind(1, path).Bind(2, path + "/").Bind(3, path + "0");
+void BindBelow(SqliteStmt& st, const std::string& path) {
+    st.Bind(1, path + "/").Bind(2, path + "0");
 }
 
 bool IsIndexKey(const std::string& k, size_t& out) {
@@ -51,14 +52,45 @@ void ArraysFromObjects(Json& j) {
     j = std::move(arr);
 }
 
-void Flatten(SqliteStmt& insert, const std::string& path, const Json& v) {
+using Leaf = std::pair<std::string, std::string>;  // path, scalar JSON text
+
+void Flatten(const std::string& path, const Json& v, std::vector<Leaf>& out) {
     if (v.is_object()) {
-        for (auto it = v.begin(); it != v.end(); ++it) Flatten(insert, path + "/" + it.key(), it.value());
+        for (auto it = v.begin(); it != v.end(); ++it) Flatten(path + "/" + it.key(), it.value(), out);
     } else if (v.is_array()) {
-        for (size_t i = 0; i < v.size(); ++i) Flatten(insert, path + "/" + std::to_string(i), v[i]);
+        for (size_t i = 0; i < v.size(); ++i) Flatten(path + "/" + std::to_string(i), v[i], out);
     } else if (!v.is_null()) {
-        insert.Bind(1, path).Bind(2, v.dump());
+        out.emplace_back(path, v.dump());
+    }
+}
+
+// Leaves go in a block of rows per statement: a statement per leaf costs several times more.
+constexpr size_t kInsertBlock = 16;
+
+// "INSERT OR REPLACE INTO nodes(path, value) VALUES(?,?),(?,?)..." with `rows` rows; one text per
+// size for the whole program, so its address keys the connection's statement cache.
+const char* InsertSql(size_t rows) {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> t(kInsertBlock + 1);
+        for (size_t n = 1; n <= kInsertBlock; ++n) {
+            t[n] = "INSERT OR REPLACE INTO nodes(path, value) VALUES(?,?)";
+            for (size_t i = 1; i < n; ++i) t[n] += ",(?,?)";
+        }
+        return t;
+    }();
+    return texts[rows].c_str();
+}
+
+void InsertLeaves(SqliteDb& db, const std::vector<Leaf>& leaves) {
+    for (size_t at = 0; at < leaves.size();) {
+        size_t rows = std::min(kInsertBlock, leaves.size() - at);
+        auto& insert = db.Cached(InsertSql(rows));
+        for (size_t i = 0; i < rows; ++i) {
+            insert.BindStatic(static_cast<int>(2 * i + 1), leaves[at + i].first);
+            insert.BindStatic(static_cast<int>(2 * i + 2), leaves[at + i].second);
+        }
         insert.Run();
+        at += rows;
     }
 }
 
@@ -81,17 +113,20 @@ bool IsTimestampPlaceholder(const Json& v) {
 }  // namespace
 
 Json ReadNode(SqliteDb& db, const std::string& path) {
-    auto& st = db.Cached(kSelectSubtree);
-    BindSubtree(st, path);
     Json root;
+    auto& one = db.Cached(kSelectOne);
+    one.Bind(1, path);
+    if (one.Step()) {
+        Json leaf = Json::parse(one.Text(0), nullptr, false);
+        if (!leaf.is_discarded()) root = std::move(leaf);
+    }
+    one.Reset();
+    auto& st = db.Cached(kSelectBelow);
+    BindBelow(st, path);
     while (st.Step()) {
         std::string rowPath = st.Text(0);
         Json leaf = Json::parse(st.Text(1), nullptr, false);
         if (leaf.is_discarded()) continue;
-        if (rowPath.size() == path.size()) {
-            root = std::move(leaf);
-            continue;
-        }
         Json* node = &root;
         size_t pos = path.size() + 1;  // after the '/' that follows the base path
         while (true) {
@@ -111,10 +146,15 @@ Json ReadNode(SqliteDb& db, const std::string& path) {
 }
 
 bool NodeExists(SqliteDb& db, const std::string& path) {
-    auto& st = db.Cached(kExistsSubtree);
-    BindSubtree(st, path);
-    bool found = st.Step();
-    st.Reset();
+    auto& one = db.Cached(kSelectOne);
+    one.Bind(1, path);
+    bool found = one.Step();
+    one.Reset();
+    if (found) return true;
+    auto& below = db.Cached(kExistsBelow);
+    BindBelow(below, path);
+    found = below.Step();
+    below.Reset();
     return found;
 }
 
@@ -126,19 +166,23 @@ bool IsRemoval(const Json& value) {
 }
 
 void WriteNode(SqliteDb& db, const std::string& path, const Json& value) {
-    auto& del = db.Cached(kDeleteSubtree);
-    BindSubtree(del, path);
-    del.Run();
+    auto& delOne = db.Cached(kDeleteOne);
+    delOne.Bind(1, path);
+    delOne.Run();
+    auto& delBelow = db.Cached(kDeleteBelow);
+    BindBelow(delBelow, path);
+    delBelow.Run();
     // A scalar stored at an ancestor would hide the new node: an object replaces it. A removal leaves
     // it: there is nothing below a scalar to remove.
     if (!IsRemoval(value)) {
-        auto& delOne = db.Cached(kDeleteOne);
         for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
              slash = path.rfind('/', slash - 1)) {
             delOne.Bind(1, path.substr(0, slash));
             delOne.Run();
         }
-        Flatten(db.Cached(kInsert), path, value);
+        std::vector<Leaf> leaves;
+        Flatten(path, value, leaves);
+        InsertLeaves(db, leaves);
     }
 }
 

@@ -31,6 +31,12 @@ SqliteStmt& SqliteStmt::Bind(int i, std::string_view text) {
     return *this;
 }
 
+SqliteStmt& SqliteStmt::BindStatic(int i, std::string_view text) {
+    int rc = sqlite3_bind_text64(m_stmt, i, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (rc != SQLITE_OK) Throw(m_db, rc, "bind");
+    return *this;
+}
+
 SqliteStmt& SqliteStmt::Bind(int i, int64_t v) {
     int rc = sqlite3_bind_int64(m_stmt, i, v);
     if (rc != SQLITE_OK) Throw(m_db, rc, "bind");

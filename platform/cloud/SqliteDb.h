@@ -36,6 +36,8 @@ public:
     // Binds are 1-based, as in SQL.
     SqliteStmt& Bind(int i, std::string_view text);
     SqliteStmt& Bind(int i, int64_t v);
+    // Binds without a copy: the text must stay alive and unchanged until the statement is reset.
+    SqliteStmt& BindStatic(int i, std::string_view text);
     SqliteStmt& BindBlob(int i, const std::vector<uint8_t>& bytes);
     SqliteStmt& BindNull(int i);
     // true while a row is available; false when done.
@@ -63,8 +65,9 @@ public:
     SqliteDb& operator=(const SqliteDb&) = delete;
 
     void Exec(const char* sql);
-    // A prepared statement kept for the life of the connection, reset and unbound. `sql` must be a
-    // string literal (its address is the cache key). Not for nested use of the same text.
+    // A prepared statement kept for the life of the connection, reset and unbound. `sql` must live as
+    // long as the program, a literal or a static text (its address is the cache key). Not for nested
+    // use of the same text.
     SqliteStmt& Cached(const char* sql);
     int64_t Changes() const;
     // False in autocommit mode: no transaction is open (also after SQLite rolled one back itself, as it

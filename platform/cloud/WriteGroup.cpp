@@ -82,9 +82,8 @@ Outcome PrepareWrite(ClientCore& core, const WriteRequest& r, Prepared& out) {
 }
 
 // Inside the group's transaction: the rules, then the writes.
-Outcome ApplyWrite(ClientCore& core, const WriteRequest& r, const Prepared& p, bool& gone) {
+Outcome ApplyWrite(ClientCore& core, const WriteRequest& r, const Prepared& p, const std::string& who) {
     auto& db = core.Db();
-    std::string who = core.EffectiveUid(r.uid, gone);
     const AccessRules& rules = core.Backend().rules;
     if (!rules.Loaded()) return Outcome::Error(ErrorCode::PermissionDenied, rules.NotLoadedDetail());
     for (const auto& t : p.targets) {
@@ -111,6 +110,19 @@ void RunWriteGroup(ClientCore& core, std::vector<WriteRequest>& group) {
     std::optional<SqliteTx> tx;
     std::vector<size_t> applied;  // requests whose writes wait in the open transaction
     size_t answered = 0;
+    // Whom the requests of one uid act as, asked once while the transaction is open: no other
+    // connection changes an account while it holds the write lock, and sign-ins run outside groups.
+    struct Acting {
+        bool known = false;
+        std::string uid;
+        std::string who;
+        bool gone = false;
+    } acting;
+    auto closeTx = [&] {
+        tx.reset();
+        applied.clear();
+        acting.known = false;
+    };
 
     auto failApplied = [&](const std::string& why) {
         for (size_t i : applied) {
@@ -125,8 +137,7 @@ void RunWriteGroup(ClientCore& core, std::vector<WriteRequest>& group) {
             } catch (const std::exception& e) {
                 failApplied(e.what());
             }
-            tx.reset();
-            applied.clear();
+            closeTx();
         }
         for (; answered < end; ++answered) {
             WriteRequest& r = group[answered];
@@ -150,9 +161,13 @@ void RunWriteGroup(ClientCore& core, std::vector<WriteRequest>& group) {
             if (o.Ok()) {
                 if (!tx) tx.emplace(db, true);
                 applied.push_back(i);
-                bool wentAway = false;
-                o = ApplyWrite(core, r, p, wentAway);
-                gone[i] = wentAway;
+                if (!acting.known || acting.uid != r.uid) {
+                    acting.who = core.EffectiveUid(r.uid, acting.gone);
+                    acting.uid = r.uid;
+                    acting.known = true;
+                }
+                gone[i] = acting.gone;
+                o = ApplyWrite(core, r, p, acting.who);
             }
         } catch (const std::exception& e) {
             o = Outcome::Error(ErrorCode::Internal, e.what());
@@ -160,8 +175,7 @@ void RunWriteGroup(ClientCore& core, std::vector<WriteRequest>& group) {
             // are gone with it.
             if (tx && !db.InTransaction()) {
                 failApplied(std::string("transaction rolled back: ") + e.what());
-                tx.reset();
-                applied.clear();
+                closeTx();
             }
         }
     }
