@@ -120,8 +120,8 @@ std::optional<Outcome> ClientCore::CheckFaults(RequestKind kind, const std::vect
                     break;
                 case FaultAction::Hold:
                     if (beforeWait) beforeWait();
-                    m_backend->activity.Park(m_work, hit->gate);
-                    inj->WaitAtGate(hit->gate, &m_closing);
+                    inj->WaitAtGate(hit->gate, &m_closing,
+                                    [&] { m_backend->activity.Park(m_work, hit->gate); });
                     m_backend->activity.Park(m_work, nullptr);
                     break;
             }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
 
 #include "platform/cloud/CloudPath.h"
 
@@ -22,9 +24,18 @@ constexpr const char* kSelectBelow =
 constexpr const char* kExistsBelow = "SELECT 1 FROM nodes WHERE path > ?1 AND path < ?2 LIMIT 1";
 constexpr const char* kDeleteOne = "DELETE FROM nodes WHERE path = ?1";
 constexpr const char* kDeleteBelow = "DELETE FROM nodes WHERE path > ?1 AND path < ?2";
+constexpr const char* kInsert = "INSERT OR REPLACE INTO nodes(path, value) VALUES(?1, ?2)";
 
 void BindBelow(SqliteStmt& st, const std::string& path) {
     st.Bind(1, path + "/").Bind(2, path + "0");
+}
+
+using Object = Json::object_t;
+using Entries = std::vector<std::pair<const std::string, Json>>;  // what an ordered object holds
+
+// Appends a key known to be new (a lookup first would make building an object quadratic).
+void AppendMember(Json& object, const std::string& key, Json value) {
+    static_cast<Entries&>(object.get_ref<Object&>()).emplace_back(key, std::move(value));
 }
 
 bool IsIndexKey(const std::string& k, size_t& out) {
@@ -52,46 +63,120 @@ void ArraysFromObjects(Json& j) {
     j = std::move(arr);
 }
 
-using Leaf = std::pair<std::string, std::string>;  // path, scalar JSON text
-
-void Flatten(const std::string& path, const Json& v, std::vector<Leaf>& out) {
+// The form a value is stored in: arrays as objects keyed "0".."n-1", without nulls and without
+// objects that hold no leaf; null when nothing is left.
+Json StoredForm(const Json& v) {
+    if (!v.is_object() && !v.is_array()) return v;
+    Json out = Json::object();
     if (v.is_object()) {
-        for (auto it = v.begin(); it != v.end(); ++it) Flatten(path + "/" + it.key(), it.value(), out);
-    } else if (v.is_array()) {
-        for (size_t i = 0; i < v.size(); ++i) Flatten(path + "/" + std::to_string(i), v[i], out);
-    } else if (!v.is_null()) {
-        out.emplace_back(path, v.dump());
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            Json child = StoredForm(it.value());
+            if (!child.is_null()) AppendMember(out, it.key(), std::move(child));
+        }
+    } else {
+        for (size_t i = 0; i < v.size(); ++i) {
+            Json child = StoredForm(v[i]);
+            if (!child.is_null()) AppendMember(out, std::to_string(i), std::move(child));
+        }
     }
+    return out.empty() ? Json() : out;
 }
 
-// Leaves go in a block of rows per statement: a statement per leaf costs several times more.
-constexpr size_t kInsertBlock = 16;
-
-// "INSERT OR REPLACE INTO nodes(path, value) VALUES(?,?),(?,?)..." with `rows` rows; one text per
-// size for the whole program, so its address keys the connection's statement cache.
-const char* InsertSql(size_t rows) {
-    static const std::vector<std::string> texts = [] {
-        std::vector<std::string> t(kInsertBlock + 1);
-        for (size_t n = 1; n <= kInsertBlock; ++n) {
-            t[n] = "INSERT OR REPLACE INTO nodes(path, value) VALUES(?,?)";
-            for (size_t i = 1; i < n; ++i) t[n] += ",(?,?)";
+// Members in the order of their leaves' paths, as a walk of the rows in key order meets them: a key
+// that is a prefix of another comes first when it holds a scalar (its path ends there), else as "key/".
+void SortMembers(Json& j) {
+    if (!j.is_object()) return;
+    auto& entries = static_cast<Entries&>(j.get_ref<Object&>());
+    for (auto& e : entries) SortMembers(e.second);
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto before = [&](size_t a, size_t b) {
+        const std::string& ka = entries[a].first;
+        const std::string& kb = entries[b].first;
+        size_t n = std::min(ka.size(), kb.size());
+        int c = std::char_traits<char>::compare(ka.data(), kb.data(), n);
+        if (c != 0) return c < 0;
+        if (ka.size() == kb.size()) return false;
+        // One key is a prefix of the other: the longer one's next byte meets the shorter one's end
+        // (a scalar) or its "/" (an object).
+        if (ka.size() < kb.size()) {
+            return !entries[a].second.is_object() ||
+                   static_cast<unsigned char>('/') < static_cast<unsigned char>(kb[n]);
         }
-        return t;
-    }();
-    return texts[rows].c_str();
+        return entries[b].second.is_object() &&
+               static_cast<unsigned char>(ka[n]) < static_cast<unsigned char>('/');
+    };
+    if (std::is_sorted(order.begin(), order.end(), before)) return;
+    std::stable_sort(order.begin(), order.end(), before);
+    Json sorted = Json::object();
+    for (size_t i : order) AppendMember(sorted, entries[i].first, std::move(entries[i].second));
+    j = std::move(sorted);
 }
 
-void InsertLeaves(SqliteDb& db, const std::vector<Leaf>& leaves) {
-    for (size_t at = 0; at < leaves.size();) {
-        size_t rows = std::min(kInsertBlock, leaves.size() - at);
-        auto& insert = db.Cached(InsertSql(rows));
-        for (size_t i = 0; i < rows; ++i) {
-            insert.BindStatic(static_cast<int>(2 * i + 1), leaves[at + i].first);
-            insert.BindStatic(static_cast<int>(2 * i + 2), leaves[at + i].second);
-        }
-        insert.Run();
-        at += rows;
+// The segments of `path` below `base` (a proper ancestor of it).
+std::vector<std::string> RelativeSegments(const std::string& base, const std::string& path) {
+    std::vector<std::string> segs;
+    size_t pos = base.size() + 1;
+    while (pos <= path.size()) {
+        size_t slash = path.find('/', pos);
+        if (slash == std::string::npos) slash = path.size();
+        segs.push_back(path.substr(pos, slash - pos));
+        pos = slash + 1;
     }
+    return segs;
+}
+
+// Rows never lie inside one another: a row at an ancestor of path holds the whole node. There is at
+// most one; its path and value.
+struct AncestorRow {
+    std::string path;
+    Json value;
+};
+
+std::optional<AncestorRow> FindAncestorRow(SqliteDb& db, const std::string& path) {
+    if (path.empty()) return std::nullopt;  // the root has no ancestor
+    auto& one = db.Cached(kSelectOne);
+    // The root ("") first, then "/a", "/a/b", ... short of path itself.
+    for (size_t slash = 0; slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        one.Bind(1, std::string_view(path).substr(0, slash));
+        if (one.Step()) {
+            AncestorRow row{path.substr(0, slash), Json::parse(one.Text(0), nullptr, false)};
+            one.Reset();
+            if (row.value.is_discarded()) row.value = Json();
+            return row;
+        }
+        one.Reset();
+    }
+    return std::nullopt;
+}
+
+// The member at the relative path inside a stored value; null when there is none.
+const Json* Descend(const Json& value, const std::vector<std::string>& rel) {
+    const Json* node = &value;
+    for (const auto& key : rel) {
+        if (!node->is_object()) return nullptr;
+        auto it = node->find(key);
+        if (it == node->end()) return nullptr;
+        node = &*it;
+    }
+    return node;
+}
+
+// A row's text stays below what a page of the file holds inline (about 1000 bytes at the default
+// 4 KB page): a longer row would spill into overflow pages, each written whole. A longer node is kept
+// as rows of its members instead.
+constexpr size_t kMaxRowText = 900;
+
+void InsertRow(SqliteDb& db, const std::string& path, const Json& stored) {
+    std::string text = stored.dump();
+    if (text.size() > kMaxRowText && stored.is_object()) {
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            InsertRow(db, path + "/" + it.key(), it.value());
+        return;
+    }
+    auto& insert = db.Cached(kInsert);
+    insert.BindStatic(1, path).BindStatic(2, text);
+    insert.Run();
 }
 
 void CollectLeaves(const std::string& path, const Json& v, std::map<std::string, const Json*>& out) {
@@ -114,38 +199,49 @@ bool IsTimestampPlaceholder(const Json& v) {
 
 Json ReadNode(SqliteDb& db, const std::string& path) {
     Json root;
-    auto& one = db.Cached(kSelectOne);
-    one.Bind(1, path);
-    if (one.Step()) {
-        Json leaf = Json::parse(one.Text(0), nullptr, false);
-        if (!leaf.is_discarded()) root = std::move(leaf);
-    }
-    one.Reset();
-    auto& st = db.Cached(kSelectBelow);
-    BindBelow(st, path);
-    while (st.Step()) {
-        std::string rowPath = st.Text(0);
-        Json leaf = Json::parse(st.Text(1), nullptr, false);
-        if (leaf.is_discarded()) continue;
-        Json* node = &root;
-        size_t pos = path.size() + 1;  // after the '/' that follows the base path
-        while (true) {
-            size_t slash = rowPath.find('/', pos);
-            std::string key =
-                rowPath.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
-            if (!node->is_object()) *node = Json::object();
-            node = &(*node)[key];
-            if (slash == std::string::npos) break;
-            pos = slash + 1;
+    if (auto above = FindAncestorRow(db, path)) {
+        if (const Json* node = Descend(above->value, RelativeSegments(above->path, path))) root = *node;
+    } else {
+        auto& one = db.Cached(kSelectOne);
+        one.Bind(1, path);
+        if (one.Step()) {
+            Json value = Json::parse(one.Text(0), nullptr, false);
+            if (!value.is_discarded()) root = std::move(value);
         }
-        *node = std::move(leaf);
+        one.Reset();
+        if (root.is_null()) {
+            auto& st = db.Cached(kSelectBelow);
+            BindBelow(st, path);
+            while (st.Step()) {
+                std::string rowPath = st.Text(0);
+                Json value = Json::parse(st.Text(1), nullptr, false);
+                if (value.is_discarded()) continue;
+                Json* node = &root;
+                size_t pos = path.size() + 1;  // after the '/' that follows the base path
+                while (true) {
+                    size_t slash = rowPath.find('/', pos);
+                    std::string key =
+                        rowPath.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+                    if (!node->is_object()) *node = Json::object();
+                    node = &(*node)[key];
+                    if (slash == std::string::npos) break;
+                    pos = slash + 1;
+                }
+                *node = std::move(value);
+            }
+            st.Reset();
+        }
     }
-    st.Reset();
+    SortMembers(root);
     ArraysFromObjects(root);
     return root;
 }
 
 bool NodeExists(SqliteDb& db, const std::string& path) {
+    if (auto above = FindAncestorRow(db, path)) {
+        const Json* node = Descend(above->value, RelativeSegments(above->path, path));
+        return node && !node->is_null();
+    }
     auto& one = db.Cached(kSelectOne);
     one.Bind(1, path);
     bool found = one.Step();
@@ -166,24 +262,39 @@ bool IsRemoval(const Json& value) {
 }
 
 void WriteNode(SqliteDb& db, const std::string& path, const Json& value) {
-    auto& delOne = db.Cached(kDeleteOne);
-    delOne.Bind(1, path);
-    delOne.Run();
-    auto& delBelow = db.Cached(kDeleteBelow);
-    BindBelow(delBelow, path);
-    delBelow.Run();
-    // A scalar stored at an ancestor would hide the new node: an object replaces it. A removal leaves
-    // it: there is nothing below a scalar to remove.
-    if (!IsRemoval(value)) {
-        for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
-             slash = path.rfind('/', slash - 1)) {
-            delOne.Bind(1, path.substr(0, slash));
-            delOne.Run();
+    Json stored = StoredForm(value);
+    if (auto above = FindAncestorRow(db, path)) {
+        const auto rel = RelativeSegments(above->path, path);
+        // A removal of what is not there changes nothing (below a scalar there is nothing to remove).
+        if (stored.is_null() && !Descend(above->value, rel)) return;
+        // The row that holds the node splits into rows of its members along the way down, so the node
+        // gets a row of its own. A scalar on the way is replaced (an object replaces it).
+        auto& del = db.Cached(kDeleteOne);
+        del.Bind(1, above->path);
+        del.Run();
+        std::string at = above->path;
+        Json* node = &above->value;
+        for (size_t i = 0; i < rel.size() && node && node->is_object(); ++i) {
+            Json* next = nullptr;
+            for (auto it = node->begin(); it != node->end(); ++it) {
+                if (it.key() == rel[i]) {
+                    next = &it.value();
+                } else {
+                    InsertRow(db, at + "/" + it.key(), it.value());
+                }
+            }
+            at += "/" + rel[i];
+            node = i + 1 < rel.size() ? next : nullptr;
         }
-        std::vector<Leaf> leaves;
-        Flatten(path, value, leaves);
-        InsertLeaves(db, leaves);
+    } else {
+        auto& delOne = db.Cached(kDeleteOne);
+        delOne.Bind(1, path);
+        delOne.Run();
+        auto& delBelow = db.Cached(kDeleteBelow);
+        BindBelow(delBelow, path);
+        delBelow.Run();
     }
+    if (!stored.is_null()) InsertRow(db, path, stored);
 }
 
 bool SameStoredValue(const Json& a, const Json& b) {
