@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <atomic>
 #include <filesystem>
 #include <future>
@@ -37,6 +39,25 @@ platform::cloud::Database::TransactionHandler AddChips(int64_t n) {
     };
 }
 
+// CPU time of the whole process (the worker threads included), in microseconds: what a pipelined run
+// costs, less sensitive than wall time to other work on the machine.
+double ProcessCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+struct CpuPerItem {
+    explicit CpuPerItem(benchmark::State& s) : state(s), start(ProcessCpuUs()) {}
+    ~CpuPerItem() {
+        if (state.items_processed() > 0)
+            state.counters["cpu_us_per_item"] =
+                (ProcessCpuUs() - start) / static_cast<double>(state.items_processed());
+    }
+    benchmark::State& state;
+    double start;
+};
+
 struct Fixture {
     Fixture() {
         std::random_device rd;
@@ -69,6 +90,7 @@ void BM_WriteAwaited(benchmark::State& state) {
     Fixture f;
     if (!f.ok) return state.SkipWithError("sign-in failed");
     int i = 0;
+    CpuPerItem cpu(state);
     for (auto _ : state) {
         std::promise<bool> p;
         f.client->database().SetRawJson("/users/u1", UserRecordJson(i++),
@@ -86,6 +108,7 @@ void BM_WritePipelined(benchmark::State& state) {
     if (!f.ok) return state.SkipWithError("sign-in failed");
     const int batch = 100;
     int i = 0;
+    CpuPerItem cpu(state);
     for (auto _ : state) {
         for (int k = 0; k < batch; ++k, ++i) {
             f.client->database().SetRawJson("/gamelog/u1/20240101_" + std::to_string(i), UserRecordJson(i));
@@ -102,6 +125,7 @@ void BM_WritePipelinedSmall(benchmark::State& state) {
     if (!f.ok) return state.SkipWithError("sign-in failed");
     const int batch = 100;
     int i = 0;
+    CpuPerItem cpu(state);
     for (auto _ : state) {
         for (int k = 0; k < batch; ++k, ++i) {
             f.client->database().SetRawJson("/gamelog/u1/20240101_" + std::to_string(i), GameLogJson(i));
@@ -116,6 +140,7 @@ BENCHMARK(BM_WritePipelinedSmall)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_TransactionAwaited(benchmark::State& state) {
     Fixture f;
     if (!f.ok) return state.SkipWithError("sign-in failed");
+    CpuPerItem cpu(state);
     for (auto _ : state) {
         std::promise<bool> p;
         f.client->database().RunTransaction(
@@ -146,6 +171,7 @@ void BM_TransactionPipelined(benchmark::State& state) {
     auto note = [&](const Outcome& o, bool committed, const Snapshot&) {
         if (!o.Ok() || !committed) ++failed;
     };
+    CpuPerItem cpu(state);
     for (auto _ : state) {
         for (int k = 0; k < batch; ++k) {
             Client& c = second && k % 2 ? *second : *f.client;
@@ -167,6 +193,7 @@ void BM_ReadAwaited(benchmark::State& state) {
     f.client->database().SetRawJson("/users/u1", UserRecordJson(1),
                                     [&](const Outcome& o) { w.set_value(o.Ok()); });
     if (!w.get_future().get()) return state.SkipWithError("write failed");
+    CpuPerItem cpu(state);
     for (auto _ : state) {
         std::promise<size_t> p;
         f.client->database().GetValue(

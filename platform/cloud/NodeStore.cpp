@@ -4,6 +4,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 #include "platform/cloud/CloudPath.h"
@@ -29,6 +30,9 @@ constexpr const char* kInsert = "INSERT OR REPLACE INTO nodes(path, value) VALUE
 void BindBelow(SqliteStmt& st, const std::string& path) {
     st.Bind(1, path + "/").Bind(2, path + "0");
 }
+
+// Paths have at most this many segments (the database's rule), so at most this many ancestors.
+constexpr size_t kMaxDepth = 32;
 
 using Object = Json::object_t;
 using Entries = std::vector<std::pair<const std::string, Json>>;  // what an ordered object holds
@@ -82,6 +86,16 @@ Json StoredForm(const Json& v) {
     return out.empty() ? Json() : out;
 }
 
+// Whether the value is stored as it is: no arrays, no nulls, no empty objects (a lone null at the top
+// is a removal, and also stored "as it is": as nothing).
+bool InStoredForm(const Json& v, bool top = true) {
+    if (v.is_array()) return false;
+    if (v.is_null()) return top;
+    if (!v.is_object()) return true;
+    if (v.empty()) return false;
+    return std::all_of(v.begin(), v.end(), [](const Json& c) { return InStoredForm(c, false); });
+}
+
 // Members in the order of their leaves' paths, as a walk of the rows in key order meets them: a key
 // that is a prefix of another comes first when it holds a scalar (its path ends there), else as "key/".
 void SortMembers(Json& j) {
@@ -133,21 +147,38 @@ struct AncestorRow {
     Json value;
 };
 
+// "SELECT path, value FROM nodes WHERE path IN (?,?...)" with `n` places; one text per count for the
+// whole program, so that its address keys the connection's statement cache.
+const char* SelectAmongSql(size_t n) {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> t(kMaxDepth + 2);
+        for (size_t k = 1; k < t.size(); ++k) {
+            t[k] = "SELECT path, value FROM nodes WHERE path IN (?";
+            for (size_t i = 1; i < k; ++i) t[k] += ",?";
+            t[k] += ")";
+        }
+        return t;
+    }();
+    return n < texts.size() ? texts[n].c_str() : nullptr;
+}
+
 std::optional<AncestorRow> FindAncestorRow(SqliteDb& db, const std::string& path) {
     if (path.empty()) return std::nullopt;  // the root has no ancestor
-    auto& one = db.Cached(kSelectOne);
-    // The root ("") first, then "/a", "/a/b", ... short of path itself.
-    for (size_t slash = 0; slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        one.Bind(1, std::string_view(path).substr(0, slash));
-        if (one.Step()) {
-            AncestorRow row{path.substr(0, slash), Json::parse(one.Text(0), nullptr, false)};
-            one.Reset();
-            if (row.value.is_discarded()) row.value = Json();
-            return row;
-        }
-        one.Reset();
+    // The root (""), then "/a", "/a/b", ... short of path itself, in one statement.
+    std::vector<std::string_view> prefixes;
+    for (size_t slash = 0; slash != std::string::npos; slash = path.find('/', slash + 1))
+        prefixes.push_back(std::string_view(path).substr(0, slash));
+    const char* sql = SelectAmongSql(prefixes.size());
+    if (!sql) throw std::runtime_error("path too deep: " + path);
+    auto& st = db.Cached(sql);
+    for (size_t i = 0; i < prefixes.size(); ++i) st.BindStatic(static_cast<int>(i + 1), prefixes[i]);
+    std::optional<AncestorRow> row;
+    if (st.Step()) {
+        row = AncestorRow{st.Text(0), Json::parse(st.Text(1), nullptr, false)};
+        if (row->value.is_discarded()) row->value = Json();
     }
-    return std::nullopt;
+    st.Reset();
+    return row;
 }
 
 // The member at the relative path inside a stored value; null when there is none.
@@ -262,7 +293,13 @@ bool IsRemoval(const Json& value) {
 }
 
 void WriteNode(SqliteDb& db, const std::string& path, const Json& value) {
-    Json stored = StoredForm(value);
+    Json normalised;
+    const Json* storedPtr = &value;
+    if (!InStoredForm(value)) {
+        normalised = StoredForm(value);
+        storedPtr = &normalised;
+    }
+    const Json& stored = *storedPtr;
     if (auto above = FindAncestorRow(db, path)) {
         const auto rel = RelativeSegments(above->path, path);
         // A removal of what is not there changes nothing (below a scalar there is nothing to remove).
