@@ -44,8 +44,10 @@
 // value and answers the new one (or aborts); the backend writes it only when the node still holds the
 // value the function was given, and otherwise calls the function again with the value stored now. The
 // function runs on the client's worker, with the issuing Player current, possibly several times; it
-// must only compute (no scene, no waiting). A transaction needs the rules' read and write grants of the
-// node, as a read and a write would; a create-only grant lets it commit only while nothing is stored.
+// must only compute (no scene, no waiting), and it runs also for a transaction still queued when the
+// Client is destroyed (its write is not lost; only its completion is dropped). A transaction needs the
+// rules' read and write grants of the node, as a read and a write would; a create-only grant lets it
+// commit only while nothing is stored.
 
 #include <functional>
 #include <string>
