@@ -34,6 +34,7 @@ INTERNAL_HEADERS = {
         "SqliteDb.h": "the SQLite layer; the storage engine is not part of the interface",
         "TokenSigner.h": "token signing and keys; callers mint tokens through Backend",
         "WorkQueue.h": "the worker thread of a client connection",
+        "WriteGroup.h": "the group commit of queued writes; callers issue writes through Database",
     },
     "platform/web": {
         "WebCodec.h": "digests, Base64 and form bodies of the transports and the service stand-in",

@@ -40,6 +40,11 @@ void ClientCore::Shutdown() {
 }
 
 void ClientCore::Post(std::function<void()> job) {
+    {
+        // What comes after this job must not join a group queued before it.
+        std::lock_guard lock(m_batchMutex);
+        m_openBatch.reset();
+    }
     Activity& activity = m_backend->activity;
     activity.Change(m_work, +1);
     struct Done {
@@ -54,12 +59,53 @@ void ClientCore::Post(std::function<void()> job) {
     if (!posted) activity.Change(m_work, -1);
 }
 
+void ClientCore::PostWrite(WriteRequest request) {
+    Activity& activity = m_backend->activity;
+    activity.Change(m_work, +1);
+    std::shared_ptr<WriteBatch> batch;
+    {
+        std::lock_guard lock(m_batchMutex);
+        if (m_openBatch && !m_openBatch->started && m_openBatch->requests.size() < kMaxWriteGroup) {
+            m_openBatch->requests.push_back(std::move(request));
+            return;
+        }
+        batch = std::make_shared<WriteBatch>();
+        batch->requests.push_back(std::move(request));
+        m_openBatch = batch;
+    }
+    const bool posted = m_queue.Post([this, batch] {
+        std::vector<WriteRequest> group;
+        {
+            std::lock_guard lock(m_batchMutex);
+            batch->started = true;
+            group = std::move(batch->requests);
+            if (m_openBatch == batch) m_openBatch.reset();
+        }
+        struct Done {
+            Activity& activity;
+            Activity::Work& work;
+            int count;
+            ~Done() { activity.Change(work, -count); }
+        } done{m_backend->activity, m_work, static_cast<int>(group.size())};
+        RunWriteGroup(*this, group);
+    });
+    if (!posted) {
+        // Stopped: nothing will run it, nor what might still join it.
+        std::lock_guard lock(m_batchMutex);
+        batch->started = true;
+        if (m_openBatch == batch) m_openBatch.reset();
+        activity.Change(m_work, -static_cast<int>(batch->requests.size()));
+        batch->requests.clear();
+    }
+}
+
 void ClientCore::Flush() {
     if (m_queue.OnWorker()) return;
     m_queue.Flush();
 }
 
-std::optional<Outcome> ClientCore::CheckFaults(RequestKind kind, const std::vector<std::string>& paths) {
+std::optional<Outcome> ClientCore::CheckFaults(RequestKind kind, const std::vector<std::string>& paths,
+                                               const std::function<void()>& beforeWait) {
     for (FaultInjector* inj : {&m_faults, &m_backend->faults}) {
         if (!IsOnline()) return Outcome::Error(ErrorCode::Network);
         if (auto hit = inj->Take(kind, paths)) {
@@ -69,11 +115,13 @@ std::optional<Outcome> ClientCore::CheckFaults(RequestKind kind, const std::vect
                 case FaultAction::Fail:
                     return Outcome::Error(ErrorCode::Network);
                 case FaultAction::Delay:
+                    if (beforeWait) beforeWait();
                     inj->Sleep(hit->rule.delay, &m_closing);
                     break;
                 case FaultAction::Hold:
-                    m_backend->activity.Park(m_work, hit->gate);
-                    inj->WaitAtGate(hit->gate, &m_closing);
+                    if (beforeWait) beforeWait();
+                    inj->WaitAtGate(hit->gate, &m_closing,
+                                    [&] { m_backend->activity.Park(m_work, hit->gate); });
                     m_backend->activity.Park(m_work, nullptr);
                     break;
             }

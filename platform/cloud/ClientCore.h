@@ -17,6 +17,7 @@
 #include "platform/cloud/IssuerScope.h"
 #include "platform/cloud/SqliteDb.h"
 #include "platform/cloud/WorkQueue.h"
+#include "platform/cloud/WriteGroup.h"
 
 namespace platform::cloud::detail {
 
@@ -35,11 +36,17 @@ public:
     // Runs job on the worker, after the requests issued before it. The client counts as busy for
     // Backend::WaitUntilIdle until it has run.
     void Post(std::function<void()> job);
+    // Queues a database write. Writes posted one after another, with no Post between them, run as one
+    // group (RunWriteGroup) at the place of the first of them; a group holds at most kMaxWriteGroup.
+    void PostWrite(WriteRequest request);
+    static constexpr size_t kMaxWriteGroup = 256;
     void Flush();
 
     // Connection drop, then the client's and the backend's fault rules, in that order. A Delay or Hold
-    // waits here and lets the request go on; the outcome is the failure the request must report.
-    std::optional<Outcome> CheckFaults(RequestKind kind, const std::vector<std::string>& paths);
+    // waits here (after calling beforeWait, when given) and lets the request go on; the outcome is the
+    // failure the request must report.
+    std::optional<Outcome> CheckFaults(RequestKind kind, const std::vector<std::string>& paths,
+                                       const std::function<void()>& beforeWait = {});
     bool IsOnline() const { return m_connected && m_backend->online; }
 
     // Calls fn with the issuer current, unless the client is shutting down.
@@ -96,6 +103,14 @@ private:
     int m_nextListener = 1;
 
     Activity::Work m_work;  // registered with the backend's activity while this client lives
+
+    // The write group still open to more writes: posted, not started by the worker yet.
+    struct WriteBatch {
+        std::vector<WriteRequest> requests;
+        bool started = false;
+    };
+    std::mutex m_batchMutex;
+    std::shared_ptr<WriteBatch> m_openBatch;
 
     WorkQueue m_queue;  // last: its worker uses the members above
 };

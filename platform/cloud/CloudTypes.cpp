@@ -42,6 +42,12 @@ const char* ErrorCodeName(ErrorCode code) {
             return "InvalidActionCode";
         case ErrorCode::Internal:
             return "Internal";
+        case ErrorCode::AlreadyExists:
+            return "AlreadyExists";
+        case ErrorCode::MaxRetries:
+            return "MaxRetries";
+        case ErrorCode::UpdateFunctionFailed:
+            return "UpdateFunctionFailed";
     }
     return "Unknown";
 }
@@ -86,6 +92,12 @@ const char* MessageFor(ErrorCode code) {
             return "The action code is invalid, used or expired";
         case ErrorCode::Internal:
             return "Internal backend error";
+        case ErrorCode::AlreadyExists:
+            return "The node already exists";
+        case ErrorCode::MaxRetries:
+            return "The transaction gave up: its node kept changing";
+        case ErrorCode::UpdateFunctionFailed:
+            return "The transaction's update function failed";
     }
     return "Unknown error";
 }

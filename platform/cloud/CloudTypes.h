@@ -43,6 +43,9 @@ enum class ErrorCode {
     ObjectNotFound,          // no stored file at that storage path
     InvalidActionCode,       // unknown, used or expired mail code
     Internal,                // the backend's own storage failed
+    AlreadyExists,           // "already exists": a write that may only create found a node stored there
+    MaxRetries,              // a transaction's node kept changing under it until it gave up
+    UpdateFunctionFailed,    // a transaction's update function threw
 };
 
 const char* ErrorCodeName(ErrorCode code);
@@ -152,7 +155,9 @@ struct MailRecord {
 // "/auth/signin/google.com", "/auth/signin/facebook.com", "/auth/signin/apple.com", "/auth/create",
 // "/auth/link", "/auth/mail/reset", "/auth/mail/verify", "/auth/delete", "/auth/reload"; database and
 // storage requests on their normalised paths ("/users/u1/n", "/images/u1.png"). A prefix matches whole
-// segments ("/users" matches "/users/x", not "/usersX"); an empty prefix matches everything.
+// segments ("/users" matches "/users/x", not "/usersX"); an empty prefix matches everything. A
+// transaction is a Read of its node, then a Write for each attempt to commit; a create-if-absent write
+// is a Write.
 enum class RequestKind { Any, Auth, Read, Write, Update, Remove, Upload, DownloadUrl };
 enum class FaultAction {
     Refuse,  // fails with PermissionDenied

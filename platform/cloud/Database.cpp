@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/cloud/AccessRules.h"
 #include "platform/cloud/ClientCore.h"
 #include "platform/cloud/CloudPath.h"
 #include "platform/cloud/NodeStore.h"
+#include "platform/cloud/WriteGroup.h"
 
 namespace platform::cloud {
 
@@ -18,12 +20,11 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 constexpr size_t kMaxValueDepth = 32;
-constexpr size_t kMaxUpdateEntries = 1000;
 constexpr size_t kMaxJsonBytes = 16 * 1024 * 1024;
 
-using Entries = std::vector<std::pair<std::string, Json>>;
-// Fills the entries on the worker (JSON text is parsed there); a failure is the request's outcome.
-using Prepare = std::function<Outcome(Entries&)>;
+using detail::WriteEntries;
+using detail::WriteMode;
+using detail::WriteRequest;
 
 std::string FaultPath(const std::string& stored) {
     return stored.empty() ? "/" : stored;
@@ -36,100 +37,155 @@ Outcome ParseJson(const std::string& text, Json& out) {
     return Outcome::Success();
 }
 
-struct Target {
-    Segments segs;
-    std::string path;
-    Json value;
-};
-
-Outcome ApplyWrite(ClientCore& core, RequestKind kind, const std::string& base, const std::string& uid,
-                   const Prepare& prepare, bool isUpdate) {
-    auto baseSegs = detail::ParseDbPath(base);
-    if (!baseSegs) return Outcome::Error(ErrorCode::InvalidPath, base);
-    Entries entries;
-    Outcome prepared = prepare(entries);
-    if (!prepared.Ok()) return prepared;
-    if (entries.size() > kMaxUpdateEntries)
-        return Outcome::Error(ErrorCode::InvalidArgument, "too many paths");
-
-    std::vector<Target> targets;
-    targets.reserve(entries.size());
-    int64_t now = core.Backend().NowMs();
-    for (auto& [rel, value] : entries) {
-        Target t;
-        t.segs = *baseSegs;
-        if (isUpdate || !rel.empty()) {
-            auto relSegs = detail::ParseDbPath(rel);
-            if (!relSegs || relSegs->empty()) return Outcome::Error(ErrorCode::InvalidPath, rel);
-            t.segs.insert(t.segs.end(), relSegs->begin(), relSegs->end());
-            if (t.segs.size() > 32) return Outcome::Error(ErrorCode::InvalidPath, "too deep");
-        }
-        t.path = detail::JoinDbPath(t.segs);
-        t.value = std::move(value);
-        std::string bad = detail::CheckValue(t.value, now, kMaxValueDepth);
-        if (!bad.empty()) return Outcome::Error(ErrorCode::InvalidArgument, bad);
-        targets.push_back(std::move(t));
-    }
-    // In segment order a node's descendants follow it directly, so neighbours show every overlap.
-    std::sort(targets.begin(), targets.end(),
-              [](const Target& a, const Target& b) { return a.segs < b.segs; });
-    for (size_t i = 0; i + 1 < targets.size(); ++i) {
-        const auto& a = targets[i].segs;
-        const auto& b = targets[i + 1].segs;
-        if (b.size() >= a.size() && std::equal(a.begin(), a.end(), b.begin())) {
-            return Outcome::Error(
-                ErrorCode::InvalidArgument,
-                "overlapping paths " + FaultPath(targets[i].path) + " and " + FaultPath(targets[i + 1].path));
-        }
-    }
-
-    std::vector<std::string> paths;
-    for (const auto& t : targets) paths.push_back(FaultPath(t.path));
-    if (paths.empty()) paths.push_back(FaultPath(detail::JoinDbPath(*baseSegs)));
-    if (auto fault = core.CheckFaults(kind, paths)) return *fault;
-
-    auto& db = core.Db();
-    bool gone = false;
-    Outcome result = [&] {
-        detail::SqliteTx tx(db, true);
-        std::string who = core.EffectiveUid(uid, gone);
-        const detail::AccessRules& rules = core.Backend().rules;
-        if (!rules.Loaded()) return Outcome::Error(ErrorCode::PermissionDenied, rules.NotLoadedDetail());
-        for (const auto& t : targets) {
-            auto access = rules.DbWriteAccess(who, t.segs, detail::IsRemoval(t.value));
-            if (access == detail::Access::Deny)
-                return Outcome::Error(ErrorCode::PermissionDenied, FaultPath(t.path));
-            if (access == detail::Access::AllowIfAbsent && detail::NodeExists(db, t.path)) {
-                return Outcome::Error(ErrorCode::PermissionDenied, FaultPath(t.path) + " is stored already");
-            }
-        }
-        for (const auto& t : targets) detail::WriteNode(db, t.path, t.value);
-        tx.Commit();
-        return Outcome::Success();
-    }();
-    if (gone) core.DropUser(uid);
-    return result;
+void RunWrite(ClientCore& core, RequestKind kind, std::string base,
+              std::function<Outcome(WriteEntries&)> prepare, bool isUpdate, Database::Done done,
+              WriteMode mode = WriteMode::Replace) {
+    WriteRequest r;
+    r.kind = kind;
+    r.base = std::move(base);
+    r.prepare = std::move(prepare);
+    r.isUpdate = isUpdate;
+    r.mode = mode;
+    r.uid = core.CurrentUid();
+    r.issuer = detail::CaptureIssuer();
+    r.done = std::move(done);
+    core.PostWrite(std::move(r));
 }
 
-void RunWrite(ClientCore& core, RequestKind kind, std::string base, Prepare prepare, bool isUpdate,
-              Database::Done done) {
+// One attempt's answer for the value stored now: the value to write, or none to abort. May throw.
+using TransactionStep = std::function<std::optional<Json>(const Json& current)>;
+
+// The optimistic loop of a transaction, on the worker. Reads the node, asks step, and commits only when
+// the node still stores what step was given; else asks again with what is stored now.
+void RunNodeTransaction(ClientCore& core, const std::string& path, const std::string& uid,
+                        const Issuer& issuer, const TransactionStep& step, Outcome& o, bool& committed,
+                        Json& finalValue) {
+    auto segs = detail::ParseDbPath(path);
+    if (!segs) {
+        o = Outcome::Error(ErrorCode::InvalidPath, path);
+        return;
+    }
+    const std::string stored = detail::JoinDbPath(*segs);
+    const std::vector<std::string> faultPaths{FaultPath(stored)};
+    if (auto fault = core.CheckFaults(RequestKind::Read, faultPaths)) {
+        o = *fault;
+        return;
+    }
+    auto& db = core.Db();
+    const detail::AccessRules& rules = core.Backend().rules;
+    bool gone = false;
+    // Fail closed: the read and write grants of whoever the request acts as now.
+    auto refusal = [&](bool write, const Json* value) -> std::optional<Outcome> {
+        bool wentAway = false;
+        std::string who = core.EffectiveUid(uid, wentAway);
+        gone = gone || wentAway;
+        if (!rules.Loaded()) return Outcome::Error(ErrorCode::PermissionDenied, rules.NotLoadedDetail());
+        if (rules.DbReadAccess(who, *segs) == detail::Access::Deny)
+            return Outcome::Error(ErrorCode::PermissionDenied, FaultPath(stored));
+        if (write) {
+            auto access = rules.DbWriteAccess(who, *segs, detail::IsRemoval(*value));
+            if (access == detail::Access::Deny)
+                return Outcome::Error(ErrorCode::PermissionDenied, FaultPath(stored));
+            if (access == detail::Access::AllowIfAbsent && detail::NodeExists(db, stored))
+                return Outcome::Error(ErrorCode::PermissionDenied, FaultPath(stored) + " is stored already");
+        }
+        return std::nullopt;
+    };
+
+    Json current;
+    {
+        detail::SqliteTx tx(db, false);
+        if (auto refused = refusal(false, nullptr)) {
+            o = *refused;
+        } else {
+            current = detail::ReadNode(db, stored);
+        }
+        tx.Commit();
+    }
+    for (int attempt = 0; o.Ok() && !committed; ++attempt) {
+        if (attempt == Database::kMaxTransactionAttempts) {
+            o = Outcome::Error(ErrorCode::MaxRetries, FaultPath(stored));
+            break;
+        }
+        std::optional<Json> next;
+        try {
+            detail::CallAsIssuer(issuer, [&] { next = step(current); });
+        } catch (const std::exception& e) {
+            o = Outcome::Error(ErrorCode::UpdateFunctionFailed, e.what());
+            break;
+        } catch (...) {
+            o = Outcome::Error(ErrorCode::UpdateFunctionFailed);
+            break;
+        }
+        if (!next) {
+            finalValue = std::move(current);
+            break;  // aborted
+        }
+        std::string bad = detail::CheckValue(*next, core.Backend().NowMs(), kMaxValueDepth);
+        if (!bad.empty()) {
+            o = Outcome::Error(ErrorCode::InvalidArgument, bad);
+            break;
+        }
+        if (auto fault = core.CheckFaults(RequestKind::Write, faultPaths)) {
+            o = *fault;
+            break;
+        }
+        detail::SqliteTx tx(db, true);
+        if (auto refused = refusal(true, &*next)) {
+            o = *refused;
+            break;
+        }
+        Json now = detail::ReadNode(db, stored);
+        if (!detail::SameStoredValue(now, current)) {
+            current = std::move(now);  // changed meanwhile: ask again
+            continue;
+        }
+        detail::WriteNode(db, stored, *next);
+        finalValue = detail::ReadNode(db, stored);
+        tx.Commit();
+        committed = true;
+    }
+    if (gone) core.DropUser(uid);
+}
+
+void PostTransaction(ClientCore& core, std::string path, TransactionStep step,
+                     Database::TransactionDone done) {
     Issuer issuer = detail::CaptureIssuer();
     std::string uid = core.CurrentUid();
-    core.Post([&core, kind, base = std::move(base), prepare = std::move(prepare), isUpdate, issuer, uid,
-               done = std::move(done)] {
+    core.Post([&core, path = std::move(path), step = std::move(step), issuer, uid, done = std::move(done)] {
         Outcome o;
+        bool committed = false;
+        Json finalValue;
         try {
-            o = ApplyWrite(core, kind, base, uid, prepare, isUpdate);
+            RunNodeTransaction(core, path, uid, issuer, step, o, committed, finalValue);
         } catch (const std::exception& e) {
             o = Outcome::Error(ErrorCode::Internal, e.what());
+            committed = false;
+        }
+        Snapshot snap;
+        if (o.Ok()) {
+            auto segs = detail::ParseDbPath(path);
+            snap =
+                Snapshot::Make(segs && !segs->empty() ? segs->back() : std::string(), std::move(finalValue));
         }
         core.Deliver(issuer, [&] {
-            if (done) done(o);
+            if (done) done(o, committed, snap);
         });
     });
 }
 
 }  // namespace
+
+TransactionResult TransactionResult::Success(platform::Value value) {
+    TransactionResult r;
+    r.m_aborted = false;
+    r.m_value = std::move(value);
+    return r;
+}
+
+TransactionResult TransactionResult::Abort() {
+    return TransactionResult();
+}
 
 void Database::GetValue(std::string path, ReadDone done) {
     ClientCore& core = m_core;
@@ -182,7 +238,7 @@ void Database::SetValue(std::string path, const platform::Value& value, Done don
     auto json = std::make_shared<Json>(platform::ToJson(value));
     RunWrite(
         m_core, RequestKind::Write, std::move(path),
-        [json](Entries& out) {
+        [json](WriteEntries& out) {
             out.emplace_back("", std::move(*json));
             return Outcome::Success();
         },
@@ -192,7 +248,7 @@ void Database::SetValue(std::string path, const platform::Value& value, Done don
 void Database::SetRawJson(std::string path, std::string json, Done done) {
     RunWrite(
         m_core, RequestKind::Write, std::move(path),
-        [json = std::move(json)](Entries& out) {
+        [json = std::move(json)](WriteEntries& out) {
             Json v;
             Outcome o = ParseJson(json, v);
             if (o.Ok()) out.emplace_back("", std::move(v));
@@ -202,11 +258,11 @@ void Database::SetRawJson(std::string path, std::string json, Done done) {
 }
 
 void Database::UpdateChildren(std::string path, const platform::Table& updates, Done done) {
-    auto entries = std::make_shared<Entries>();
+    auto entries = std::make_shared<WriteEntries>();
     for (const auto& e : updates) entries->emplace_back(e.key.ToString(), platform::ToJson(e.value));
     RunWrite(
         m_core, RequestKind::Update, std::move(path),
-        [entries](Entries& out) {
+        [entries](WriteEntries& out) {
             out = std::move(*entries);
             return Outcome::Success();
         },
@@ -216,7 +272,7 @@ void Database::UpdateChildren(std::string path, const platform::Table& updates, 
 void Database::UpdateChildrenRawJson(std::string path, std::string jsonObject, Done done) {
     RunWrite(
         m_core, RequestKind::Update, std::move(path),
-        [json = std::move(jsonObject)](Entries& out) {
+        [json = std::move(jsonObject)](WriteEntries& out) {
             Json v;
             Outcome o = ParseJson(json, v);
             if (!o.Ok()) return o;
@@ -231,11 +287,56 @@ void Database::UpdateChildrenRawJson(std::string path, std::string jsonObject, D
 void Database::RemoveValue(std::string path, Done done) {
     RunWrite(
         m_core, RequestKind::Remove, std::move(path),
-        [](Entries& out) {
+        [](WriteEntries& out) {
             out.emplace_back("", Json());
             return Outcome::Success();
         },
         false, std::move(done));
+}
+
+void Database::SetValueIfAbsent(std::string path, const platform::Value& value, Done done) {
+    auto json = std::make_shared<Json>(platform::ToJson(value));
+    RunWrite(
+        m_core, RequestKind::Write, std::move(path),
+        [json](WriteEntries& out) {
+            out.emplace_back("", std::move(*json));
+            return Outcome::Success();
+        },
+        false, std::move(done), WriteMode::IfAbsent);
+}
+
+void Database::SetRawJsonIfAbsent(std::string path, std::string json, Done done) {
+    RunWrite(
+        m_core, RequestKind::Write, std::move(path),
+        [json = std::move(json)](WriteEntries& out) {
+            Json v;
+            Outcome o = ParseJson(json, v);
+            if (o.Ok()) out.emplace_back("", std::move(v));
+            return o;
+        },
+        false, std::move(done), WriteMode::IfAbsent);
+}
+
+void Database::RunTransaction(std::string path, TransactionHandler update, TransactionDone done) {
+    auto segs = detail::ParseDbPath(path);
+    std::string key = segs && !segs->empty() ? segs->back() : std::string();
+    TransactionStep step = [update = std::move(update), key](const Json& current) -> std::optional<Json> {
+        if (!update) return std::nullopt;
+        TransactionResult r = update(Snapshot::Make(key, Json(current)));
+        if (r.IsAborted()) return std::nullopt;
+        return platform::ToJson(r.Value());
+    };
+    PostTransaction(m_core, std::move(path), std::move(step), std::move(done));
+}
+
+void Database::CompareAndSet(std::string path, const platform::Value& expected, const platform::Value& value,
+                             TransactionDone done) {
+    TransactionStep step = [expected = platform::ToJson(expected),
+                            value = platform::ToJson(value)](const Json& current) -> std::optional<Json> {
+        if (!detail::SameStoredValue(current, expected)) return std::nullopt;
+        return value;
+    };
+    PostTransaction(m_core, std::move(path), std::move(step), std::move(done));
 }
 
 }  // namespace platform::cloud

@@ -34,6 +34,20 @@
 // refused when something is stored at the node already. Unknown members, a malformed pattern or
 // condition, or a variable a condition names that its path lacks make the whole file a load error.
 // A multi-path update is refused whole when any of its paths is refused; it changes nothing then.
+//
+// Writes issued one after another (not awaited) are committed together, but each keeps its own outcome:
+// one refused or failed fails alone, and a callback reporting success is called only once its write is
+// stored.
+//
+// Transactions (RunTransaction, CompareAndSet) change one node from the value stored there, so that two
+// devices of one account changing it at once lose neither change: the update function gets the stored
+// value and answers the new one (or aborts); the backend writes it only when the node still holds the
+// value the function was given, and otherwise calls the function again with the value stored now. The
+// function runs on the client's worker, with the issuing Player current, possibly several times; it
+// must only compute (no scene, no waiting), and it runs also for a transaction still queued when the
+// Client is destroyed (its write is not lost; only its completion is dropped). A transaction needs the
+// rules' read and write grants of the node, as a read and a write would; a create-only grant lets it
+// commit only while nothing is stored.
 
 #include <functional>
 #include <string>
@@ -49,10 +63,34 @@ namespace detail {
 class ClientCore;
 }
 
+// What a transaction's update function answers.
+class TransactionResult {
+public:
+    // Write this value at the node (null removes it; server timestamps are filled in).
+    static TransactionResult Success(platform::Value value);
+    // Leave the node as it is and end the transaction without writing.
+    static TransactionResult Abort();
+
+    bool IsAborted() const { return m_aborted; }
+    const platform::Value& Value() const { return m_value; }
+
+private:
+    bool m_aborted = true;
+    platform::Value m_value;
+};
+
 class Database {
 public:
     using Done = std::function<void(const Outcome&)>;
     using ReadDone = std::function<void(const Outcome&, const Snapshot&)>;
+    // The stored value (a snapshot without value when nothing is stored) -> the new value or abort.
+    using TransactionHandler = std::function<TransactionResult(const Snapshot& current)>;
+    // Committed: Ok, true, the value now stored. Aborted: Ok, false, the value the function last saw
+    // (for CompareAndSet: the value stored instead of the one expected). Failed: the failure, false, no
+    // value; MaxRetries when the node changed under every one of kMaxTransactionAttempts attempts,
+    // UpdateFunctionFailed when the function threw.
+    using TransactionDone = std::function<void(const Outcome&, bool committed, const Snapshot& value)>;
+    static constexpr int kMaxTransactionAttempts = 25;
 
     explicit Database(detail::ClientCore& core) : m_core(core) {}
 
@@ -67,6 +105,17 @@ public:
     void UpdateChildren(std::string path, const platform::Table& updates, Done done = {});
     void UpdateChildrenRawJson(std::string path, std::string jsonObject, Done done = {});
     void RemoveValue(std::string path, Done done = {});
+
+    // Writes the node only when nothing is stored there; otherwise fails with AlreadyExists and the
+    // stored value stays. A value without a leaf (null, {}) is refused with InvalidArgument.
+    void SetValueIfAbsent(std::string path, const platform::Value& value, Done done = {});
+    void SetRawJsonIfAbsent(std::string path, std::string json, Done done = {});
+
+    // A transaction on the node at path, as told above.
+    void RunTransaction(std::string path, TransactionHandler update, TransactionDone done = {});
+    // Writes value only when the node stores what `expected` stores (null: nothing); aborts otherwise.
+    void CompareAndSet(std::string path, const platform::Value& expected, const platform::Value& value,
+                       TransactionDone done = {});
 
     // Accepted for the app's start-up call; nothing is ever cached locally.
     void SetPersistenceEnabled(bool /*enabled*/) {}

@@ -39,10 +39,11 @@ std::optional<FaultInjector::Hit> FaultInjector::Take(RequestKind kind,
     return std::nullopt;
 }
 
-void FaultInjector::WaitAtGate(const std::shared_ptr<std::atomic<bool>>& gate,
-                               const std::atomic<bool>* abort) {
+void FaultInjector::WaitAtGate(const std::shared_ptr<std::atomic<bool>>& gate, const std::atomic<bool>* abort,
+                               const std::function<void()>& onHeld) {
     std::unique_lock lock(m_mutex);
     ++m_held;
+    if (onHeld) onHeld();
     m_cv.wait(lock, [&] { return gate->load() || m_interrupted || (abort && *abort); });
     --m_held;
 }

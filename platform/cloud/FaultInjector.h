@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,7 +28,10 @@ public:
     std::optional<Hit> Take(RequestKind kind, const std::vector<std::string>& paths);
 
     // Blocks until the gate is released (ReleaseHeld, Interrupt, or *abort set and Wake called).
-    void WaitAtGate(const std::shared_ptr<std::atomic<bool>>& gate, const std::atomic<bool>* abort = nullptr);
+    // onHeld runs once the request counts in HeldCount, before it waits, so that whoever it tells
+    // never sees the request waiting yet not counted.
+    void WaitAtGate(const std::shared_ptr<std::atomic<bool>>& gate, const std::atomic<bool>* abort = nullptr,
+                    const std::function<void()>& onHeld = {});
     // Sleeps for the delay, or less when interrupted or aborted.
     void Sleep(std::chrono::milliseconds delay, const std::atomic<bool>* abort = nullptr);
     // Wakes every waiter to check its abort flag.

@@ -19,4 +19,9 @@ void RunAsIssuer(const Issuer& issuer, const std::function<void()>& fn) {
     }
 }
 
+void CallAsIssuer(const Issuer& issuer, const std::function<void()>& fn) {
+    platform::PlayerScope scope(issuer.player);
+    fn();
+}
+
 }  // namespace platform::cloud::detail

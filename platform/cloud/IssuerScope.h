@@ -19,5 +19,8 @@ Issuer CaptureIssuer();
 // Runs fn with the issuer's Player current. A throwing fn goes no further (a failing callback must not
 // disturb the backend); it is reported as a swallowed fault.
 void RunAsIssuer(const Issuer& issuer, const std::function<void()>& fn);
+// Runs fn with the issuer's Player current and lets what it throws through (app code whose failure
+// the request reports, such as a transaction's update function).
+void CallAsIssuer(const Issuer& issuer, const std::function<void()>& fn);
 
 }  // namespace platform::cloud::detail

@@ -31,6 +31,12 @@ SqliteStmt& SqliteStmt::Bind(int i, std::string_view text) {
     return *this;
 }
 
+SqliteStmt& SqliteStmt::BindStatic(int i, std::string_view text) {
+    int rc = sqlite3_bind_text64(m_stmt, i, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (rc != SQLITE_OK) Throw(m_db, rc, "bind");
+    return *this;
+}
+
 SqliteStmt& SqliteStmt::Bind(int i, int64_t v) {
     int rc = sqlite3_bind_int64(m_stmt, i, v);
     if (rc != SQLITE_OK) Throw(m_db, rc, "bind");
@@ -143,6 +149,10 @@ int64_t SqliteDb::Changes() const {
     return sqlite3_changes64(m_db);
 }
 
+bool SqliteDb::InTransaction() const {
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
 SqliteTx::SqliteTx(SqliteDb& db, bool write) : m_db(db) {
     m_db.Exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
 }
@@ -159,6 +169,25 @@ SqliteTx::~SqliteTx() {
 
 void SqliteTx::Commit() {
     m_db.Exec("COMMIT");
+    m_done = true;
+}
+
+SqliteSavepoint::SqliteSavepoint(SqliteDb& db) : m_db(db) {
+    m_db.Cached("SAVEPOINT one_write").Run();
+}
+
+SqliteSavepoint::~SqliteSavepoint() {
+    if (m_done || !m_db.InTransaction()) return;
+    try {
+        m_db.Cached("ROLLBACK TO one_write").Run();
+        m_db.Cached("RELEASE one_write").Run();
+    } catch (...) {
+        // The connection dropped the transaction itself; the caller sees it gone (InTransaction).
+    }
+}
+
+void SqliteSavepoint::Release() {
+    m_db.Cached("RELEASE one_write").Run();
     m_done = true;
 }
 

@@ -36,6 +36,8 @@ public:
     // Binds are 1-based, as in SQL.
     SqliteStmt& Bind(int i, std::string_view text);
     SqliteStmt& Bind(int i, int64_t v);
+    // Binds without a copy: the text must stay alive and unchanged until the statement is reset.
+    SqliteStmt& BindStatic(int i, std::string_view text);
     SqliteStmt& BindBlob(int i, const std::vector<uint8_t>& bytes);
     SqliteStmt& BindNull(int i);
     // true while a row is available; false when done.
@@ -63,10 +65,14 @@ public:
     SqliteDb& operator=(const SqliteDb&) = delete;
 
     void Exec(const char* sql);
-    // A prepared statement kept for the life of the connection, reset and unbound. `sql` must be a
-    // string literal (its address is the cache key). Not for nested use of the same text.
+    // A prepared statement kept for the life of the connection, reset and unbound. `sql` must live as
+    // long as the program, a literal or a static text (its address is the cache key). Not for nested
+    // use of the same text.
     SqliteStmt& Cached(const char* sql);
     int64_t Changes() const;
+    // False in autocommit mode: no transaction is open (also after SQLite rolled one back itself, as it
+    // does on some errors).
+    bool InTransaction() const;
     sqlite3* Handle() const { return m_db; }
 
 private:
@@ -82,6 +88,21 @@ public:
     SqliteTx(const SqliteTx&) = delete;
     SqliteTx& operator=(const SqliteTx&) = delete;
     void Commit();
+
+private:
+    SqliteDb& m_db;
+    bool m_done = false;
+};
+
+// A savepoint inside an open transaction: what ran after it is undone unless released. Not nested.
+class SqliteSavepoint {
+public:
+    explicit SqliteSavepoint(SqliteDb& db);
+    ~SqliteSavepoint();
+    SqliteSavepoint(const SqliteSavepoint&) = delete;
+    SqliteSavepoint& operator=(const SqliteSavepoint&) = delete;
+    // Keeps what ran after the savepoint (it commits with the transaction).
+    void Release();
 
 private:
     SqliteDb& m_db;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -181,9 +182,18 @@ TEST_F(AccessRulesTest, ABackendWithoutGoodRulesFailsClosed) {
             EXPECT_EQ(error.rfind(file.string() + ": ", 0), 0u) << error;
         }
         auto me = SignedIn(*backend, "u1");
+        std::atomic<bool> functionRan{false};
+        auto transacted = Transact(*me, "/users/u1", [&](const Snapshot&) {
+            functionRan = true;
+            return TransactionResult::Success(platform::Value(1));
+        });
+        EXPECT_FALSE(functionRan.load());
+        EXPECT_FALSE(transacted.committed);
         for (const Outcome& o :
              {SetJson(*me, "/users/u1", "1"), Get(*me, "/users/u1").first, Remove(*me, "/users/u1"),
-              Put(*me, "images/u1.png"), UrlOf(*me, "images/u1.png")}) {
+              Put(*me, "images/u1.png"), UrlOf(*me, "images/u1.png"), transacted.outcome,
+              CompareAndSet(*me, "/users/u1", platform::Value(), platform::Value(1)).outcome,
+              CreateJson(*me, "/users/u1", "1")}) {
             EXPECT_EQ(o.code, ErrorCode::PermissionDenied) << o.message;
             EXPECT_NE(o.message.find("access rules not loaded: " + error), std::string::npos) << o.message;
         }

@@ -50,4 +50,29 @@ std::string CloudTest::GetJson(Client& c, const std::string& path) {
     return s.RawJson();
 }
 
+CloudTest::Transacted CloudTest::Transact(Client& c, const std::string& path,
+                                          platform::cloud::Database::TransactionHandler update) {
+    std::promise<Transacted> p;
+    c.database().RunTransaction(path, std::move(update),
+                                [&](const Outcome& o, bool committed, const Snapshot& s) {
+                                    p.set_value({o, committed, s});
+                                });
+    return Await(p.get_future());
+}
+
+CloudTest::Transacted CloudTest::CompareAndSet(Client& c, const std::string& path,
+                                               const platform::Value& expected,
+                                               const platform::Value& value) {
+    std::promise<Transacted> p;
+    c.database().CompareAndSet(path, expected, value,
+                               [&](const Outcome& o, bool committed, const Snapshot& s) {
+                                   p.set_value({o, committed, s});
+                               });
+    return Await(p.get_future());
+}
+
+Outcome CloudTest::CreateJson(Client& c, const std::string& path, const std::string& json) {
+    return Done([&](auto cb) { c.database().SetRawJsonIfAbsent(path, json, cb); });
+}
+
 }  // namespace testing_support

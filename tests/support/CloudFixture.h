@@ -77,6 +77,17 @@ protected:
     static Outcome Remove(Client& c, const std::string& path);
     static std::pair<Outcome, Snapshot> Get(Client& c, const std::string& path);
     static std::string GetJson(Client& c, const std::string& path);
+    // A transaction's completion: its outcome, whether it committed, the value it reported.
+    struct Transacted {
+        Outcome outcome;
+        bool committed = false;
+        Snapshot value;
+    };
+    static Transacted Transact(Client& c, const std::string& path,
+                               platform::cloud::Database::TransactionHandler update);
+    static Transacted CompareAndSet(Client& c, const std::string& path, const platform::Value& expected,
+                                    const platform::Value& value);
+    static Outcome CreateJson(Client& c, const std::string& path, const std::string& json);
 
     TempFolder m_dir;
     std::atomic<int64_t> m_now{kServerNowMs};
