@@ -13,10 +13,23 @@
 #include "scene/MainScene.h"
 
 SharedServices SharedServices::Embedded(const std::filesystem::path& folder) {
-    platform::cloud::BackendOptions cloud;
-    cloud.dataDir = folder / "cloud";
-    return SharedServices{std::make_shared<platform::cloud::Backend>(std::move(cloud)),
-                          std::make_shared<platform::realtime::Service>()};
+    platform::cloud::BackendOptions options;
+    options.dataDir = folder / "cloud";
+    auto cloud = std::make_shared<platform::cloud::Backend>(std::move(options));
+    auto realtime = VerifiedRealtime(cloud);
+    return SharedServices{std::move(cloud), std::move(realtime)};
+}
+
+std::shared_ptr<platform::realtime::Service> SharedServices::VerifiedRealtime(
+    const std::shared_ptr<platform::cloud::Backend>& cloud) {
+    platform::realtime::ServiceOptions options;
+    options.verifier = [weak = std::weak_ptr<platform::cloud::Backend>(cloud)](
+                           const std::string& token) -> std::optional<std::string> {
+        auto backend = weak.lock();
+        if (!backend) return std::nullopt;
+        return backend->VerifyIdToken(token);
+    };
+    return std::make_shared<platform::realtime::Service>(std::move(options));
 }
 
 AppInstance::AppInstance(const SharedServices& services, AppInstanceOptions options)

@@ -42,8 +42,12 @@ struct SharedServices {
     // The web service stand-in (platform/web) joins here once it exists.
 
     // A backend at folder/cloud with the source tree's settings and the system clock, and an
-    // in-process room service on the steady clock.
+    // in-process room service on the steady clock that verifies sign-ins with that backend.
     static SharedServices Embedded(const std::filesystem::path& folder);
+    // A room service whose clients connect with the ID tokens (cloud Auth::GetIdToken) of this
+    // backend's users; it holds the backend weakly.
+    static std::shared_ptr<platform::realtime::Service> VerifiedRealtime(
+        const std::shared_ptr<platform::cloud::Backend>& cloud);
 };
 
 struct AppInstanceOptions {
