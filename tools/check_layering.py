@@ -36,7 +36,7 @@ INTERNAL_HEADERS = {
         "WorkQueue.h": "the worker thread of a client connection",
     },
     "platform/realtime": {
-        "StreamMessage.h": "the service's queued callbacks, shared only by the service and its client",
+        "StreamMessage.h": "the wire form of requests and queued callbacks, shared only by the service and its client",
     },
     "platform/tween": {
         "TweenEngine.h": "the per-Player engine; tweens are made and driven through Tween.h and Tweens.h",

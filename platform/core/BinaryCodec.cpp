@@ -242,9 +242,10 @@ bool BinaryReader::ReadCount(size_t minBytesEach, size_t& n) {
 
 bool BinaryReader::ReadKey(uint8_t tag, Key& key) {
     if (tag == kString) {
-        std::string s;
-        if (!ReadString(s)) return false;
-        key = Key(std::move(s));
+        uint64_t n;
+        const char* p;
+        if (!ReadVarUint(n) || n > Remaining() || !Take(static_cast<size_t>(n), p)) return Fail();
+        key = Key(std::string_view(p, static_cast<size_t>(n)));
         return true;
     }
     if (tag == kInt32) {
@@ -272,12 +273,25 @@ bool BinaryReader::ReadTableBody(Table& t, size_t depth) {
     size_t n;
     if (!ReadCount(3, n)) return false;  // key tag, key body, value tag
     t.Clear();
+    t.Reserve(n);
     for (size_t i = 0; i < n; ++i) {
         uint8_t keyTag;
-        Key key(0);
-        Value value;
-        if (!ReadByte(keyTag) || !ReadKey(keyTag, key) || !ReadValueAt(value, depth + 1)) return false;
-        t.Set(key, std::move(value));
+        if (!ReadByte(keyTag)) return false;
+        Value* slot;
+        // Read in place: the value is this table's, and nothing but it grows while it is read.
+        if (keyTag == kString) {
+            uint64_t len;
+            const char* p;
+            if (!ReadVarUint(len) || len > Remaining() || !Take(static_cast<size_t>(len), p)) return Fail();
+            slot = &t.Slot(Key(std::string_view(p, static_cast<size_t>(len))));
+        } else if (keyTag == kInt32) {
+            int32_t k;
+            if (!ReadInt32(k)) return false;
+            slot = &t.Slot(Key(k));
+        } else {
+            return Fail();
+        }
+        if (!ReadValueAt(*slot, depth + 1)) return false;
     }
     return true;
 }

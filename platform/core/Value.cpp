@@ -97,7 +97,7 @@ bool IsContainer(const Value& v) {
 
 // A deep value would recurse once per level through the members' destructors: move every nested
 // container out onto a list first, so each one dies with no container left inside it.
-Value::~Value() {
+void Value::TakeApartNested() {
     auto takeChildren = [](Value& v, std::vector<Value>& out) {
         if (Array* a = v.AsArray()) {
             for (auto& e : *a)
@@ -267,6 +267,30 @@ void Table::Set(const Key& key, Value value) {
     } else if (m_entries.size() >= kIndexFrom) {
         Reindex();
     }
+}
+
+void Table::Set(Key&& key, Value value) {
+    if (Value* v = Find(key)) {
+        *v = std::move(value);
+        return;
+    }
+    m_entries.push_back(Entry{std::move(key), std::move(value)});
+    if (m_index) {
+        m_index->emplace(m_entries.back().key, m_entries.size() - 1);
+    } else if (m_entries.size() >= kIndexFrom) {
+        Reindex();
+    }
+}
+
+Value& Table::Slot(Key&& key) {
+    if (Value* v = Find(key)) return *v;
+    m_entries.emplace_back(std::move(key), Value());
+    if (m_index) {
+        m_index->emplace(m_entries.back().key, m_entries.size() - 1);
+    } else if (m_entries.size() >= kIndexFrom) {
+        Reindex();
+    }
+    return m_entries.back().value;
 }
 
 bool Table::Remove(const Key& key) {

@@ -14,18 +14,15 @@ using detail::Op;
 
 namespace {
 
-// A request: its op byte, then what fill writes (false: a value too deep to write).
+// A request: its op byte, then what fill writes (false: a value too deep to write). It is written
+// into out, whose capacity the next request reuses.
 template <typename F>
-std::optional<std::string> Request(Op op, F&& fill) {
-    std::string out;
+const std::string* Write(std::string& out, Op op, F&& fill) {
+    out.clear();
     BinaryWriter w(out);
     w.WriteByte(static_cast<uint8_t>(op));
-    if (!fill(w)) return std::nullopt;
-    return out;
-}
-
-std::optional<std::string> Request(Op op) {
-    return Request(op, [](BinaryWriter&) { return true; });
+    if (!fill(w)) return nullptr;
+    return &out;
 }
 
 }  // namespace
@@ -53,8 +50,17 @@ void Client::RemoveListener(IRealtimeListener* listener) {
 
 template <typename F>
 void Client::Notify(F&& call, const std::shared_ptr<Room>& room) {
-    const auto listeners = m_listeners;
-    for (IRealtimeListener* l : listeners) {
+    // The listeners as the round begins, in a list kept for the next round at this depth (a
+    // listener may start a nested round); by index, as a nested round may add lists.
+    const size_t depth = m_roundDepth;
+    if (m_rounds.size() <= depth) m_rounds.emplace_back();
+    m_rounds[depth].assign(m_listeners.begin(), m_listeners.end());
+    struct Leave {
+        size_t& depth;
+        ~Leave() { --depth; }
+    } leave{++m_roundDepth};
+    for (size_t i = 0; i < m_rounds[depth].size(); ++i) {
+        IRealtimeListener* l = m_rounds[depth][i];
         if (room && m_room != room) return;
         // A listener removed by an earlier one in this round is not called.
         if (std::find(m_listeners.begin(), m_listeners.end(), l) != m_listeners.end()) call(*l);
@@ -65,7 +71,7 @@ bool Client::Connect(const std::string& gameVersion, const std::string& nickName
                      const Table& playerProperties, const std::string& token) {
     if (m_state != ClientState::Disconnected) return false;
     const uint32_t session = m_lastSession + 1;
-    auto request = Request(Op::Connect, [&](BinaryWriter& w) {
+    auto request = Write(m_request, Op::Connect, [&](BinaryWriter& w) {
         w.WriteVarUint(session);
         w.WriteString(gameVersion);
         w.WriteString(nickName);
@@ -85,7 +91,7 @@ bool Client::Connect(const std::string& gameVersion, const std::string& nickName
 
 bool Client::Disconnect() {
     if (m_state == ClientState::Disconnected) return false;
-    if (auto request = Request(Op::Disconnect)) Send(*request);
+    if (auto request = Write(m_request, Op::Disconnect, [](BinaryWriter&) { return true; })) Send(*request);
     m_session = 0;
     m_state = ClientState::Disconnected;
     m_inLobby = false;
@@ -100,13 +106,13 @@ bool Client::IsConnected() const {
 
 bool Client::JoinLobby() {
     if (m_state != ClientState::ConnectedToMaster) return false;
-    auto request = Request(Op::JoinLobby);
+    auto request = Write(m_request, Op::JoinLobby, [](BinaryWriter&) { return true; });
     return request && Send(*request);
 }
 
 bool Client::LeaveLobby() {
     if (m_state != ClientState::ConnectedToMaster || !m_inLobby) return false;
-    auto request = Request(Op::LeaveLobby);
+    auto request = Write(m_request, Op::LeaveLobby, [](BinaryWriter&) { return true; });
     if (!request || !Send(*request)) return false;
     m_inLobby = false;
     return true;
@@ -114,7 +120,7 @@ bool Client::LeaveLobby() {
 
 bool Client::StartJoin(JoinMode mode, const std::string& name, const RoomOptions& options) {
     if (m_state != ClientState::ConnectedToMaster) return false;
-    auto request = Request(Op::Join, [&](BinaryWriter& w) {
+    auto request = Write(m_request, Op::Join, [&](BinaryWriter& w) {
         bool ok = true;
         w.WriteByte(static_cast<uint8_t>(mode));
         w.WriteString(name);
@@ -144,7 +150,7 @@ bool Client::RejoinRoom(const std::string& name) {
 
 bool Client::LeaveRoom(bool becomeInactive) {
     if (m_state != ClientState::Joined) return false;
-    auto request = Request(Op::LeaveRoom, [&](BinaryWriter& w) {
+    auto request = Write(m_request, Op::LeaveRoom, [&](BinaryWriter& w) {
         w.WriteByte(becomeInactive ? 1 : 0);
         return true;
     });
@@ -157,7 +163,8 @@ bool Client::LeaveRoom(bool becomeInactive) {
 
 bool Client::SetRoomProperties(const Table& changes) {
     if (m_state != ClientState::Joined) return false;
-    auto request = Request(Op::SetRoomProperties, [&](BinaryWriter& w) { return w.WriteTable(changes); });
+    auto request =
+        Write(m_request, Op::SetRoomProperties, [&](BinaryWriter& w) { return w.WriteTable(changes); });
     if (!request || !Send(*request)) return false;
     ApplyPropertyChanges(m_room->m_properties, changes);
     RecordPropertyWriters(m_room->m_writers, changes, LocalActorNumber());
@@ -169,7 +176,8 @@ bool Client::SetLocalPlayerProperties(const Table& changes) {
         ApplyPropertyChanges(m_playerProperties, changes);
         return true;
     }
-    auto request = Request(Op::SetPlayerProperties, [&](BinaryWriter& w) { return w.WriteTable(changes); });
+    auto request =
+        Write(m_request, Op::SetPlayerProperties, [&](BinaryWriter& w) { return w.WriteTable(changes); });
     if (!request || !Send(*request)) return false;
     ApplyPropertyChanges(m_playerProperties, changes);
     if (auto me = m_room->FindMutable(LocalActorNumber())) ApplyPropertyChanges(me->m_properties, changes);
@@ -178,7 +186,7 @@ bool Client::SetLocalPlayerProperties(const Table& changes) {
 
 bool Client::RaiseEvent(uint8_t code, const Value& payload) {
     if (m_state != ClientState::Joined) return false;
-    auto request = Request(Op::RaiseEvent, [&](BinaryWriter& w) {
+    auto request = Write(m_request, Op::RaiseEvent, [&](BinaryWriter& w) {
         w.WriteByte(code);
         return w.WriteValue(payload);
     });
@@ -187,7 +195,7 @@ bool Client::RaiseEvent(uint8_t code, const Value& payload) {
 
 bool Client::SetMasterClient(int32_t actorNumber) {
     if (m_state != ClientState::Joined) return false;
-    auto request = Request(Op::SetMasterClient, [&](BinaryWriter& w) {
+    auto request = Write(m_request, Op::SetMasterClient, [&](BinaryWriter& w) {
         w.WriteVarInt(actorNumber);
         return true;
     });
@@ -232,14 +240,15 @@ void Client::Dispatch() {
     const uint64_t limit = m_transport.StreamEnd(m_id);
     Delivery d;
     while (m_transport.Receive(m_id, limit, d)) {
-        auto m = detail::DecodeMessage(*d.Bytes);
+        Message m;
+        const bool ok = detail::DecodeMessage(*d.Bytes, m);
         d.Bytes.reset();
-        if (!m) {
+        if (!ok) {
             Diagnostics::Report(Diagnostics::Kind::ErrorLine, "realtime", "a malformed message was dropped");
             continue;
         }
-        m->Session = d.Session;
-        Apply(*m);
+        m.Session = d.Session;
+        Apply(m);
     }
 }
 
@@ -344,21 +353,21 @@ void Client::ApplyRoomMessage(const Message& m) {
             return;
         }
         case MessageKind::RoomProperties:
-            ApplyPropertyChanges(room.m_properties, *m.Changes);
-            RecordPropertyWriters(room.m_writers, *m.Changes, m.Sender);
-            Notify([&](IRealtimeListener& l) { l.OnRoomPropertiesUpdate(*m.Changes, m.Sender); }, held);
+            ApplyPropertyChanges(room.m_properties, m.Changes);
+            RecordPropertyWriters(room.m_writers, m.Changes, m.Sender);
+            Notify([&](IRealtimeListener& l) { l.OnRoomPropertiesUpdate(m.Changes, m.Sender); }, held);
             return;
         case MessageKind::PlayerProperties: {
             auto member = room.FindMutable(m.Actor);
             if (!member) return;
-            ApplyPropertyChanges(member->m_properties, *m.Changes);
-            if (member->IsLocal()) ApplyPropertyChanges(m_playerProperties, *m.Changes);
+            ApplyPropertyChanges(member->m_properties, m.Changes);
+            if (member->IsLocal()) ApplyPropertyChanges(m_playerProperties, m.Changes);
             MemberPtr p = member;
-            Notify([&](IRealtimeListener& l) { l.OnPlayerPropertiesUpdate(p, *m.Changes, m.Sender); }, held);
+            Notify([&](IRealtimeListener& l) { l.OnPlayerPropertiesUpdate(p, m.Changes, m.Sender); }, held);
             return;
         }
         case MessageKind::Event:
-            Notify([&](IRealtimeListener& l) { l.OnEvent(m.Code, *m.Payload, m.Sender); }, held);
+            Notify([&](IRealtimeListener& l) { l.OnEvent(m.Code, m.Payload, m.Sender); }, held);
             return;
         default:
             return;

@@ -134,6 +134,10 @@ private:
     Table m_playerProperties;
     std::string m_lastRoomName;
     std::vector<IRealtimeListener*> m_listeners;
+    std::string m_request;  // the buffer requests are written into
+    // The listeners as a round of callbacks began, one list per nested round.
+    std::vector<std::vector<IRealtimeListener*>> m_rounds;
+    size_t m_roundDepth = 0;
 };
 
 }  // namespace platform::realtime

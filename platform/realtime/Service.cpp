@@ -548,7 +548,7 @@ SendStatus Service::Impl::SetRoomProperties(ClientRecord& c, const Table& change
     RoomState* room = c.Connected ? RoomOf(c) : nullptr;
     if (!room || changes.Empty()) return SendStatus::Rejected;
     Message m = Make(MessageKind::RoomProperties, true, c.Actor);
-    m.Changes = std::make_shared<const Table>(changes);
+    m.Changes = changes;
     auto bytes = Encode(m);
     if (!StreamsHaveRoom(*room, bytes->size())) return Refuse(c, RequestError::QueueFull, now);
     ApplyPropertyChanges(room->Properties, changes);
@@ -570,7 +570,7 @@ SendStatus Service::Impl::SetPlayerProperties(ClientRecord& c, const Table& chan
     if (!room || changes.Empty()) return SendStatus::Rejected;
     Message m = Make(MessageKind::PlayerProperties, true, c.Actor);
     m.Actor = c.Actor;
-    m.Changes = std::make_shared<const Table>(changes);
+    m.Changes = changes;
     auto bytes = Encode(m);
     if (!StreamsHaveRoom(*room, bytes->size())) return Refuse(c, RequestError::QueueFull, now);
     ApplyPropertyChanges(room->Members.at(c.Actor).Properties, changes);

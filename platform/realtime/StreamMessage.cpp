@@ -137,7 +137,7 @@ std::optional<std::string> EncodeMessage(const Message& m) {
         case MessageKind::PlayerProperties:
             w.WriteVarInt(m.Sender);
             w.WriteVarInt(m.Actor);
-            ok = w.WriteTable(*m.Changes) && ok;
+            ok = w.WriteTable(m.Changes) && ok;
             break;
         case MessageKind::Event:
             w.WriteVarInt(m.Sender);
@@ -145,7 +145,7 @@ std::optional<std::string> EncodeMessage(const Message& m) {
             if (!m.PayloadBytes.empty()) {
                 w.WriteBytes(m.PayloadBytes);
             } else {
-                ok = w.WriteValue(m.Payload ? *m.Payload : Value()) && ok;
+                ok = w.WriteValue(m.Payload) && ok;
             }
             break;
         case MessageKind::Refused:
@@ -156,12 +156,11 @@ std::optional<std::string> EncodeMessage(const Message& m) {
     return out;
 }
 
-std::optional<Message> DecodeMessage(std::string_view bytes) {
+bool DecodeMessage(std::string_view bytes, Message& m) {
     BinaryReader r(bytes);
-    Message m;
     if (!ReadEnum(r, static_cast<int32_t>(MessageKind::ConnectedToMaster),
                   static_cast<int32_t>(MessageKind::Refused), m.Kind))
-        return std::nullopt;
+        return false;
     bool ok = true;
     switch (m.Kind) {
         case MessageKind::ConnectedToMaster:
@@ -214,25 +213,18 @@ std::optional<Message> DecodeMessage(std::string_view bytes) {
             m.Sender = m.Actor;
             break;
         case MessageKind::RoomProperties:
-        case MessageKind::PlayerProperties: {
-            auto changes = std::make_shared<Table>();
-            ok = r.ReadInt32(m.Sender) && r.ReadInt32(m.Actor) && r.ReadTable(*changes);
-            m.Changes = std::move(changes);
+        case MessageKind::PlayerProperties:
+            ok = r.ReadInt32(m.Sender) && r.ReadInt32(m.Actor) && r.ReadTable(m.Changes);
             break;
-        }
-        case MessageKind::Event: {
-            auto payload = std::make_shared<Value>();
-            ok = r.ReadInt32(m.Sender) && r.ReadByte(m.Code) && r.ReadValue(*payload);
-            m.Payload = std::move(payload);
+        case MessageKind::Event:
+            ok = r.ReadInt32(m.Sender) && r.ReadByte(m.Code) && r.ReadValue(m.Payload);
             break;
-        }
         case MessageKind::Refused:
             ok = ReadEnum(r, static_cast<int32_t>(RequestError::MessageTooLarge),
                           static_cast<int32_t>(RequestError::Malformed), m.Refusal);
             break;
     }
-    if (!ok || !r.AtEnd()) return std::nullopt;
-    return m;
+    return ok && r.AtEnd();
 }
 
 }  // namespace platform::realtime::detail

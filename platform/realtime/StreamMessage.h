@@ -59,8 +59,8 @@ struct Message {
     int32_t Actor = 0;        // player it is about
     bool Inactive = false;    // PlayerActivity
     uint8_t Code = 0;         // Event
-    std::shared_ptr<const Value> Payload;                // Event
-    std::shared_ptr<const Table> Changes;                // RoomProperties, PlayerProperties
+    Value Payload;            // Event
+    Table Changes;            // RoomProperties, PlayerProperties
     std::shared_ptr<const MemberData> Member;            // PlayerEntered
     std::shared_ptr<const RoomSnapshot> Snapshot;        // JoinedRoom
     std::shared_ptr<const std::vector<RoomInfo>> Rooms;  // RoomList
@@ -74,8 +74,8 @@ struct Message {
 
 // One message as bytes; none when a value in it is nested too deep to write.
 std::optional<std::string> EncodeMessage(const Message& m);
-// None when the bytes are malformed.
-std::optional<Message> DecodeMessage(std::string_view bytes);
+// Fills m (a fresh message); false when the bytes are malformed.
+bool DecodeMessage(std::string_view bytes, Message& m);
 
 // Requests, client to service: the op byte, then its fields.
 enum class Op : uint8_t {
