@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/BinaryCodec.h"
+#include "platform/core/Diagnostics.h"
 #include "platform/realtime/Client.h"
 
 namespace platform::realtime {
@@ -776,7 +777,13 @@ SendStatus Service::Send(int32_t id, std::string_view request) {
         if (peek.ReadVarUint(session) && peek.ReadString(version) && peek.ReadString(nick) &&
             peek.ReadString(token)) {
             if (o.verifier) {
-                if (!token.empty()) user = o.verifier(token);
+                // A verifier that fails refuses the token: a fault, not a way in.
+                try {
+                    if (!token.empty()) user = o.verifier(token);
+                } catch (...) {
+                    Diagnostics::ReportSwallowed("realtime token verifier");
+                    user.reset();
+                }
             } else {
                 user = "anonymous-" + std::to_string(id);
             }

@@ -4,7 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "RealtimeTestSupport.h"
+#include "tests/support/StrictMode.h"
 
 namespace rt_test {
 namespace {
@@ -92,6 +95,25 @@ TEST(RealtimeIdentity, WithoutAVerifierEachClientHasAnIdOfItsOwn) {
     ASSERT_TRUE(a.Connect("1", "a"));
     a.Dispatch();
     EXPECT_EQ(a.UserId(), first);  // kept for its rejoins
+}
+
+}  // namespace
+}  // namespace rt_test
+
+namespace rt_test {
+namespace {
+
+TEST(RealtimeIdentity, AVerifierThatFailsRefusesTheToken) {
+    ServiceOptions o;
+    o.verifier = [](const std::string&) -> std::optional<std::string> {
+        throw std::runtime_error("db down");
+    };
+    auto service = std::make_shared<Service>(o);
+    service->Advance(0);
+    Peer p(service, "token:u1");
+    testing_support::ExpectErrors expected("db down");
+    ASSERT_TRUE(p->Connect("1", "p", {}, p.token));
+    EXPECT_THAT(p.DispatchAndTake(), ::testing::ElementsAre("disconnected:InvalidAuthentication"));
 }
 
 }  // namespace
