@@ -40,7 +40,8 @@ class Client;
 struct ServiceOptions {
     // The largest request, in encoded bytes.
     size_t maxMessageBytes = 512 * 1024;
-    // Requests per client in any one second of service time (Disconnect is never refused).
+    // Requests per client in each one-second window of service time (a window opens with the
+    // first request after the last one closed; Disconnect is never refused).
     int32_t maxMessagesPerSecond = 500;
     // What may wait undelivered in one client's stream: a request that would put a message into a
     // stream at either bound is refused to its sender (QueueFull) until that client dispatches.
