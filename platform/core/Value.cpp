@@ -284,7 +284,7 @@ void Table::Set(Key&& key, Value value) {
 
 Value& Table::Slot(Key&& key) {
     if (Value* v = Find(key)) return *v;
-    m_entries.emplace_back(std::move(key), Value());
+    m_entries.push_back(Entry{std::move(key), Value()});
     if (m_index) {
         m_index->emplace(m_entries.back().key, m_entries.size() - 1);
     } else if (m_entries.size() >= kIndexFrom) {

@@ -799,7 +799,7 @@ SendStatus Service::Send(int32_t id, std::string_view request) {
     if (!(known && op == Op::Disconnect)) {
         if (tooLarge) return s.Refuse(*c, RequestError::MessageTooLarge, now);
         if (o.maxMessagesPerSecond > 0) {
-            if (now - c->WindowStart >= 1000 || c->WindowStart == INT64_MIN) {
+            if (c->WindowStart == INT64_MIN || now - c->WindowStart >= 1000) {
                 c->WindowStart = now;
                 c->WindowCount = 0;
             }
