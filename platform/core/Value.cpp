@@ -117,7 +117,19 @@ void Value::TakeApartNested() {
         }
         return false;
     };
-    if (!hasNested(*this)) return;
+    // Two levels (a table of arrays, what a round's state is) die by plain recursion, without the
+    // list.
+    auto hasDeeper = [&](const Value& v) {
+        if (const Array* a = v.AsArray()) {
+            for (const auto& e : *a)
+                if (hasNested(e)) return true;
+        } else if (const Table* t = v.AsTable()) {
+            for (const auto& e : t->m_entries)
+                if (hasNested(e.value)) return true;
+        }
+        return false;
+    };
+    if (!hasDeeper(*this)) return;
     std::vector<Value> pending;
     takeChildren(*this, pending);
     while (!pending.empty()) {
@@ -261,7 +273,7 @@ void Table::Set(const Key& key, Value value) {
         *v = std::move(value);
         return;
     }
-    m_entries.push_back(Entry{key, std::move(value)});
+    m_entries.emplace_back(key, std::move(value));
     if (m_index) {
         m_index->emplace(key, m_entries.size() - 1);
     } else if (m_entries.size() >= kIndexFrom) {
@@ -274,7 +286,7 @@ void Table::Set(Key&& key, Value value) {
         *v = std::move(value);
         return;
     }
-    m_entries.push_back(Entry{std::move(key), std::move(value)});
+    m_entries.emplace_back(std::move(key), std::move(value));
     if (m_index) {
         m_index->emplace(m_entries.back().key, m_entries.size() - 1);
     } else if (m_entries.size() >= kIndexFrom) {
@@ -284,7 +296,7 @@ void Table::Set(Key&& key, Value value) {
 
 Value& Table::Slot(Key&& key) {
     if (Value* v = Find(key)) return *v;
-    m_entries.push_back(Entry{std::move(key), Value()});
+    m_entries.emplace_back(std::move(key), Value());
     if (m_index) {
         m_index->emplace(m_entries.back().key, m_entries.size() - 1);
     } else if (m_entries.size() >= kIndexFrom) {

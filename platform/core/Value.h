@@ -114,6 +114,10 @@ private:
 class Table {
 public:
     struct Entry {
+        // Built in place from anything a key and a value are made of ({"s", 3} in a list).
+        template <typename K, typename V>
+        Entry(K&& k, V&& v) : key(std::forward<K>(k)), value(std::forward<V>(v)) {}
+
         Key key;
         Value value;
     };
