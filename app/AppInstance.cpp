@@ -12,11 +12,11 @@
 #include "platform/realtime/Client.h"
 #include "platform/realtime/Service.h"
 #include "platform/runtime/ImageLoader.h"
-#include "rooms/VORN_RealtimeConnection.h"
 #include "platform/web/HttpServer.h"
 #include "platform/web/HttpTransport.h"
 #include "platform/web/InProcessTransport.h"
 #include "platform/web/WebService.h"
+#include "rooms/VORN_RealtimeConnection.h"
 #include "scene/MainScene.h"
 
 SharedServices SharedServices::Embedded(const std::filesystem::path& folder) {
@@ -24,7 +24,7 @@ SharedServices SharedServices::Embedded(const std::filesystem::path& folder) {
     cloud.dataDir = folder / "cloud";
     SharedServices s;
     s.cloud = std::make_shared<platform::cloud::Backend>(std::move(cloud));
-    s.realtime = std::make_shared<platform::realtime::Service>();
+    s.realtime = VerifiedRealtime(s.cloud);
     platform::web::WebServiceOptions web;
     web.dataDir = folder / "web";
     web.mintToken = MintWith(s.cloud);
@@ -48,6 +48,18 @@ void SharedServices::UseWebOverHttp(int port) {
     webBaseAddress = server->BaseAddress();
     webTransport = [] { return std::make_unique<platform::web::HttpTransport>(); };
     webServer = std::move(server);
+}
+
+std::shared_ptr<platform::realtime::Service> SharedServices::VerifiedRealtime(
+    const std::shared_ptr<platform::cloud::Backend>& cloud) {
+    platform::realtime::ServiceOptions options;
+    options.verifier = [weak = std::weak_ptr<platform::cloud::Backend>(cloud)](
+                           const std::string& token) -> std::optional<std::string> {
+        auto backend = weak.lock();
+        if (!backend) return std::nullopt;
+        return backend->VerifyIdToken(token);
+    };
+    return std::make_shared<platform::realtime::Service>(std::move(options));
 }
 
 AppInstance::AppInstance(const SharedServices& services, AppInstanceOptions options)

@@ -57,8 +57,8 @@ struct SharedServices {
     std::shared_ptr<platform::web::HttpServer> webServer;
 
     // A backend at folder/cloud with the source tree's settings and the system clock, an in-process
-    // room service on the steady clock, and a web service at folder/web on the system clock that mints
-    // its tokens with the backend, reached in process.
+    // room service on the steady clock that verifies sign-ins with that backend, and a web service at
+    // folder/web on the system clock that mints its tokens with the backend, reached in process.
     static SharedServices Embedded(const std::filesystem::path& folder);
 
     // Serves `web` over HTTP on 127.0.0.1:port (0: a free port) and makes the apps made afterwards
@@ -68,6 +68,10 @@ struct SharedServices {
 
     // A token minter for a web service: custom tokens of `cloud` while it lives.
     static std::function<std::optional<std::string>(const std::string&)> MintWith(
+        const std::shared_ptr<platform::cloud::Backend>& cloud);
+    // A room service whose clients connect with the ID tokens (cloud Auth::GetIdToken) of this
+    // backend's users; it holds the backend weakly.
+    static std::shared_ptr<platform::realtime::Service> VerifiedRealtime(
         const std::shared_ptr<platform::cloud::Backend>& cloud);
 };
 

@@ -53,7 +53,16 @@ struct Phone {
 struct FourAtATable {
     std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("vorn_rooms_bench_" + std::to_string(::getpid()));
-    std::shared_ptr<Service> service = std::make_shared<Service>();
+    // Tokens "id:<user>" name their user; no rate limit, so the figure is the protocol's own.
+    std::shared_ptr<Service> service = std::make_shared<Service>([] {
+        ServiceOptions options;
+        options.maxMessagesPerSecond = 0;
+        options.verifier = [](const std::string& token) -> std::optional<std::string> {
+            if (token.rfind("id:", 0) != 0) return std::nullopt;
+            return token.substr(3);
+        };
+        return options;
+    }());
     std::vector<std::unique_ptr<Phone>> phones;
 
     FourAtATable() {
@@ -77,7 +86,7 @@ struct FourAtATable {
             });
             p->game->Init();
             const std::string user = "u" + std::to_string(i);
-            p->client->Connect("1", user, {}, user);
+            p->client->Connect("1", user, {}, "id:" + user);
             p->client->Dispatch();
             p->client->JoinOrCreateRoom("bench", {});
             p->client->Dispatch();

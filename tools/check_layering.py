@@ -40,7 +40,7 @@ INTERNAL_HEADERS = {
         "WebCodec.h": "digests, Base64 and form bodies of the transports and the service stand-in",
     },
     "platform/realtime": {
-        "StreamMessage.h": "the service's queued callbacks, shared only by the service and its client",
+        "StreamMessage.h": "the wire form of requests and queued callbacks, shared only by the service and its client",
     },
     "platform/tween": {
         "TweenEngine.h": "the per-Player engine; tweens are made and driven through Tween.h and Tweens.h",

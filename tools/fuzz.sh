@@ -10,7 +10,7 @@ seconds=${1:-60}
 shift || true
 build=${VORN_FUZZ_BUILD_DIR:-build/fuzz}
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_csv fuzz_json fuzz_prefs_xml fuzz_flow fuzz_records fuzz_cloud_path fuzz_l10n)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_csv fuzz_json fuzz_binary_codec fuzz_realtime_wire fuzz_prefs_xml fuzz_flow fuzz_records fuzz_cloud_path fuzz_l10n)
 jobs=${VORN_FUZZ_JOBS:-3}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_FUZZ=ON \

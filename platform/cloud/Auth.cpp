@@ -493,6 +493,27 @@ void Auth::Reload(Done done) {
         Plain(std::move(done)));
 }
 
+void Auth::GetIdToken(IdTokenDone done) {
+    ClientCore& core = m_core;
+    auto token = std::make_shared<std::string>();
+    RunForUser(
+        core, "/auth/token",
+        [&core, token](const std::string& uid) -> Attempt {
+            const int64_t now = core.Backend().NowMs();
+            // "ser" as in custom tokens: a deletion of the account after it revokes the token.
+            Json payload = {{"typ", "id"},
+                            {"uid", uid},
+                            {"iat", now},
+                            {"exp", now + detail::kIdTokenLifetimeMs},
+                            {"ser", detail::CurrentSerial(core.Db())}};
+            *token = core.Backend().signer->Sign(payload);
+            return {};
+        },
+        [token, done = std::move(done)](const Outcome& o, const SignInResult&) {
+            if (done) done(o, o.Ok() ? *token : std::string());
+        });
+}
+
 void Auth::SignOut() {
     m_core.SignOut();
 }

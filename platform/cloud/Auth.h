@@ -30,6 +30,7 @@ public:
     using SignInDone = std::function<void(const Outcome&, const SignInResult&)>;
     using Done = std::function<void(const Outcome&)>;
     using StateListener = std::function<void(const std::optional<User>&)>;
+    using IdTokenDone = std::function<void(const Outcome&, const std::string& idToken)>;
 
     explicit Auth(detail::ClientCore& core) : m_core(core) {}
 
@@ -62,6 +63,10 @@ public:
     // Reads the current user's account again (e.g. after its address was verified). A deleted account
     // gives UserNotFound and signs the user out.
     void Reload(Done done);
+
+    // A short-lived ID token of the current user (valid for an hour), for a service that trusts this
+    // backend to tell who the user is (Backend::VerifyIdToken). Refused: NoSignedInUser, UserNotFound.
+    void GetIdToken(IdTokenDone done);
 
     // Signs out at once (this thread); a sign-in still under way is cancelled.
     void SignOut();

@@ -125,6 +125,27 @@ std::optional<std::string> Backend::MintCustomToken(const std::string& uid,
     }
 }
 
+std::optional<std::string> Backend::VerifyIdToken(std::string_view token) const {
+    auto payload = m_core->signer->Verify(token);
+    if (!payload) return std::nullopt;
+    const Json& p = *payload;
+    auto typ = p.find("typ");
+    auto uidIt = p.find("uid");
+    auto exp = p.find("exp");
+    auto ser = p.find("ser");
+    if (typ == p.end() || *typ != "id" || uidIt == p.end() || !uidIt->is_string() || exp == p.end() ||
+        !exp->is_number_integer() || ser == p.end() || !ser->is_number_integer())
+        return std::nullopt;
+    std::string uid = uidIt->get<std::string>();
+    if (!detail::IsSafeId(uid) || exp->get<int64_t>() <= m_core->NowMs()) return std::nullopt;
+    std::lock_guard lock(m_core->adminMutex);
+    if (!detail::FindAccount(*m_core->admin, uid)) return std::nullopt;
+    if (auto deleted = detail::AccountDeletedSerial(*m_core->admin, uid);
+        deleted && ser->get<int64_t>() < *deleted)
+        return std::nullopt;
+    return uid;
+}
+
 std::optional<std::string> Backend::MintProviderToken(const std::string& provider, const std::string& subject,
                                                       const platform::Table& profile) const {
     if (provider.empty() || provider.size() > 64 || !detail::IsValidUtf8(provider)) return std::nullopt;

@@ -105,6 +105,10 @@ public:
     std::optional<std::string> MintProviderToken(const std::string& provider, const std::string& subject,
                                                  const platform::Table& profile = {}) const;
 
+    // The uid an ID token (Auth::GetIdToken) was issued to; none when it is forged, malformed, of
+    // another kind, expired, or its account is gone or was deleted after it was issued. Any thread.
+    std::optional<std::string> VerifyIdToken(std::string_view token) const;
+
     // ---- mails ----
     std::vector<MailRecord> Outbox() const;
     // Follows a verification mail's link: marks the address verified (the user sees it after Reload).

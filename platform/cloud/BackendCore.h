@@ -19,6 +19,7 @@
 namespace platform::cloud::detail {
 
 inline constexpr int64_t kTokenLifetimeMs = 3600 * 1000;
+inline constexpr int64_t kIdTokenLifetimeMs = 3600 * 1000;
 inline constexpr int64_t kResetCodeLifetimeMs = 3600 * 1000;
 inline constexpr int64_t kVerifyCodeLifetimeMs = 3 * 24 * 3600 * 1000LL;
 inline constexpr size_t kMinPasswordLength = 6;

@@ -97,7 +97,7 @@ bool IsContainer(const Value& v) {
 
 // A deep value would recurse once per level through the members' destructors: move every nested
 // container out onto a list first, so each one dies with no container left inside it.
-Value::~Value() {
+void Value::TakeApartNested() {
     auto takeChildren = [](Value& v, std::vector<Value>& out) {
         if (Array* a = v.AsArray()) {
             for (auto& e : *a)
@@ -117,7 +117,19 @@ Value::~Value() {
         }
         return false;
     };
-    if (!hasNested(*this)) return;
+    // Two levels (a table of arrays, what a round's state is) die by plain recursion, without the
+    // list.
+    auto hasDeeper = [&](const Value& v) {
+        if (const Array* a = v.AsArray()) {
+            for (const auto& e : *a)
+                if (hasNested(e)) return true;
+        } else if (const Table* t = v.AsTable()) {
+            for (const auto& e : t->m_entries)
+                if (hasNested(e.value)) return true;
+        }
+        return false;
+    };
+    if (!hasDeeper(*this)) return;
     std::vector<Value> pending;
     takeChildren(*this, pending);
     while (!pending.empty()) {
@@ -261,12 +273,36 @@ void Table::Set(const Key& key, Value value) {
         *v = std::move(value);
         return;
     }
-    m_entries.push_back(Entry{key, std::move(value)});
+    m_entries.emplace_back(key, std::move(value));
     if (m_index) {
         m_index->emplace(key, m_entries.size() - 1);
     } else if (m_entries.size() >= kIndexFrom) {
         Reindex();
     }
+}
+
+void Table::Set(Key&& key, Value value) {
+    if (Value* v = Find(key)) {
+        *v = std::move(value);
+        return;
+    }
+    m_entries.emplace_back(std::move(key), std::move(value));
+    if (m_index) {
+        m_index->emplace(m_entries.back().key, m_entries.size() - 1);
+    } else if (m_entries.size() >= kIndexFrom) {
+        Reindex();
+    }
+}
+
+Value& Table::Slot(Key&& key) {
+    if (Value* v = Find(key)) return *v;
+    m_entries.emplace_back(std::move(key), Value());
+    if (m_index) {
+        m_index->emplace(m_entries.back().key, m_entries.size() - 1);
+    } else if (m_entries.size() >= kIndexFrom) {
+        Reindex();
+    }
+    return m_entries.back().value;
 }
 
 bool Table::Remove(const Key& key) {

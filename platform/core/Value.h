@@ -34,7 +34,7 @@ class Key {
 public:
     Key(const char* s) : m_v(std::string(s)) {}
     Key(std::string s) : m_v(std::move(s)) {}
-    Key(std::string_view s) : m_v(std::string(s)) {}
+    Key(std::string_view s) : m_v(std::in_place_type<std::string>, s) {}
     Key(int32_t i) : m_v(i) {}
 
     bool IsString() const { return std::holds_alternative<std::string>(m_v); }
@@ -75,7 +75,10 @@ public:
     Value(Value&& o) noexcept;
     Value& operator=(const Value& o);
     Value& operator=(Value&& o) noexcept;
-    ~Value();
+    // Only an array or a table can hold a deep value; a scalar dies as its variant does.
+    ~Value() {
+        if (m_v.index() >= kFirstContainer) TakeApartNested();
+    }
 
     ValueType Type() const;
     bool IsNull() const { return std::holds_alternative<std::monostate>(m_v); }
@@ -99,6 +102,8 @@ public:
     bool operator==(const Value& o) const;
 
 private:
+    static constexpr size_t kFirstContainer = 7;  // the index of Array in m_v
+    void TakeApartNested();
     struct TableBox {
         std::unique_ptr<Table> p;
     };
@@ -109,6 +114,10 @@ private:
 class Table {
 public:
     struct Entry {
+        // Built in place from anything a key and a value are made of ({"s", 3} in a list).
+        template <typename K, typename V>
+        Entry(K&& k, V&& v) : key(std::forward<K>(k)), value(std::forward<V>(v)) {}
+
         Key key;
         Value value;
     };
@@ -123,6 +132,11 @@ public:
 
     // Sets a key; a null value is stored as null (use Remove to delete).
     void Set(const Key& key, Value value);
+    void Set(Key&& key, Value value);
+    // The value at key for a reader to fill in place; a new key is added with a null value.
+    Value& Slot(Key&& key);
+    // Room for n entries, for a reader that knows how many come.
+    void Reserve(size_t n) { m_entries.reserve(n); }
     bool Remove(const Key& key);
     bool Has(const Key& key) const { return Find(key) != nullptr; }
     const Value* Find(const Key& key) const;

@@ -2,17 +2,41 @@
 
 #include <algorithm>
 
+#include "platform/core/BinaryCodec.h"
+#include "platform/core/Diagnostics.h"
+
 namespace platform::realtime {
 
+using detail::JoinMode;
 using detail::Message;
 using detail::MessageKind;
+using detail::Op;
 
-Client::Client(std::shared_ptr<Service> service) : m_service(std::move(service)) {
-    m_id = m_service->Register();
+namespace {
+
+// A request: its op byte, then what fill writes (false: a value too deep to write). It is written
+// into out, whose capacity the next request reuses.
+template <typename F>
+const std::string* Write(std::string& out, Op op, F&& fill) {
+    out.clear();
+    BinaryWriter w(out);
+    w.WriteByte(static_cast<uint8_t>(op));
+    if (!fill(w)) return nullptr;
+    return &out;
+}
+
+}  // namespace
+
+Client::Client(std::shared_ptr<Service> service) : m_service(std::move(service)), m_transport(*m_service) {
+    m_id = m_transport.Open();
 }
 
 Client::~Client() {
-    m_service->Unregister(m_id);
+    m_transport.Close(m_id);
+}
+
+bool Client::Send(const std::string& request) {
+    return m_transport.Send(m_id, request) == SendStatus::Sent;
 }
 
 void Client::AddListener(IRealtimeListener* listener) {
@@ -26,8 +50,17 @@ void Client::RemoveListener(IRealtimeListener* listener) {
 
 template <typename F>
 void Client::Notify(F&& call, const std::shared_ptr<Room>& room) {
-    const auto listeners = m_listeners;
-    for (IRealtimeListener* l : listeners) {
+    // The listeners as the round begins, in a list kept for the next round at this depth (a
+    // listener may start a nested round); by index, as a nested round may add lists.
+    const size_t depth = m_roundDepth;
+    if (m_rounds.size() <= depth) m_rounds.emplace_back();
+    m_rounds[depth].assign(m_listeners.begin(), m_listeners.end());
+    struct Leave {
+        size_t& depth;
+        ~Leave() { --depth; }
+    } leave{++m_roundDepth};
+    for (size_t i = 0; i < m_rounds[depth].size(); ++i) {
+        IRealtimeListener* l = m_rounds[depth][i];
         if (room && m_room != room) return;
         // A listener removed by an earlier one in this round is not called.
         if (std::find(m_listeners.begin(), m_listeners.end(), l) != m_listeners.end()) call(*l);
@@ -35,24 +68,30 @@ void Client::Notify(F&& call, const std::shared_ptr<Room>& room) {
 }
 
 bool Client::Connect(const std::string& gameVersion, const std::string& nickName,
-                     const Table& playerProperties, const std::string& userId) {
+                     const Table& playerProperties, const std::string& token) {
     if (m_state != ClientState::Disconnected) return false;
-    std::string id = userId.empty() ? m_userId : userId;
-    const uint32_t session = m_service->Connect(m_id, gameVersion, nickName, id);
-    if (session == 0) return false;
+    const uint32_t session = m_lastSession + 1;
+    auto request = Write(m_request, Op::Connect, [&](BinaryWriter& w) {
+        w.WriteVarUint(session);
+        w.WriteString(gameVersion);
+        w.WriteString(nickName);
+        w.WriteString(token);
+        return true;
+    });
+    if (!request || !Send(*request)) return false;
+    m_lastSession = session;
     m_session = session;
     m_state = ClientState::Connecting;
     m_inLobby = false;
     m_gameVersion = gameVersion;
     m_nickName = nickName;
-    m_userId = id;
     ApplyPropertyChanges(m_playerProperties, playerProperties);
     return true;
 }
 
 bool Client::Disconnect() {
     if (m_state == ClientState::Disconnected) return false;
-    m_service->Disconnect(m_id);
+    if (auto request = Write(m_request, Op::Disconnect, [](BinaryWriter&) { return true; })) Send(*request);
     m_session = 0;
     m_state = ClientState::Disconnected;
     m_inLobby = false;
@@ -67,42 +106,55 @@ bool Client::IsConnected() const {
 
 bool Client::JoinLobby() {
     if (m_state != ClientState::ConnectedToMaster) return false;
-    return m_service->JoinLobby(m_id);
+    auto request = Write(m_request, Op::JoinLobby, [](BinaryWriter&) { return true; });
+    return request && Send(*request);
 }
 
 bool Client::LeaveLobby() {
     if (m_state != ClientState::ConnectedToMaster || !m_inLobby) return false;
-    if (!m_service->LeaveLobby(m_id)) return false;
+    auto request = Write(m_request, Op::LeaveLobby, [](BinaryWriter&) { return true; });
+    if (!request || !Send(*request)) return false;
     m_inLobby = false;
     return true;
 }
 
-bool Client::StartJoin(Service::JoinMode mode, const std::string& name, const RoomOptions& options) {
+bool Client::StartJoin(JoinMode mode, const std::string& name, const RoomOptions& options) {
     if (m_state != ClientState::ConnectedToMaster) return false;
-    if (!m_service->Join(m_id, mode, name, options, m_playerProperties)) return false;
+    auto request = Write(m_request, Op::Join, [&](BinaryWriter& w) {
+        bool ok = true;
+        w.WriteByte(static_cast<uint8_t>(mode));
+        w.WriteString(name);
+        detail::WriteRoomOptions(w, options, ok);
+        return w.WriteTable(m_playerProperties) && ok;
+    });
+    if (!request || !Send(*request)) return false;
     m_state = ClientState::Joining;
     return true;
 }
 
 bool Client::JoinOrCreateRoom(const std::string& name, const RoomOptions& options) {
-    return StartJoin(Service::JoinMode::JoinOrCreate, name, options);
+    return StartJoin(JoinMode::JoinOrCreate, name, options);
 }
 
 bool Client::CreateRoom(const std::string& name, const RoomOptions& options) {
-    return StartJoin(Service::JoinMode::Create, name, options);
+    return StartJoin(JoinMode::Create, name, options);
 }
 
 bool Client::JoinRoom(const std::string& name) {
-    return StartJoin(Service::JoinMode::Join, name, RoomOptions{});
+    return StartJoin(JoinMode::Join, name, RoomOptions{});
 }
 
 bool Client::RejoinRoom(const std::string& name) {
-    return StartJoin(Service::JoinMode::Rejoin, name, RoomOptions{});
+    return StartJoin(JoinMode::Rejoin, name, RoomOptions{});
 }
 
 bool Client::LeaveRoom(bool becomeInactive) {
     if (m_state != ClientState::Joined) return false;
-    if (!m_service->LeaveRoom(m_id, becomeInactive)) return false;
+    auto request = Write(m_request, Op::LeaveRoom, [&](BinaryWriter& w) {
+        w.WriteByte(becomeInactive ? 1 : 0);
+        return true;
+    });
+    if (!request || !Send(*request)) return false;
     m_state = ClientState::ConnectedToMaster;
     m_inLobby = false;
     ResetRoom();
@@ -110,7 +162,10 @@ bool Client::LeaveRoom(bool becomeInactive) {
 }
 
 bool Client::SetRoomProperties(const Table& changes) {
-    if (m_state != ClientState::Joined || !m_service->SetRoomProperties(m_id, changes)) return false;
+    if (m_state != ClientState::Joined) return false;
+    auto request =
+        Write(m_request, Op::SetRoomProperties, [&](BinaryWriter& w) { return w.WriteTable(changes); });
+    if (!request || !Send(*request)) return false;
     ApplyPropertyChanges(m_room->m_properties, changes);
     RecordPropertyWriters(m_room->m_writers, changes, LocalActorNumber());
     return true;
@@ -121,18 +176,30 @@ bool Client::SetLocalPlayerProperties(const Table& changes) {
         ApplyPropertyChanges(m_playerProperties, changes);
         return true;
     }
-    if (!m_service->SetPlayerProperties(m_id, changes)) return false;
+    auto request =
+        Write(m_request, Op::SetPlayerProperties, [&](BinaryWriter& w) { return w.WriteTable(changes); });
+    if (!request || !Send(*request)) return false;
     ApplyPropertyChanges(m_playerProperties, changes);
     if (auto me = m_room->FindMutable(LocalActorNumber())) ApplyPropertyChanges(me->m_properties, changes);
     return true;
 }
 
 bool Client::RaiseEvent(uint8_t code, const Value& payload) {
-    return m_state == ClientState::Joined && m_service->RaiseEvent(m_id, code, payload);
+    if (m_state != ClientState::Joined) return false;
+    auto request = Write(m_request, Op::RaiseEvent, [&](BinaryWriter& w) {
+        w.WriteByte(code);
+        return w.WriteValue(payload);
+    });
+    return request && Send(*request);
 }
 
 bool Client::SetMasterClient(int32_t actorNumber) {
-    return m_state == ClientState::Joined && m_service->SetMasterClient(m_id, actorNumber);
+    if (m_state != ClientState::Joined) return false;
+    auto request = Write(m_request, Op::SetMasterClient, [&](BinaryWriter& w) {
+        w.WriteVarInt(actorNumber);
+        return true;
+    });
+    return request && Send(*request);
 }
 
 MemberPtr Client::LocalPlayer() const {
@@ -160,7 +227,7 @@ std::vector<MemberPtr> Client::OtherPlayers() const {
 }
 
 int32_t Client::ServerTimestamp() const {
-    return m_service->ServerTimestamp(m_id);
+    return m_transport.ServerTimestamp(m_id);
 }
 
 void Client::ResetRoom() {
@@ -170,8 +237,19 @@ void Client::ResetRoom() {
 }
 
 void Client::Dispatch() {
-    const uint64_t limit = m_service->InboxEnd(m_id);
-    while (auto m = m_service->Pop(m_id, limit)) Apply(*m);
+    const uint64_t limit = m_transport.StreamEnd(m_id);
+    Delivery d;
+    while (m_transport.Receive(m_id, limit, d)) {
+        Message m;
+        const bool ok = detail::DecodeMessage(*d.Bytes, m);
+        d.Bytes.reset();
+        if (!ok) {
+            Diagnostics::Report(Diagnostics::Kind::ErrorLine, "realtime", "a malformed message was dropped");
+            continue;
+        }
+        m.Session = d.Session;
+        Apply(m);
+    }
 }
 
 void Client::Apply(const Message& m) {
@@ -179,6 +257,7 @@ void Client::Apply(const Message& m) {
     switch (m.Kind) {
         case MessageKind::ConnectedToMaster:
             if (current && m_state == ClientState::Connecting) m_state = ClientState::ConnectedToMaster;
+            if (current) m_userId = m.UserId;
             Notify([](IRealtimeListener& l) { l.OnConnectedToMaster(); });
             return;
         case MessageKind::Disconnected:
@@ -224,6 +303,9 @@ void Client::Apply(const Message& m) {
             return;
         case MessageKind::LeftRoom:
             Notify([](IRealtimeListener& l) { l.OnLeftRoom(); });
+            return;
+        case MessageKind::Refused:
+            Notify([&](IRealtimeListener& l) { l.OnRequestRefused(m.Refusal, RequestErrorText(m.Refusal)); });
             return;
         default:
             if (current && m_room) ApplyRoomMessage(m);
@@ -271,21 +353,21 @@ void Client::ApplyRoomMessage(const Message& m) {
             return;
         }
         case MessageKind::RoomProperties:
-            ApplyPropertyChanges(room.m_properties, *m.Changes);
-            RecordPropertyWriters(room.m_writers, *m.Changes, m.Sender);
-            Notify([&](IRealtimeListener& l) { l.OnRoomPropertiesUpdate(*m.Changes, m.Sender); }, held);
+            ApplyPropertyChanges(room.m_properties, m.Changes);
+            RecordPropertyWriters(room.m_writers, m.Changes, m.Sender);
+            Notify([&](IRealtimeListener& l) { l.OnRoomPropertiesUpdate(m.Changes, m.Sender); }, held);
             return;
         case MessageKind::PlayerProperties: {
             auto member = room.FindMutable(m.Actor);
             if (!member) return;
-            ApplyPropertyChanges(member->m_properties, *m.Changes);
-            if (member->IsLocal()) ApplyPropertyChanges(m_playerProperties, *m.Changes);
+            ApplyPropertyChanges(member->m_properties, m.Changes);
+            if (member->IsLocal()) ApplyPropertyChanges(m_playerProperties, m.Changes);
             MemberPtr p = member;
-            Notify([&](IRealtimeListener& l) { l.OnPlayerPropertiesUpdate(p, *m.Changes, m.Sender); }, held);
+            Notify([&](IRealtimeListener& l) { l.OnPlayerPropertiesUpdate(p, m.Changes, m.Sender); }, held);
             return;
         }
         case MessageKind::Event:
-            Notify([&](IRealtimeListener& l) { l.OnEvent(m.Code, *m.Payload, m.Sender); }, held);
+            Notify([&](IRealtimeListener& l) { l.OnEvent(m.Code, m.Payload, m.Sender); }, held);
             return;
         default:
             return;

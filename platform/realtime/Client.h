@@ -5,6 +5,12 @@
 // what the service queued for this client up to the moment it starts, in order; what is queued
 // while it runs (the echo of an event raised from a callback, say) waits for the next one.
 //
+// Every request crosses the service's transport as bytes in the binary codec, so a value arrives with
+// the type it was sent with. The service's limits (ServiceOptions: message size, messages per second,
+// queued messages per receiver) refuse a request over them: the operation returns false, nothing of
+// it reaches the room, and the listeners' OnRequestRefused tells why at the next Dispatch() (one call
+// for a run of refusals of one kind that were not yet told).
+//
 // Not thread-safe: a client belongs to one Player and is used on its main thread only. Its owner
 // registers it with that Player (Player::AddDispatcher) so that it dispatches at the frame's
 // dispatch step.
@@ -36,11 +42,14 @@ public:
     void AddListener(IRealtimeListener* listener);
     void RemoveListener(IRealtimeListener* listener);
 
-    // Connection. Rooms are separate per game version. An empty userId gets one from the service
-    // (kept for later reconnects and rejoins). The player properties are the profile this client's
-    // player carries into every room it joins (see SetLocalPlayerProperties).
+    // Connection. Rooms are separate per game version. token is the cloud sign-in's ID token of
+    // this client's user: the service verifies it and fixes the user id from it (UserId, once
+    // connected; RoomMember::UserId in rooms), so only that user can rejoin its inactive actor. A
+    // refused token ends the connect with OnDisconnected(InvalidAuthentication). The player
+    // properties are the profile this client's player carries into every room it joins (see
+    // SetLocalPlayerProperties).
     bool Connect(const std::string& gameVersion, const std::string& nickName,
-                 const Table& playerProperties = {}, const std::string& userId = {});
+                 const Table& playerProperties = {}, const std::string& token = {});
     // Leaves the service; a room player stays behind inactive for the room's time-to-live.
     bool Disconnect();
 
@@ -86,6 +95,7 @@ public:
 
     const std::string& GameVersion() const { return m_gameVersion; }
     const std::string& NickName() const { return m_nickName; }
+    // The verified user id of the last connection (empty before the first one was accepted).
     const std::string& UserId() const { return m_userId; }
     const Table& LocalPlayerProperties() const { return m_playerProperties; }
     // Name of the room last joined (for a rejoin after a lost connection).
@@ -99,7 +109,9 @@ public:
     int32_t Id() const { return m_id; }
 
 private:
-    bool StartJoin(Service::JoinMode mode, const std::string& name, const RoomOptions& options);
+    bool StartJoin(detail::JoinMode mode, const std::string& name, const RoomOptions& options);
+    // Sends one request; true when it went out.
+    bool Send(const std::string& request);
     void Apply(const detail::Message& m);
     void ApplyRoomMessage(const detail::Message& m);
     void ResetRoom();
@@ -109,8 +121,10 @@ private:
     void Notify(F&& call, const std::shared_ptr<Room>& room = nullptr);
 
     std::shared_ptr<Service> m_service;
+    Transport& m_transport;
     int32_t m_id = 0;
     uint32_t m_session = 0;
+    uint32_t m_lastSession = 0;  // numbers this client's connects
     ClientState m_state = ClientState::Disconnected;
     bool m_inLobby = false;
     std::shared_ptr<Room> m_room;
@@ -120,6 +134,10 @@ private:
     Table m_playerProperties;
     std::string m_lastRoomName;
     std::vector<IRealtimeListener*> m_listeners;
+    std::string m_request;  // the buffer requests are written into
+    // The listeners as a round of callbacks began, one list per nested round.
+    std::vector<std::vector<IRealtimeListener*>> m_rounds;
+    size_t m_roundDepth = 0;
 };
 
 }  // namespace platform::realtime

@@ -47,6 +47,9 @@ public:
     virtual void OnPlayerPropertiesUpdate(const MemberPtr& /*target*/, const Table& /*changed*/,
                                           int32_t /*senderActor*/) {}
 
+    // The service refused a request of this client over a limit, or as malformed; it reached nobody.
+    virtual void OnRequestRefused(RequestError /*error*/, const std::string& /*message*/) {}
+
     // A custom event of the room; payload is a Table, a string or any other Value.
     virtual void OnEvent(uint8_t /*code*/, const Value& /*payload*/, int32_t /*senderActor*/) {}
 };

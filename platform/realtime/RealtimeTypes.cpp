@@ -30,8 +30,24 @@ const char* DisconnectCauseName(DisconnectCause c) {
             return "ClientDisconnect";
         case DisconnectCause::ConnectionLost:
             return "ConnectionLost";
+        case DisconnectCause::InvalidAuthentication:
+            return "InvalidAuthentication";
     }
     return "?";
+}
+
+const char* RequestErrorText(RequestError e) {
+    switch (e) {
+        case RequestError::MessageTooLarge:
+            return "Message too large";
+        case RequestError::RateLimited:
+            return "Too many messages per second";
+        case RequestError::QueueFull:
+            return "A receiver's queue is full";
+        case RequestError::Malformed:
+            return "Malformed request";
+    }
+    return "Request refused";
 }
 
 void ApplyPropertyChanges(Table& target, const Table& changes) {

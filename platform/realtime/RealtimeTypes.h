@@ -51,10 +51,20 @@ const char* JoinErrorText(JoinError e);
 
 enum class DisconnectCause {
     None,
-    ClientDisconnect,  // Disconnect() was called
-    ConnectionLost,    // the service lost the connection
+    ClientDisconnect,       // Disconnect() was called
+    ConnectionLost,         // the service lost the connection
+    InvalidAuthentication,  // the sign-in token was refused
 };
 const char* DisconnectCauseName(DisconnectCause c);
+
+// Why the service refused a request (it reached nobody).
+enum class RequestError : int16_t {
+    MessageTooLarge = 1,  // over the service's message size
+    RateLimited = 2,      // over the service's messages per second
+    QueueFull = 3,        // a receiver's stream holds the most it may; retry after it dispatched
+    Malformed = 4,        // the request's bytes did not decode
+};
+const char* RequestErrorText(RequestError e);
 
 enum class ClientState {
     Disconnected,

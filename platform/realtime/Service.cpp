@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "platform/core/BinaryCodec.h"
+#include "platform/core/Diagnostics.h"
 #include "platform/realtime/Client.h"
 
 namespace platform::realtime {
@@ -43,6 +47,16 @@ struct RoomState {
     int64_t EmptySince = 0;  // valid while Members is empty
 };
 
+// One entry of a client's stream: the encoded message and what the service keeps about it.
+struct Queued {
+    uint64_t Seq = 0;
+    uint32_t Session = 0;
+    int64_t DeliverAt = 0;
+    bool RoomScoped = false;
+    int8_t Refusal = -1;  // the RequestError of a Refused message
+    std::shared_ptr<const std::string> Bytes;
+};
+
 struct ClientRecord {
     bool Connected = false;
     uint32_t Session = 0;
@@ -53,10 +67,17 @@ struct ClientRecord {
     std::set<std::string> Listed;  // rooms this lobby client currently has in its list
     std::optional<RoomKey> Room;
     int32_t Actor = 0;
-    std::deque<Message> Inbox;
+    std::deque<Queued> Inbox;
+    size_t InboxBytes = 0;
+    size_t InboxPeak = 0;
     uint64_t NextSeq = 1;
     int64_t DelayMs = 0;
     int32_t SkewMs = 0;
+    // the rate limit's current one-second window
+    int64_t WindowStart = INT64_MIN;
+    int32_t WindowCount = 0;
+    // a Refused message of that error is waiting in the stream (one tells of every refusal since)
+    bool RefusalQueued[8] = {};
 };
 
 MemberData ToData(const MemberState& m) {
@@ -72,6 +93,9 @@ Table WithoutNulls(const Table& t) {
 }  // namespace
 
 struct Service::Impl {
+    explicit Impl(ServiceOptions options) : Options(std::move(options)) {}
+
+    const ServiceOptions Options;
     mutable std::mutex Mutex;
     std::function<int64_t()> Clock;
     bool Manual = false;
@@ -81,8 +105,6 @@ struct Service::Impl {
     int64_t LastPump = INT64_MIN;
     std::map<int32_t, ClientRecord> Clients;
     int32_t NextClientId = 1;
-    uint32_t NextSession = 1;
-    uint64_t NextUserId = 1;
     std::map<RoomKey, RoomState> Rooms;
 
     int64_t Now() const {
@@ -104,27 +126,35 @@ struct Service::Impl {
         return it == Rooms.end() ? nullptr : &it->second;
     }
 
-    // The sender of a room-scoped call: a connected client with its room, after pending time-outs
-    // ran; room is null when it has none.
-    struct Sender {
-        ClientRecord* client = nullptr;
-        RoomState* room = nullptr;
-        int64_t now = 0;
-    };
-    Sender RoomSender(int32_t id) {
-        Sender out;
-        out.now = Now();
-        Pump(out.now);
-        out.client = Find(id);
-        if (out.client && out.client->Connected) out.room = RoomOf(*out.client);
-        return out;
+    // Encodes a message the service made itself; its values come from decoded requests, so they
+    // always encode.
+    static std::shared_ptr<const std::string> Encode(const Message& m) {
+        auto bytes = detail::EncodeMessage(m);
+        return std::make_shared<const std::string>(bytes ? std::move(*bytes) : std::string());
     }
 
-    void Push(ClientRecord& c, Message m, int64_t now) {
-        m.Seq = c.NextSeq++;
-        m.Session = c.Session;
-        m.DeliverAt = now + c.DelayMs;
-        c.Inbox.push_back(std::move(m));
+    void PushBytes(ClientRecord& c, const Message& m, std::shared_ptr<const std::string> bytes, int64_t now) {
+        Queued q;
+        q.Seq = c.NextSeq++;
+        q.Session = c.Session;
+        q.DeliverAt = now + c.DelayMs;
+        q.RoomScoped = m.RoomScoped;
+        if (m.Kind == MessageKind::Refused) q.Refusal = static_cast<int8_t>(m.Refusal);
+        c.InboxBytes += bytes->size();
+        q.Bytes = std::move(bytes);
+        c.Inbox.push_back(std::move(q));
+        c.InboxPeak = std::max(c.InboxPeak, c.Inbox.size());
+    }
+
+    void Push(ClientRecord& c, const Message& m, int64_t now) { PushBytes(c, m, Encode(m), now); }
+
+    void EraseQueued(ClientRecord& c, const std::function<bool(const Queued&)>& pred) {
+        std::erase_if(c.Inbox, [&](const Queued& q) {
+            if (!pred(q)) return false;
+            c.InboxBytes -= q.Bytes->size();
+            if (q.Refusal >= 0) c.RefusalQueued[q.Refusal] = false;
+            return true;
+        });
     }
 
     Message Make(MessageKind kind, bool roomScoped = false, int32_t sender = 0) {
@@ -135,12 +165,53 @@ struct Service::Impl {
         return m;
     }
 
-    // To every active player of the room (the sender included), each in its own stream.
+    // To every active player of the room (the sender included), each in its own stream; the
+    // message is encoded once.
     void Broadcast(const RoomState& room, const Message& m, int64_t now, int32_t exceptActor = 0) {
+        BroadcastBytes(room, m, Encode(m), now, exceptActor);
+    }
+    void BroadcastBytes(const RoomState& room, const Message& m,
+                        const std::shared_ptr<const std::string>& bytes, int64_t now,
+                        int32_t exceptActor = 0) {
         for (const auto& [actor, member] : room.Members) {
             if (member.Inactive || actor == exceptActor) continue;
-            if (ClientRecord* c = Find(member.ClientId)) Push(*c, m, now);
+            if (ClientRecord* c = Find(member.ClientId)) PushBytes(*c, m, bytes, now);
         }
+    }
+
+    // Whether every active player's stream can take one more message of this size.
+    bool StreamsHaveRoom(const RoomState& room, size_t bytes) {
+        for (const auto& [actor, member] : room.Members) {
+            if (member.Inactive) continue;
+            const ClientRecord* c = Find(member.ClientId);
+            if (!c) continue;
+            if (Options.maxQueuedMessages > 0 && c->Inbox.size() >= Options.maxQueuedMessages) return false;
+            if (Options.maxQueuedBytes > 0 && c->InboxBytes + bytes > Options.maxQueuedBytes) return false;
+        }
+        return true;
+    }
+
+    // Tells the sender why its request went nowhere; one waiting message of each error stands for
+    // every refusal since, so a flood of refused requests queues nothing more.
+    SendStatus Refuse(ClientRecord& c, RequestError e, int64_t now) {
+        const auto i = static_cast<size_t>(e);
+        if (c.Connected && i < std::size(c.RefusalQueued) && !c.RefusalQueued[i]) {
+            c.RefusalQueued[i] = true;
+            Message m = Make(MessageKind::Refused);
+            m.Refusal = e;
+            Push(c, m, now);
+        }
+        switch (e) {
+            case RequestError::MessageTooLarge:
+                return SendStatus::TooLarge;
+            case RequestError::RateLimited:
+                return SendStatus::RateLimited;
+            case RequestError::QueueFull:
+                return SendStatus::QueueFull;
+            case RequestError::Malformed:
+                break;
+        }
+        return SendStatus::Malformed;
     }
 
     static int32_t LowestActive(const RoomState& room) {
@@ -149,10 +220,10 @@ struct Service::Impl {
         return 0;
     }
 
-    static bool Listable(const RoomState& room) {
+    static bool Listable(const RoomState& room, bool listFull) {
         const auto& o = room.Options;
         return o.IsVisible && o.IsOpen &&
-               (o.MaxPlayers == 0 || static_cast<int32_t>(room.Members.size()) < o.MaxPlayers);
+               (listFull || o.MaxPlayers == 0 || static_cast<int32_t>(room.Members.size()) < o.MaxPlayers);
     }
 
     static RoomInfo Info(const RoomState& room) {
@@ -177,7 +248,7 @@ struct Service::Impl {
     // Tells every lobby client of the room's version what changed about it; room is null once
     // it closed.
     void NotifyLobby(const RoomKey& key, const RoomState* room, int64_t now) {
-        const bool listable = room && Listable(*room);
+        const bool listable = room && Listable(*room, Options.listFullRooms);
         for (auto& [id, c] : Clients) {
             if (!c.Connected || !c.InLobby || c.Version != key.first) continue;
             RoomInfo info;
@@ -191,7 +262,7 @@ struct Service::Impl {
             }
             Message m = Make(MessageKind::RoomList);
             m.Rooms = std::make_shared<const std::vector<RoomInfo>>(1, std::move(info));
-            Push(c, std::move(m), now);
+            Push(c, m, now);
         }
     }
 
@@ -199,13 +270,13 @@ struct Service::Impl {
         auto rooms = std::make_shared<std::vector<RoomInfo>>();
         c.Listed.clear();
         for (const auto& [key, room] : Rooms) {
-            if (key.first != c.Version || !Listable(room)) continue;
+            if (key.first != c.Version || !Listable(room, Options.listFullRooms)) continue;
             rooms->push_back(Info(room));
             c.Listed.insert(key.second);
         }
         Message m = Make(MessageKind::RoomList);
         m.Rooms = std::move(rooms);
-        Push(c, std::move(m), now);
+        Push(c, m, now);
     }
 
     void SwitchMasterIfNeeded(RoomState& room, int32_t goneActor, int64_t now) {
@@ -267,10 +338,13 @@ struct Service::Impl {
         c.Connected = false;
         c.InLobby = false;
         c.Listed.clear();
-        c.Inbox.clear();  // what was on its way to a lost connection is lost with it
+        // what was on its way to a lost connection is lost with it
+        c.Inbox.clear();
+        c.InboxBytes = 0;
+        std::fill(std::begin(c.RefusalQueued), std::end(c.RefusalQueued), false);
         Message m = Make(MessageKind::Disconnected);
         m.Cause = cause;
-        Push(c, std::move(m), now);
+        Push(c, m, now);
         c.Inbox.back().DeliverAt = now;
     }
 
@@ -305,10 +379,296 @@ struct Service::Impl {
         for (const auto& [actor, member] : room.Members) s.Members.push_back(ToData(member));
         return s;
     }
+
+    // The requests, under the lock, time-outs applied. false: not valid in the client's state.
+    bool Connect(ClientRecord& c, uint32_t session, const std::string& version, const std::string& nickName,
+                 const std::optional<std::string>& user, int64_t now);
+    bool Disconnect(ClientRecord& c, int64_t now);
+    bool JoinLobby(ClientRecord& c, int64_t now);
+    bool LeaveLobby(ClientRecord& c, int64_t now);
+    bool Join(ClientRecord& c, int32_t id, detail::JoinMode mode, const std::string& name,
+              const RoomOptions& options, const Table& playerProperties, int64_t now);
+    bool LeaveRoom(ClientRecord& c, bool becomeInactive, int64_t now);
+    SendStatus SetRoomProperties(ClientRecord& c, const Table& changes, int64_t now);
+    SendStatus SetPlayerProperties(ClientRecord& c, const Table& changes, int64_t now);
+    SendStatus RaiseEvent(ClientRecord& c, uint8_t code, std::string_view payload, int64_t now);
+    SendStatus SetMasterClient(ClientRecord& c, int32_t actor, int64_t now);
+    // Reads the rest of a request and runs it.
+    SendStatus Handle(ClientRecord& c, int32_t id, detail::Op op, BinaryReader& r,
+                      const std::optional<std::string>& user, int64_t now);
 };
 
-Service::Service() : m_impl(std::make_unique<Impl>()) {}
+bool Service::Impl::Connect(ClientRecord& c, uint32_t session, const std::string& version,
+                            const std::string& nickName, const std::optional<std::string>& user,
+                            int64_t now) {
+    if (c.Connected || session == 0) return false;
+    c.Session = session;
+    if (!user || user->empty()) {
+        // The connect goes no further than telling the client why.
+        Message m = Make(MessageKind::Disconnected);
+        m.Cause = DisconnectCause::InvalidAuthentication;
+        Push(c, m, now);
+        return true;
+    }
+    c.Connected = true;
+    c.Version = version;
+    c.NickName = nickName;
+    c.UserId = *user;
+    c.InLobby = false;
+    c.Listed.clear();
+    Message m = Make(MessageKind::ConnectedToMaster);
+    m.UserId = c.UserId;
+    Push(c, m, now);
+    return true;
+}
+
+bool Service::Impl::Disconnect(ClientRecord& c, int64_t now) {
+    if (!c.Connected) return false;
+    DropLocked(c, DisconnectCause::ClientDisconnect, now);
+    return true;
+}
+
+bool Service::Impl::JoinLobby(ClientRecord& c, int64_t now) {
+    if (!c.Connected || c.Room) return false;
+    c.InLobby = true;
+    Push(c, Make(MessageKind::JoinedLobby), now);
+    SendFullList(c, now);
+    return true;
+}
+
+bool Service::Impl::LeaveLobby(ClientRecord& c, int64_t now) {
+    if (!c.Connected || !c.InLobby) return false;
+    c.InLobby = false;
+    c.Listed.clear();
+    Push(c, Make(MessageKind::LeftLobby), now);
+    return true;
+}
+
+bool Service::Impl::Join(ClientRecord& c, int32_t id, detail::JoinMode mode, const std::string& name,
+                         const RoomOptions& options, const Table& playerProperties, int64_t now) {
+    using detail::JoinMode;
+    if (!c.Connected || c.Room) return false;
+
+    auto fail = [&](JoinError e) {
+        Message m = Make(MessageKind::JoinFailed);
+        m.Error = e;
+        Push(c, m, now);
+        return true;
+    };
+    if (name.empty()) return fail(JoinError::InvalidRoomName);
+
+    const RoomKey key{c.Version, name};
+    auto it = Rooms.find(key);
+    bool created = false;
+    if (it == Rooms.end()) {
+        if (mode == JoinMode::Join) return fail(JoinError::GameDoesNotExist);
+        if (mode == JoinMode::Rejoin) return fail(JoinError::CannotRejoin);
+        RoomState room;
+        room.Key = key;
+        room.Options = options;
+        room.Options.CustomProperties.Clear();
+        room.Options.MaxPlayers = std::max(room.Options.MaxPlayers, 0);
+        room.Options.PlayerTtlMs = std::max(room.Options.PlayerTtlMs, 0);
+        room.Options.EmptyRoomTtlMs = std::max(room.Options.EmptyRoomTtlMs, 0);
+        room.Properties = WithoutNulls(options.CustomProperties);
+        room.EmptySince = now;
+        it = Rooms.emplace(key, std::move(room)).first;
+        created = true;
+    } else if (mode == JoinMode::Create) {
+        return fail(JoinError::GameAlreadyExists);
+    }
+    RoomState& room = it->second;
+
+    // The user id is the verified one: only that user returns as its inactive actor.
+    MemberState* returning = nullptr;
+    for (auto& [actor, member] : room.Members)
+        if (member.UserId == c.UserId) returning = &member;
+    if (returning && !returning->Inactive) return fail(JoinError::UserAlreadyInRoom);
+    if (!returning && mode == JoinMode::Rejoin) return fail(JoinError::CannotRejoin);
+    if (!returning && !created) {
+        if (!room.Options.IsOpen) return fail(JoinError::GameClosed);
+        if (room.Options.MaxPlayers > 0 &&
+            static_cast<int32_t>(room.Members.size()) >= room.Options.MaxPlayers)
+            return fail(JoinError::GameFull);
+    }
+
+    int32_t actor;
+    if (returning) {
+        actor = returning->Actor;
+        returning->Inactive = false;
+        returning->ClientId = id;
+    } else {
+        actor = room.NextActor++;
+        if (created) RecordPropertyWriters(room.Writers, room.Properties, actor);
+        MemberState m;
+        m.Actor = actor;
+        m.NickName = c.NickName;
+        m.UserId = c.UserId;
+        m.Properties = WithoutNulls(playerProperties);
+        m.ClientId = id;
+        room.Members.emplace(actor, std::move(m));
+    }
+    if (room.Master == 0) room.Master = actor;
+    c.Room = key;
+    c.Actor = actor;
+    c.InLobby = false;
+    c.Listed.clear();
+
+    Message joined = Make(MessageKind::JoinedRoom, true);
+    joined.Snapshot = std::make_shared<const RoomSnapshot>(Snapshot(room, actor));
+    Push(c, joined, now);
+
+    if (returning) {
+        Message m = Make(MessageKind::PlayerActivity, true, actor);
+        m.Actor = actor;
+        m.Inactive = false;
+        Broadcast(room, m, now, actor);
+    } else {
+        Message m = Make(MessageKind::PlayerEntered, true, actor);
+        m.Actor = actor;
+        m.Member = std::make_shared<const MemberData>(ToData(room.Members.at(actor)));
+        Broadcast(room, m, now, actor);
+    }
+    NotifyLobby(key, &room, now);
+    return true;
+}
+
+bool Service::Impl::LeaveRoom(ClientRecord& c, bool becomeInactive, int64_t now) {
+    if (!c.Connected || !c.Room) return false;
+    LeaveRoomLocked(c, becomeInactive, now);
+    // Nothing more of the room reaches a client that left it.
+    EraseQueued(c, [](const Queued& q) { return q.RoomScoped; });
+    Push(c, Make(MessageKind::LeftRoom), now);
+    Message m = Make(MessageKind::ConnectedToMaster);
+    m.UserId = c.UserId;
+    Push(c, m, now);
+    return true;
+}
+
+SendStatus Service::Impl::SetRoomProperties(ClientRecord& c, const Table& changes, int64_t now) {
+    RoomState* room = c.Connected ? RoomOf(c) : nullptr;
+    if (!room || changes.Empty()) return SendStatus::Rejected;
+    Message m = Make(MessageKind::RoomProperties, true, c.Actor);
+    m.Changes = changes;
+    auto bytes = Encode(m);
+    if (!StreamsHaveRoom(*room, bytes->size())) return Refuse(c, RequestError::QueueFull, now);
+    ApplyPropertyChanges(room->Properties, changes);
+    RecordPropertyWriters(room->Writers, changes, c.Actor);
+    BroadcastBytes(*room, m, bytes, now);
+    const auto& lobbyKeys = room->Options.LobbyProperties;
+    for (const auto& e : changes) {
+        const std::string* k = e.key.AsString();
+        if (k && std::find(lobbyKeys.begin(), lobbyKeys.end(), *k) != lobbyKeys.end()) {
+            NotifyLobby(room->Key, room, now);
+            break;
+        }
+    }
+    return SendStatus::Sent;
+}
+
+SendStatus Service::Impl::SetPlayerProperties(ClientRecord& c, const Table& changes, int64_t now) {
+    RoomState* room = c.Connected ? RoomOf(c) : nullptr;
+    if (!room || changes.Empty()) return SendStatus::Rejected;
+    Message m = Make(MessageKind::PlayerProperties, true, c.Actor);
+    m.Actor = c.Actor;
+    m.Changes = changes;
+    auto bytes = Encode(m);
+    if (!StreamsHaveRoom(*room, bytes->size())) return Refuse(c, RequestError::QueueFull, now);
+    ApplyPropertyChanges(room->Members.at(c.Actor).Properties, changes);
+    BroadcastBytes(*room, m, bytes, now);
+    return SendStatus::Sent;
+}
+
+SendStatus Service::Impl::RaiseEvent(ClientRecord& c, uint8_t code, std::string_view payload, int64_t now) {
+    RoomState* room = c.Connected ? RoomOf(c) : nullptr;
+    if (!room) return SendStatus::Rejected;
+    Message m = Make(MessageKind::Event, true, c.Actor);
+    m.Code = code;
+    m.PayloadBytes = payload;
+    auto bytes = Encode(m);
+    if (!StreamsHaveRoom(*room, bytes->size())) return Refuse(c, RequestError::QueueFull, now);
+    BroadcastBytes(*room, m, bytes, now);
+    return SendStatus::Sent;
+}
+
+SendStatus Service::Impl::SetMasterClient(ClientRecord& c, int32_t actor, int64_t now) {
+    RoomState* room = c.Connected ? RoomOf(c) : nullptr;
+    if (!room || room->Master != c.Actor || actor == c.Actor) return SendStatus::Rejected;
+    auto it = room->Members.find(actor);
+    if (it == room->Members.end() || it->second.Inactive) return SendStatus::Rejected;
+    Message m = Make(MessageKind::MasterSwitched, true, c.Actor);
+    m.Actor = actor;
+    auto bytes = Encode(m);
+    if (!StreamsHaveRoom(*room, bytes->size())) return Refuse(c, RequestError::QueueFull, now);
+    room->Master = actor;
+    BroadcastBytes(*room, m, bytes, now);
+    return SendStatus::Sent;
+}
+
+SendStatus Service::Impl::Handle(ClientRecord& c, int32_t id, detail::Op op, BinaryReader& r,
+                                 const std::optional<std::string>& user, int64_t now) {
+    using detail::Op;
+    auto sent = [](bool ok) { return ok ? SendStatus::Sent : SendStatus::Rejected; };
+    auto malformed = [&] { return Refuse(c, RequestError::Malformed, now); };
+    switch (op) {
+        case Op::Connect: {
+            uint64_t session;
+            std::string version, nick, token;
+            if (!r.ReadVarUint(session) || session > UINT32_MAX || !r.ReadString(version) ||
+                !r.ReadString(nick) || !r.ReadString(token) || !r.AtEnd())
+                return malformed();
+            return sent(Connect(c, static_cast<uint32_t>(session), version, nick, user, now));
+        }
+        case Op::Disconnect:
+        case Op::JoinLobby:
+        case Op::LeaveLobby:
+            if (!r.AtEnd()) return malformed();
+            if (op == Op::Disconnect) return sent(Disconnect(c, now));
+            return sent(op == Op::JoinLobby ? JoinLobby(c, now) : LeaveLobby(c, now));
+        case Op::Join: {
+            uint8_t mode;
+            std::string name;
+            RoomOptions options;
+            Table props;
+            if (!r.ReadByte(mode) || mode > static_cast<uint8_t>(detail::JoinMode::Rejoin) ||
+                !r.ReadString(name) || !detail::ReadRoomOptions(r, options) || !r.ReadTable(props) ||
+                !r.AtEnd())
+                return malformed();
+            return sent(Join(c, id, static_cast<detail::JoinMode>(mode), name, options, props, now));
+        }
+        case Op::LeaveRoom: {
+            uint8_t inactive;
+            if (!r.ReadByte(inactive) || inactive > 1 || !r.AtEnd()) return malformed();
+            return sent(LeaveRoom(c, inactive == 1, now));
+        }
+        case Op::SetRoomProperties:
+        case Op::SetPlayerProperties: {
+            Table changes;
+            if (!r.ReadTable(changes) || !r.AtEnd()) return malformed();
+            return op == Op::SetRoomProperties ? SetRoomProperties(c, changes, now)
+                                               : SetPlayerProperties(c, changes, now);
+        }
+        case Op::RaiseEvent: {
+            uint8_t code;
+            std::string_view payload;
+            if (!r.ReadByte(code) || !r.SkipValue(payload) || !r.AtEnd()) return malformed();
+            return RaiseEvent(c, code, payload, now);
+        }
+        case Op::SetMasterClient: {
+            int32_t actor;
+            if (!r.ReadInt32(actor) || !r.AtEnd()) return malformed();
+            return SetMasterClient(c, actor, now);
+        }
+    }
+    return malformed();
+}
+
+Service::Service(ServiceOptions options) : m_impl(std::make_unique<Impl>(std::move(options))) {}
 Service::~Service() = default;
+
+const ServiceOptions& Service::Options() const {
+    return m_impl->Options;
+}
 
 void Service::SetClock(std::function<int64_t()> nowMs) {
     std::lock_guard lock(m_impl->Mutex);
@@ -366,6 +726,12 @@ size_t Service::RoomCount() const {
     return m_impl->Rooms.size();
 }
 
+size_t Service::QueuedMessages(const Client& client) const {
+    std::lock_guard lock(m_impl->Mutex);
+    ClientRecord* c = m_impl->Find(client.Id());
+    return c ? c->Inbox.size() : 0;
+}
+
 std::optional<RoomSnapshot> Service::InspectRoom(const std::string& gameVersion,
                                                  const std::string& name) const {
     std::lock_guard lock(m_impl->Mutex);
@@ -375,14 +741,14 @@ std::optional<RoomSnapshot> Service::InspectRoom(const std::string& gameVersion,
     return m_impl->Snapshot(it->second, 0);
 }
 
-int32_t Service::Register() {
+int32_t Service::Open() {
     std::lock_guard lock(m_impl->Mutex);
     const int32_t id = m_impl->NextClientId++;
-    m_impl->Clients[id];
+    m_impl->Clients[id].DelayMs = std::max<int64_t>(m_impl->Options.streamDelayMs, 0);
     return id;
 }
 
-void Service::Unregister(int32_t id) {
+void Service::Close(int32_t id) {
     std::lock_guard lock(m_impl->Mutex);
     const int64_t now = m_impl->Now();
     m_impl->Pump(now);
@@ -392,243 +758,84 @@ void Service::Unregister(int32_t id) {
     m_impl->Clients.erase(id);
 }
 
-uint32_t Service::Connect(int32_t id, const std::string& version, const std::string& nickName,
-                          std::string& userId) {
-    std::lock_guard lock(m_impl->Mutex);
-    const int64_t now = m_impl->Now();
-    m_impl->Pump(now);
-    ClientRecord* c = m_impl->Find(id);
-    if (!c || c->Connected) return 0;
-    if (userId.empty()) userId = "anonymous-" + std::to_string(m_impl->NextUserId++);
-    c->Connected = true;
-    c->Session = m_impl->NextSession++;
-    c->Version = version;
-    c->NickName = nickName;
-    c->UserId = userId;
-    c->InLobby = false;
-    c->Listed.clear();
-    m_impl->Push(*c, m_impl->Make(MessageKind::ConnectedToMaster), now);
-    return c->Session;
-}
+SendStatus Service::Send(int32_t id, std::string_view request) {
+    using detail::Op;
+    BinaryReader r(request);
+    uint8_t opByte = 0;
+    const bool known = r.ReadByte(opByte) && opByte >= static_cast<uint8_t>(Op::Connect) &&
+                       opByte <= static_cast<uint8_t>(Op::SetMasterClient);
+    const auto op = static_cast<Op>(opByte);
+    const ServiceOptions& o = m_impl->Options;
+    const bool tooLarge = o.maxMessageBytes > 0 && request.size() > o.maxMessageBytes;
 
-bool Service::Disconnect(int32_t id) {
-    std::lock_guard lock(m_impl->Mutex);
-    const int64_t now = m_impl->Now();
-    m_impl->Pump(now);
-    ClientRecord* c = m_impl->Find(id);
-    if (!c || !c->Connected) return false;
-    m_impl->DropLocked(*c, DisconnectCause::ClientDisconnect, now);
-    return true;
-}
-
-bool Service::JoinLobby(int32_t id) {
-    std::lock_guard lock(m_impl->Mutex);
-    const int64_t now = m_impl->Now();
-    m_impl->Pump(now);
-    ClientRecord* c = m_impl->Find(id);
-    if (!c || !c->Connected || c->Room) return false;
-    c->InLobby = true;
-    m_impl->Push(*c, m_impl->Make(MessageKind::JoinedLobby), now);
-    m_impl->SendFullList(*c, now);
-    return true;
-}
-
-bool Service::LeaveLobby(int32_t id) {
-    std::lock_guard lock(m_impl->Mutex);
-    const int64_t now = m_impl->Now();
-    m_impl->Pump(now);
-    ClientRecord* c = m_impl->Find(id);
-    if (!c || !c->Connected || !c->InLobby) return false;
-    c->InLobby = false;
-    c->Listed.clear();
-    m_impl->Push(*c, m_impl->Make(MessageKind::LeftLobby), now);
-    return true;
-}
-
-bool Service::Join(int32_t id, JoinMode mode, const std::string& name, const RoomOptions& options,
-                   const Table& playerProperties) {
-    std::lock_guard lock(m_impl->Mutex);
-    Impl& s = *m_impl;
-    const int64_t now = s.Now();
-    s.Pump(now);
-    ClientRecord* c = s.Find(id);
-    if (!c || !c->Connected || c->Room) return false;
-
-    auto fail = [&](JoinError e) {
-        Message m = s.Make(MessageKind::JoinFailed);
-        m.Error = e;
-        s.Push(*c, std::move(m), now);
-        return true;
-    };
-    if (name.empty()) return fail(JoinError::InvalidRoomName);
-
-    const RoomKey key{c->Version, name};
-    auto it = s.Rooms.find(key);
-    bool created = false;
-    if (it == s.Rooms.end()) {
-        if (mode == JoinMode::Join) return fail(JoinError::GameDoesNotExist);
-        if (mode == JoinMode::Rejoin) return fail(JoinError::CannotRejoin);
-        RoomState room;
-        room.Key = key;
-        room.Options = options;
-        room.Options.CustomProperties.Clear();
-        room.Options.MaxPlayers = std::max(room.Options.MaxPlayers, 0);
-        room.Options.PlayerTtlMs = std::max(room.Options.PlayerTtlMs, 0);
-        room.Options.EmptyRoomTtlMs = std::max(room.Options.EmptyRoomTtlMs, 0);
-        room.Properties = WithoutNulls(options.CustomProperties);
-        room.EmptySince = now;
-        it = s.Rooms.emplace(key, std::move(room)).first;
-        created = true;
-    } else if (mode == JoinMode::Create) {
-        return fail(JoinError::GameAlreadyExists);
-    }
-    RoomState& room = it->second;
-
-    MemberState* returning = nullptr;
-    for (auto& [actor, member] : room.Members)
-        if (member.UserId == c->UserId) returning = &member;
-    if (returning && !returning->Inactive) return fail(JoinError::UserAlreadyInRoom);
-    if (!returning && mode == JoinMode::Rejoin) return fail(JoinError::CannotRejoin);
-    if (!returning && !created) {
-        if (!room.Options.IsOpen) return fail(JoinError::GameClosed);
-        if (room.Options.MaxPlayers > 0 &&
-            static_cast<int32_t>(room.Members.size()) >= room.Options.MaxPlayers)
-            return fail(JoinError::GameFull);
-    }
-
-    int32_t actor;
-    if (returning) {
-        actor = returning->Actor;
-        returning->Inactive = false;
-        returning->ClientId = id;
-    } else {
-        actor = room.NextActor++;
-        if (created) RecordPropertyWriters(room.Writers, room.Properties, actor);
-        MemberState m;
-        m.Actor = actor;
-        m.NickName = c->NickName;
-        m.UserId = c->UserId;
-        m.Properties = WithoutNulls(playerProperties);
-        m.ClientId = id;
-        room.Members.emplace(actor, std::move(m));
-    }
-    if (room.Master == 0) room.Master = actor;
-    c->Room = key;
-    c->Actor = actor;
-    c->InLobby = false;
-    c->Listed.clear();
-
-    Message joined = s.Make(MessageKind::JoinedRoom, true);
-    joined.Snapshot = std::make_shared<const RoomSnapshot>(s.Snapshot(room, actor));
-    s.Push(*c, std::move(joined), now);
-
-    if (returning) {
-        Message m = s.Make(MessageKind::PlayerActivity, true, actor);
-        m.Actor = actor;
-        m.Inactive = false;
-        s.Broadcast(room, m, now, actor);
-    } else {
-        Message m = s.Make(MessageKind::PlayerEntered, true, actor);
-        m.Actor = actor;
-        m.Member = std::make_shared<const MemberData>(ToData(room.Members.at(actor)));
-        s.Broadcast(room, m, now, actor);
-    }
-    s.NotifyLobby(key, &room, now);
-    return true;
-}
-
-bool Service::LeaveRoom(int32_t id, bool becomeInactive) {
-    std::lock_guard lock(m_impl->Mutex);
-    Impl& s = *m_impl;
-    const int64_t now = s.Now();
-    s.Pump(now);
-    ClientRecord* c = s.Find(id);
-    if (!c || !c->Connected || !c->Room) return false;
-    s.LeaveRoomLocked(*c, becomeInactive, now);
-    // Nothing more of the room reaches a client that left it.
-    std::erase_if(c->Inbox, [](const Message& m) { return m.RoomScoped; });
-    s.Push(*c, s.Make(MessageKind::LeftRoom), now);
-    s.Push(*c, s.Make(MessageKind::ConnectedToMaster), now);
-    return true;
-}
-
-bool Service::SetRoomProperties(int32_t id, const Table& changes) {
-    std::lock_guard lock(m_impl->Mutex);
-    Impl& s = *m_impl;
-    const auto [c, room, now] = s.RoomSender(id);
-    if (!room || changes.Empty()) return false;
-    ApplyPropertyChanges(room->Properties, changes);
-    RecordPropertyWriters(room->Writers, changes, c->Actor);
-    Message m = s.Make(MessageKind::RoomProperties, true, c->Actor);
-    m.Changes = std::make_shared<const Table>(changes);
-    s.Broadcast(*room, m, now);
-    const auto& lobbyKeys = room->Options.LobbyProperties;
-    for (const auto& e : changes) {
-        const std::string* k = e.key.AsString();
-        if (k && std::find(lobbyKeys.begin(), lobbyKeys.end(), *k) != lobbyKeys.end()) {
-            s.NotifyLobby(room->Key, room, now);
-            break;
+    // Who the token belongs to, asked before the lock: the verifier may take its time.
+    std::optional<std::string> user;
+    if (known && op == Op::Connect && !tooLarge) {
+        BinaryReader peek(request.substr(1));
+        uint64_t session;
+        std::string version, nick, token;
+        if (peek.ReadVarUint(session) && peek.ReadString(version) && peek.ReadString(nick) &&
+            peek.ReadString(token)) {
+            if (o.verifier) {
+                // A verifier that fails refuses the token: a fault, not a way in.
+                try {
+                    if (!token.empty()) user = o.verifier(token);
+                } catch (...) {
+                    Diagnostics::ReportSwallowed("realtime token verifier");
+                    user.reset();
+                }
+            } else {
+                user = "anonymous-" + std::to_string(id);
+            }
         }
     }
-    return true;
-}
 
-bool Service::SetPlayerProperties(int32_t id, const Table& changes) {
     std::lock_guard lock(m_impl->Mutex);
     Impl& s = *m_impl;
-    const auto [c, room, now] = s.RoomSender(id);
-    if (!room || changes.Empty()) return false;
-    ApplyPropertyChanges(room->Members.at(c->Actor).Properties, changes);
-    Message m = s.Make(MessageKind::PlayerProperties, true, c->Actor);
-    m.Actor = c->Actor;
-    m.Changes = std::make_shared<const Table>(changes);
-    s.Broadcast(*room, m, now);
-    return true;
+    const int64_t now = s.Now();
+    s.Pump(now);
+    ClientRecord* c = s.Find(id);
+    if (!c) return SendStatus::Rejected;
+    if (!(known && op == Op::Disconnect)) {
+        if (tooLarge) return s.Refuse(*c, RequestError::MessageTooLarge, now);
+        if (o.maxMessagesPerSecond > 0) {
+            if (c->WindowStart == INT64_MIN || now - c->WindowStart >= 1000) {
+                c->WindowStart = now;
+                c->WindowCount = 0;
+            }
+            if (c->WindowCount >= o.maxMessagesPerSecond) return s.Refuse(*c, RequestError::RateLimited, now);
+            ++c->WindowCount;
+        }
+    }
+    if (!known) return s.Refuse(*c, RequestError::Malformed, now);
+    return s.Handle(*c, id, op, r, user, now);
 }
 
-bool Service::RaiseEvent(int32_t id, uint8_t code, const Value& payload) {
-    std::lock_guard lock(m_impl->Mutex);
-    Impl& s = *m_impl;
-    const auto [c, room, now] = s.RoomSender(id);
-    if (!room) return false;
-    Message m = s.Make(MessageKind::Event, true, c->Actor);
-    m.Code = code;
-    m.Payload = std::make_shared<const Value>(payload);
-    s.Broadcast(*room, m, now);
-    return true;
-}
-
-bool Service::SetMasterClient(int32_t id, int32_t actor) {
-    std::lock_guard lock(m_impl->Mutex);
-    Impl& s = *m_impl;
-    const auto [c, room, now] = s.RoomSender(id);
-    if (!room || room->Master != c->Actor || actor == c->Actor) return false;
-    auto it = room->Members.find(actor);
-    if (it == room->Members.end() || it->second.Inactive) return false;
-    room->Master = actor;
-    Message m = s.Make(MessageKind::MasterSwitched, true, c->Actor);
-    m.Actor = actor;
-    s.Broadcast(*room, m, now);
-    return true;
-}
-
-uint64_t Service::InboxEnd(int32_t id) {
+uint64_t Service::StreamEnd(int32_t id) {
     std::lock_guard lock(m_impl->Mutex);
     ClientRecord* c = m_impl->Find(id);
     return c ? c->NextSeq : 0;
 }
 
-std::optional<Message> Service::Pop(int32_t id, uint64_t limitSeq) {
+bool Service::Receive(int32_t id, uint64_t limit, Delivery& out) {
     std::lock_guard lock(m_impl->Mutex);
     const int64_t now = m_impl->Now();
     m_impl->Pump(now);
     ClientRecord* c = m_impl->Find(id);
-    if (!c || c->Inbox.empty()) return std::nullopt;
-    Message& front = c->Inbox.front();
-    if (front.Seq >= limitSeq || front.DeliverAt > now) return std::nullopt;
-    Message m = std::move(front);
+    if (!c || c->Inbox.empty()) return false;
+    Queued& front = c->Inbox.front();
+    if (front.Seq >= limit || front.DeliverAt > now) return false;
+    if (front.Refusal >= 0) c->RefusalQueued[front.Refusal] = false;
+    c->InboxBytes -= front.Bytes->size();
+    out.Session = front.Session;
+    out.Bytes = std::move(front.Bytes);
     c->Inbox.pop_front();
-    return m;
+    // A stream that held a flood gives its memory back once it is delivered.
+    if (c->Inbox.empty() && c->InboxPeak > 1024) {
+        c->Inbox.shrink_to_fit();
+        c->InboxPeak = 0;
+    }
+    return true;
 }
 
 int32_t Service::ServerTimestamp(int32_t id) const {

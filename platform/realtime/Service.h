@@ -7,7 +7,17 @@
 //
 // Time comes from an injectable clock (milliseconds): the steady clock by default, SetClock for a
 // Player's clock, or Advance for virtual time in tests. Player time-to-live, empty-room
-// time-to-live and held (delayed) delivery all run on it.
+// time-to-live, held (delayed) delivery and the rate limit all run on it.
+//
+// Everything between a client and the service crosses the Transport interface as bytes in the
+// binary codec (platform/core/BinaryCodec.h): requests one way, the stream of messages the other.
+// The service is the in-process transport; a networked one can stand behind the same interface.
+//
+// Identity: a client connects with its cloud sign-in token, and the service asks the verifier of
+// its options who that is. The member's user id is the answer, never a name the client gives; a
+// token the verifier refuses (or an empty one) ends the connect with
+// DisconnectCause::InvalidAuthentication. A service made without a verifier (tests of the service
+// alone) gives each client object an id of its own ("anonymous-<n>"), kept across its reconnects.
 
 #include <cstdint>
 #include <functional>
@@ -18,15 +28,38 @@
 #include "platform/core/Value.h"
 #include "platform/realtime/RealtimeTypes.h"
 #include "platform/realtime/StreamMessage.h"
+#include "platform/realtime/Transport.h"
 
 namespace platform::realtime {
 
 class Client;
 
-class Service {
+// Limits as hosted room services set them. A request over a limit is refused (SendStatus), and the
+// sender is told at its next dispatch (IRealtimeListener::OnRequestRefused); nothing of it reaches
+// the room. 0 turns a limit off.
+struct ServiceOptions {
+    // The largest request, in encoded bytes.
+    size_t maxMessageBytes = 512 * 1024;
+    // Requests per client in each one-second window of service time (a window opens with the
+    // first request after the last one closed; Disconnect is never refused).
+    int32_t maxMessagesPerSecond = 500;
+    // What may wait undelivered in one client's stream: a request that would put a message into a
+    // stream at either bound is refused to its sender (QueueFull) until that client dispatches.
+    size_t maxQueuedMessages = 10000;
+    size_t maxQueuedBytes = 32 * 1024 * 1024;
+    // Every client's stream is held this long (SetStreamDelay changes it per client).
+    int64_t streamDelayMs = 0;
+    // Full rooms stay in the lobby list (with their player count) instead of leaving it.
+    bool listFullRooms = false;
+    // Who a sign-in token belongs to: the user id, or none to refuse it. Called on the connecting
+    // client's thread, outside the service's lock.
+    std::function<std::optional<std::string>(const std::string& token)> verifier;
+};
+
+class Service : public Transport {
 public:
-    Service();
-    ~Service();
+    explicit Service(ServiceOptions options = {});
+    ~Service() override;
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
 
@@ -56,31 +89,19 @@ public:
     std::optional<detail::RoomSnapshot> InspectRoom(const std::string& gameVersion,
                                                     const std::string& name) const;
 
+    const ServiceOptions& Options() const;
+    // Messages waiting in the client's stream, delivered or not yet due.
+    size_t QueuedMessages(const Client& client) const;
+
+    // The in-process transport.
+    int32_t Open() override;
+    void Close(int32_t connection) override;
+    SendStatus Send(int32_t connection, std::string_view request) override;
+    uint64_t StreamEnd(int32_t connection) override;
+    bool Receive(int32_t connection, uint64_t limit, Delivery& out) override;
+    int32_t ServerTimestamp(int32_t connection) const override;
+
 private:
-    friend class Client;
-    enum class JoinMode { Join, Create, JoinOrCreate, Rejoin };
-
-    int32_t Register();
-    void Unregister(int32_t id);
-    // Returns the session number (0: refused); fills userId when it is empty.
-    uint32_t Connect(int32_t id, const std::string& version, const std::string& nickName,
-                     std::string& userId);
-    bool Disconnect(int32_t id);
-    bool JoinLobby(int32_t id);
-    bool LeaveLobby(int32_t id);
-    bool Join(int32_t id, JoinMode mode, const std::string& name, const RoomOptions& options,
-              const Table& playerProperties);
-    bool LeaveRoom(int32_t id, bool becomeInactive);
-    bool SetRoomProperties(int32_t id, const Table& changes);
-    bool SetPlayerProperties(int32_t id, const Table& changes);
-    bool RaiseEvent(int32_t id, uint8_t code, const Value& payload);
-    bool SetMasterClient(int32_t id, int32_t actor);
-    // Sequence number that the next queued message of this client will get.
-    uint64_t InboxEnd(int32_t id);
-    // The oldest message that is due and older than limitSeq, if any.
-    std::optional<detail::Message> Pop(int32_t id, uint64_t limitSeq);
-    int32_t ServerTimestamp(int32_t id) const;
-
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -9,6 +9,7 @@
 #include "foundation/core/Loom.h"
 #include "foundation/shell/GameManager.h"
 #include "platform/cloud/Backend.h"
+#include "platform/cloud/Client.h"
 #include "platform/realtime/Client.h"
 #include "tests/support/World.h"
 
@@ -37,12 +38,24 @@ TEST(AppInstance, EachAppHasItsOwnConnectionsOnTheSharedServices) {
     ASSERT_NE(clientA, nullptr);
     EXPECT_NE(clientA, clientB);
 
-    // The realtime client answers at its app's dispatch step, not inside the call.
-    ASSERT_TRUE(a.realtime().Connect("1", "ann"));
+    // The realtime client connects with its cloud user's ID token, and answers at its app's dispatch
+    // step, not inside the call.
+    std::string idToken;
+    clientA->auth().SignInWithCustomToken(*world.Cloud().MintCustomToken("ann"), {});
+    world.Drain();  // a request acts as the user signed in when it is issued
+    clientA->auth().GetIdToken([&](const platform::cloud::Outcome& o, const std::string& token) {
+        if (o.Ok()) idToken = token;
+    });
+    world.Drain();
+    ASSERT_FALSE(idToken.empty());
+    ASSERT_TRUE(b.realtime().Connect("1", "eve", {}, "not a token"));
+    ASSERT_TRUE(a.realtime().Connect("1", "ann", {}, idToken));
     EXPECT_EQ(a.realtime().State(), platform::realtime::ClientState::Connecting);
     world.Step();
     EXPECT_EQ(a.realtime().State(), platform::realtime::ClientState::ConnectedToMaster);
-    EXPECT_EQ(b.realtime().State(), platform::realtime::ClientState::Disconnected);
+    EXPECT_EQ(a.realtime().UserId(), "ann");
+    EXPECT_EQ(b.realtime().State(), platform::realtime::ClientState::Disconnected);  // refused
+    EXPECT_TRUE(b.realtime().UserId().empty());
 
     // A reconnection makes a fresh client; work waiting for the old one can tell.
     platform::PlayerScope scope(a.player());

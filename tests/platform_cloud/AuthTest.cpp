@@ -463,3 +463,63 @@ TEST(BackendSettings, TokenKeyOfTheSettingsFileIsUsedWhenGiven) {
 
 }  // namespace
 }  // namespace cloudtest
+
+namespace cloudtest {
+namespace {
+
+using namespace platform::cloud;
+using namespace testing_support;
+
+class IdTokenTest : public CloudTest {
+protected:
+    std::pair<Outcome, std::string> GetIdToken(Client& c) {
+        std::promise<std::pair<Outcome, std::string>> p;
+        c.auth().GetIdToken([&](const Outcome& o, const std::string& t) { p.set_value({o, t}); });
+        return Await(p.get_future());
+    }
+};
+
+TEST_F(IdTokenTest, TheBackendTellsWhoAnIdTokenBelongsTo) {
+    auto phone = NewClient();
+    ASSERT_TRUE(SignInCustom(*phone, backend(), "ann").first.Ok());
+    auto [o, token] = GetIdToken(*phone);
+    ASSERT_TRUE(o.Ok()) << o.message;
+    EXPECT_EQ(backend().VerifyIdToken(token), "ann");
+
+    std::string tampered = token;
+    tampered[tampered.size() / 2] = tampered[tampered.size() / 2] == 'A' ? 'B' : 'A';
+    const std::string custom = *backend().MintCustomToken("ann");
+    for (const std::string& bad : {std::string(), std::string("v1.x.y"), tampered, custom}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(backend().VerifyIdToken(bad));
+    }
+    // Nor does an ID token sign in.
+    auto signIn = SignIn([&](auto cb) { phone->auth().SignInWithCustomToken(token, cb); });
+    EXPECT_EQ(signIn.first.code, ErrorCode::InvalidCustomToken);
+}
+
+TEST_F(IdTokenTest, TokensExpireAndDieWithTheirAccount) {
+    auto phone = NewClient();
+    ASSERT_TRUE(SignInCustom(*phone, backend(), "bob").first.Ok());
+    const std::string first = GetIdToken(*phone).second;
+    Advance(3600 * 1000);
+    EXPECT_FALSE(backend().VerifyIdToken(first));  // an hour old
+    const std::string second = GetIdToken(*phone).second;
+    EXPECT_EQ(backend().VerifyIdToken(second), "bob");
+    ASSERT_TRUE(Done([&](auto cb) { phone->auth().DeleteCurrentUser(cb); }).Ok());
+    EXPECT_FALSE(backend().VerifyIdToken(second));
+    // Made again, the account does not take the old account's tokens.
+    ASSERT_TRUE(SignInCustom(*phone, backend(), "bob").first.Ok());
+    EXPECT_FALSE(backend().VerifyIdToken(second));
+    EXPECT_EQ(backend().VerifyIdToken(GetIdToken(*phone).second), "bob");
+}
+
+TEST_F(IdTokenTest, NobodySignedInGetsNoToken) {
+    auto phone = NewClient();
+    auto [o, token] = GetIdToken(*phone);
+    EXPECT_EQ(o.code, ErrorCode::NoSignedInUser);
+    EXPECT_TRUE(token.empty());
+}
+
+}  // namespace
+}  // namespace cloudtest

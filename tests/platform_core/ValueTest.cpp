@@ -206,3 +206,22 @@ TEST(Value, WideTablesKeepOrderAndDuplicates) {
     EXPECT_FALSE(ParseJsonValue(""));
     EXPECT_EQ(ParseJsonValue("18446744073709551615")->AsFloat64(), 18446744073709551615.0);
 }
+
+TEST(Value, SlotFillsInPlaceAndKeepsOrderAndIndex) {
+    for (size_t n : {size_t{3}, size_t{40}}) {  // searched in order, and indexed
+        SCOPED_TRACE(n);
+        Table t;
+        for (size_t i = 0; i < n; ++i) t.Slot(Key(static_cast<int32_t>(i))) = Value(static_cast<int32_t>(i));
+        Value& again = t.Slot(Key(int32_t{1}));
+        EXPECT_EQ(again.AsInt32(), 1);
+        again = "one";
+        EXPECT_EQ(*t.GetString(1), "one");
+        EXPECT_TRUE(t.Slot(Key("new")).IsNull());
+        ASSERT_EQ(t.Size(), n + 1);
+        EXPECT_EQ(t.Entries().back().key, Key("new"));
+        EXPECT_EQ(t.GetInt32(static_cast<int32_t>(n - 1)), static_cast<int32_t>(n - 1));
+        std::string key = "moved";
+        t.Set(Key(std::move(key)), int64_t{7});
+        EXPECT_EQ(t.GetInt64("moved"), 7);
+    }
+}

@@ -49,7 +49,7 @@ TEST_F(RealtimeTest, DroppedMasterStaysInactiveAndRejoinsAsTheSameActorWithinThe
     EXPECT_FALSE(a->InRoom());
 
     service->Advance(2999);
-    ASSERT_TRUE(a->Connect("1", "p1"));
+    ASSERT_TRUE(a->Connect("1", "p1", {}, a.token));
     a->Dispatch();
     ASSERT_TRUE(a->RejoinRoom(a->LastRoomName()));
     a->Dispatch();
@@ -75,7 +75,7 @@ TEST_F(RealtimeTest, AfterTheTtlTheInactivePlayerIsGoneAndComesBackAsANewActor) 
     EXPECT_EQ(b->CurrentRoom()->GetMember(1), nullptr);
 
     a.rec.Take();
-    ASSERT_TRUE(a->Connect("1", "p1"));
+    ASSERT_TRUE(a->Connect("1", "p1", {}, a.token));
     a->Dispatch();
     ASSERT_TRUE(a->RejoinRoom("r"));
     a->Dispatch();
@@ -153,7 +153,7 @@ TEST_F(RealtimeTest, ARoomWithOnlyInactivePlayersGetsAMasterWhenOneReturns) {
     a->Dispatch();
     b->Dispatch();
     ASSERT_EQ(service->InspectRoom("1", "r")->MasterActor, 0);
-    ASSERT_TRUE(b->Connect("1", "p2"));
+    ASSERT_TRUE(b->Connect("1", "p2", {}, b.token));
     b->Dispatch();
     ASSERT_TRUE(b->RejoinRoom("r"));
     b->Dispatch();
@@ -170,7 +170,7 @@ TEST_F(RealtimeTest, JoinsAreRefusedWithTheirReason) {
     closed.IsOpen = false;
     InRoom("closed", closed);
     Peer& dup = NewPeer();
-    ASSERT_TRUE(dup->Connect("1", "dup", {}, "same-user"));
+    ASSERT_TRUE(dup->Connect("1", "dup", {}, "token:same-user"));
     dup->Dispatch();
     ASSERT_TRUE(dup->JoinOrCreateRoom("mine", {}));
     dup->Dispatch();
@@ -201,7 +201,7 @@ TEST_F(RealtimeTest, JoinsAreRefusedWithTheirReason) {
         EXPECT_EQ(p->State(), ClientState::ConnectedToMaster);  // ready for another try
     }
     Peer& twin = NewPeer();
-    ASSERT_TRUE(twin->Connect("1", "twin", {}, "same-user"));
+    ASSERT_TRUE(twin->Connect("1", "twin", {}, "token:same-user"));
     twin->Dispatch();
     ASSERT_TRUE(twin->JoinRoom("mine"));
     EXPECT_THAT(twin.DispatchAndTake(), ElementsAre("connected", "failed:5:User already in the room"));
@@ -211,7 +211,7 @@ TEST_F(RealtimeTest, NamesAreKeptAsGiven) {
     const std::string longName(5000, 'x');
     const std::string odd = "../../etc/passwd\n\"quoted\"";
     Peer& a = NewPeer();
-    ASSERT_TRUE(a->Connect("1", odd));
+    ASSERT_TRUE(a->Connect("1", odd, {}, a.token));
     a->Dispatch();
     ASSERT_TRUE(a->JoinOrCreateRoom(longName + odd, {}));
     a->Dispatch();
@@ -223,7 +223,7 @@ TEST_F(RealtimeTest, NamesAreKeptAsGiven) {
 TEST_F(RealtimeTest, GameVersionsDoNotShareRooms) {
     Peer& a = InRoom("r");
     Peer& b = NewPeer();
-    ASSERT_TRUE(b->Connect("2", "b"));
+    ASSERT_TRUE(b->Connect("2", "b", {}, b.token));
     b->Dispatch();
     ASSERT_TRUE(b->JoinOrCreateRoom("r", {}));
     b->Dispatch();

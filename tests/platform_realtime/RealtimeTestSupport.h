@@ -74,6 +74,9 @@ public:
         lines.push_back("player:" + std::to_string(target->ActorNumber()) + ":" + Keys(changed) + "@" +
                         std::to_string(sender));
     }
+    void OnRequestRefused(RequestError error, const std::string& message) override {
+        lines.push_back("refused:" + std::to_string(static_cast<int>(error)) + ":" + message);
+    }
     void OnEvent(uint8_t code, const Value& payload, int32_t sender) override {
         lines.push_back("event:" + std::to_string(code) + ":" + ToJsonText(payload) + "@" +
                         std::to_string(sender));
@@ -86,12 +89,27 @@ public:
     }
 };
 
-// One client with its recorder.
+// The verifier of the tests' services: "token:<user>" signs in as <user>; anything else is refused.
+inline std::optional<std::string> VerifyTestToken(const std::string& token) {
+    const std::string prefix = "token:";
+    if (token.rfind(prefix, 0) != 0 || token.size() == prefix.size()) return std::nullopt;
+    return token.substr(prefix.size());
+}
+
+inline ServiceOptions TestServiceOptions() {
+    ServiceOptions o;
+    o.verifier = VerifyTestToken;
+    return o;
+}
+
+// One client with its recorder and its user's sign-in token.
 struct Peer {
     std::unique_ptr<Client> client;
     Recorder rec;
+    std::string token;
 
-    explicit Peer(std::shared_ptr<Service> s) : client(std::make_unique<Client>(std::move(s))) {
+    Peer(std::shared_ptr<Service> s, std::string userToken)
+        : client(std::make_unique<Client>(std::move(s))), token(std::move(userToken)) {
         client->AddListener(&rec);
     }
     Client* operator->() { return client.get(); }
@@ -103,20 +121,21 @@ struct Peer {
 
 class RealtimeTest : public ::testing::Test {
 protected:
-    std::shared_ptr<Service> service = std::make_shared<Service>();
+    std::shared_ptr<Service> service = std::make_shared<Service>(TestServiceOptions());
     std::vector<std::unique_ptr<Peer>> peers;
 
     void SetUp() override { service->Advance(0); }  // virtual time from here on
 
+    // A client of user "u<n>" (n counts from 1).
     Peer& NewPeer() {
-        peers.push_back(std::make_unique<Peer>(service));
+        peers.push_back(std::make_unique<Peer>(service, fmt::format("token:u{}", peers.size() + 1)));
         return *peers.back();
     }
 
-    // Connects (and dispatches the connection) with nickname "p<n>".
+    // Connects (and dispatches the connection) with nickname "p<n>" as user "u<n>".
     Peer& Connected(const Table& props = {}) {
         Peer& p = NewPeer();
-        EXPECT_TRUE(p->Connect("1", fmt::format("p{}", peers.size()), props));
+        EXPECT_TRUE(p->Connect("1", fmt::format("p{}", peers.size()), props, p.token));
         p->Dispatch();
         EXPECT_EQ(p->State(), ClientState::ConnectedToMaster);
         p.rec.Take();

@@ -115,7 +115,7 @@ TEST_F(RealtimeTest, EveryClientKnowsWhoWroteEachRoomPropertyJoinersToo) {
 
 TEST_F(RealtimeTest, PlayerListCarriesActorsNicknamesUserIdsAndProperties) {
     Peer& a = NewPeer();
-    ASSERT_TRUE(a->Connect("1", "Ann", Table{{"p", int32_t(3)}}, "uid-ann"));
+    ASSERT_TRUE(a->Connect("1", "Ann", Table{{"p", int32_t(3)}}, "token:uid-ann"));
     a->Dispatch();
     ASSERT_TRUE(a->JoinOrCreateRoom("r", {}));
     a->Dispatch();
@@ -279,9 +279,9 @@ TEST_F(RealtimeTest, OperationsAreRefusedInTheWrongState) {
     EXPECT_FALSE(a->JoinOrCreateRoom("r", {}));
     EXPECT_FALSE(a->LeaveRoom());
     EXPECT_FALSE(a->Disconnect());
-    ASSERT_TRUE(a->Connect("1", "a"));
-    EXPECT_FALSE(a->Connect("1", "a"));  // already connecting
-    EXPECT_FALSE(a->JoinLobby());        // not before the connection is ready
+    ASSERT_TRUE(a->Connect("1", "a", {}, a.token));
+    EXPECT_FALSE(a->Connect("1", "a", {}, a.token));  // already connecting
+    EXPECT_FALSE(a->JoinLobby());                     // not before the connection is ready
     a->Dispatch();
     EXPECT_TRUE(a->IsConnected());
     ASSERT_TRUE(a->JoinOrCreateRoom("r", {}));

@@ -56,7 +56,10 @@ TEST_P(Soak, EveryClientEndsWithTheSameRoom) {
     std::mt19937_64 rng(seed);
     auto pick = [&](uint64_t n) { return static_cast<int>(rng() % n); };
 
-    auto service = std::make_shared<Service>();
+    // Even seeds hold every stream, as a hosted service's latency would.
+    ServiceOptions serviceOptions;
+    serviceOptions.streamDelayMs = seed % 2 == 0 ? 30 : 0;
+    auto service = std::make_shared<Service>(serviceOptions);
     service->Advance(0);
     const int n = 3 + static_cast<int>(seed % 4);
     std::vector<std::unique_ptr<Client>> clients;

@@ -129,7 +129,16 @@ struct Phone {
 
 class RoomsTest : public ::testing::Test {
 protected:
-    std::shared_ptr<Service> service = std::make_shared<Service>();
+    // Each phone signs in with the token "id:<user id>"; the identity check itself is the realtime
+    // service's own test.
+    std::shared_ptr<Service> service = std::make_shared<Service>([] {
+        ServiceOptions options;
+        options.verifier = [](const std::string& token) -> std::optional<std::string> {
+            if (token.rfind("id:", 0) != 0 || token.size() == 3) return std::nullopt;
+            return token.substr(3);
+        };
+        return options;
+    }());
     std::vector<std::unique_ptr<Phone>> phones;
 
     void SetUp() override { service->Advance(0); }
@@ -158,7 +167,7 @@ protected:
         });
         p.game->Init();
         phones.push_back(std::move(phone));
-        EXPECT_TRUE(p.client->Connect("1", p.userId, {}, p.userId));
+        EXPECT_TRUE(p.client->Connect("1", p.userId, {}, "id:" + p.userId));
         Pump();
         if (inRoom) {
             EXPECT_TRUE(p.client->JoinOrCreateRoom("t", {}));

@@ -24,7 +24,7 @@ World::World(WorldOptions options)
       m_dateTime(options.start, options.utcOffset) {
     m_services.cloud = std::make_shared<platform::cloud::Backend>(
         TestBackendOptions(m_folder / "cloud", [this] { return m_startUnixMs + NowMs(); }));
-    m_services.realtime = std::make_shared<platform::realtime::Service>();
+    m_services.realtime = SharedServices::VerifiedRealtime(m_services.cloud);
     m_services.realtime->SetClock([this] { return NowMs(); });
     platform::web::WebServiceOptions web;
     web.dataDir = m_folder / "web";

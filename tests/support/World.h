@@ -1,6 +1,7 @@
 #pragma once
 // Several phones in one process: N AppInstances on one realtime room service and one embedded cloud
-// backend (in a temporary folder), all on ONE simulated clock, stepped in turn.
+// backend (in a temporary folder), all on ONE simulated clock, stepped in turn. The room service
+// verifies sign-ins with the backend: an app connects with its cloud user's ID token.
 //
 //     testing_support::World world;
 //     AppInstance& a = world.AddApp();
