@@ -19,7 +19,6 @@ using Json = nlohmann::ordered_json;
 // the range (path + "/", path + "0") holds exactly the descendants. Each half is its own statement:
 // one "=" or one range keeps to a plain walk of the primary key, where "= OR range" would collect keys
 // in a temporary table first.
-constexpr const char* kSelectOne = "SELECT value FROM nodes WHERE path = ?1";
 constexpr const char* kSelectBelow =
     "SELECT path, value FROM nodes WHERE path > ?1 AND path < ?2 ORDER BY path";
 constexpr const char* kExistsBelow = "SELECT 1 FROM nodes WHERE path > ?1 AND path < ?2 LIMIT 1";
@@ -140,9 +139,9 @@ std::vector<std::string> RelativeSegments(const std::string& base, const std::st
     return segs;
 }
 
-// Rows never lie inside one another: a row at an ancestor of path holds the whole node. There is at
-// most one; its path and value.
-struct AncestorRow {
+// Rows never lie inside one another: a row at path or at an ancestor of it holds the whole node, and
+// then nothing lies below path. There is at most one such row; its path and value.
+struct NodeRow {
     std::string path;
     Json value;
 };
@@ -162,19 +161,21 @@ const char* SelectAmongSql(size_t n) {
     return n < texts.size() ? texts[n].c_str() : nullptr;
 }
 
-std::optional<AncestorRow> FindAncestorRow(SqliteDb& db, const std::string& path) {
-    if (path.empty()) return std::nullopt;  // the root has no ancestor
-    // The root (""), then "/a", "/a/b", ... short of path itself, in one statement.
+std::optional<NodeRow> FindRowAtOrAbove(SqliteDb& db, const std::string& path) {
+    // The root (""), then "/a", "/a/b", ... up to path itself, in one statement.
     std::vector<std::string_view> prefixes;
-    for (size_t slash = 0; slash != std::string::npos; slash = path.find('/', slash + 1))
-        prefixes.push_back(std::string_view(path).substr(0, slash));
+    if (!path.empty()) {
+        for (size_t slash = 0; slash != std::string::npos; slash = path.find('/', slash + 1))
+            prefixes.push_back(std::string_view(path).substr(0, slash));
+    }
+    prefixes.push_back(path);
     const char* sql = SelectAmongSql(prefixes.size());
     if (!sql) throw std::runtime_error("path too deep: " + path);
     auto& st = db.Cached(sql);
     for (size_t i = 0; i < prefixes.size(); ++i) st.BindStatic(static_cast<int>(i + 1), prefixes[i]);
-    std::optional<AncestorRow> row;
+    std::optional<NodeRow> row;
     if (st.Step()) {
-        row = AncestorRow{st.Text(0), Json::parse(st.Text(1), nullptr, false)};
+        row = NodeRow{st.Text(0), Json::parse(st.Text(1), nullptr, false)};
         if (row->value.is_discarded()) row->value = Json();
     }
     st.Reset();
@@ -230,38 +231,33 @@ bool IsTimestampPlaceholder(const Json& v) {
 
 Json ReadNode(SqliteDb& db, const std::string& path) {
     Json root;
-    if (auto above = FindAncestorRow(db, path)) {
-        if (const Json* node = Descend(above->value, RelativeSegments(above->path, path))) root = *node;
+    if (auto row = FindRowAtOrAbove(db, path)) {
+        if (row->path == path) {
+            root = std::move(row->value);
+        } else if (const Json* node = Descend(row->value, RelativeSegments(row->path, path))) {
+            root = *node;
+        }
     } else {
-        auto& one = db.Cached(kSelectOne);
-        one.Bind(1, path);
-        if (one.Step()) {
-            Json value = Json::parse(one.Text(0), nullptr, false);
-            if (!value.is_discarded()) root = std::move(value);
-        }
-        one.Reset();
-        if (root.is_null()) {
-            auto& st = db.Cached(kSelectBelow);
-            BindBelow(st, path);
-            while (st.Step()) {
-                std::string rowPath = st.Text(0);
-                Json value = Json::parse(st.Text(1), nullptr, false);
-                if (value.is_discarded()) continue;
-                Json* node = &root;
-                size_t pos = path.size() + 1;  // after the '/' that follows the base path
-                while (true) {
-                    size_t slash = rowPath.find('/', pos);
-                    std::string key =
-                        rowPath.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
-                    if (!node->is_object()) *node = Json::object();
-                    node = &(*node)[key];
-                    if (slash == std::string::npos) break;
-                    pos = slash + 1;
-                }
-                *node = std::move(value);
+        auto& st = db.Cached(kSelectBelow);
+        BindBelow(st, path);
+        while (st.Step()) {
+            std::string rowPath = st.Text(0);
+            Json value = Json::parse(st.Text(1), nullptr, false);
+            if (value.is_discarded()) continue;
+            Json* node = &root;
+            size_t pos = path.size() + 1;  // after the '/' that follows the base path
+            while (true) {
+                size_t slash = rowPath.find('/', pos);
+                std::string key =
+                    rowPath.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+                if (!node->is_object()) *node = Json::object();
+                node = &(*node)[key];
+                if (slash == std::string::npos) break;
+                pos = slash + 1;
             }
-            st.Reset();
+            *node = std::move(value);
         }
+        st.Reset();
     }
     SortMembers(root);
     ArraysFromObjects(root);
@@ -269,18 +265,14 @@ Json ReadNode(SqliteDb& db, const std::string& path) {
 }
 
 bool NodeExists(SqliteDb& db, const std::string& path) {
-    if (auto above = FindAncestorRow(db, path)) {
-        const Json* node = Descend(above->value, RelativeSegments(above->path, path));
+    if (auto row = FindRowAtOrAbove(db, path)) {
+        if (row->path == path) return true;
+        const Json* node = Descend(row->value, RelativeSegments(row->path, path));
         return node && !node->is_null();
     }
-    auto& one = db.Cached(kSelectOne);
-    one.Bind(1, path);
-    bool found = one.Step();
-    one.Reset();
-    if (found) return true;
     auto& below = db.Cached(kExistsBelow);
     BindBelow(below, path);
-    found = below.Step();
+    bool found = below.Step();
     below.Reset();
     return found;
 }
@@ -300,17 +292,22 @@ void WriteNode(SqliteDb& db, const std::string& path, const Json& value) {
         storedPtr = &normalised;
     }
     const Json& stored = *storedPtr;
-    if (auto above = FindAncestorRow(db, path)) {
-        const auto rel = RelativeSegments(above->path, path);
+    auto row = FindRowAtOrAbove(db, path);
+    if (row && row->path == path) {
+        auto& del = db.Cached(kDeleteOne);  // nothing lies below a row
+        del.Bind(1, path);
+        del.Run();
+    } else if (row) {
+        const auto rel = RelativeSegments(row->path, path);
         // A removal of what is not there changes nothing (below a scalar there is nothing to remove).
-        if (stored.is_null() && !Descend(above->value, rel)) return;
+        if (stored.is_null() && !Descend(row->value, rel)) return;
         // The row that holds the node splits into rows of its members along the way down, so the node
         // gets a row of its own. A scalar on the way is replaced (an object replaces it).
         auto& del = db.Cached(kDeleteOne);
-        del.Bind(1, above->path);
+        del.Bind(1, row->path);
         del.Run();
-        std::string at = above->path;
-        Json* node = &above->value;
+        std::string at = row->path;
+        Json* node = &row->value;
         for (size_t i = 0; i < rel.size() && node && node->is_object(); ++i) {
             Json* next = nullptr;
             for (auto it = node->begin(); it != node->end(); ++it) {
@@ -324,9 +321,6 @@ void WriteNode(SqliteDb& db, const std::string& path, const Json& value) {
             node = i + 1 < rel.size() ? next : nullptr;
         }
     } else {
-        auto& delOne = db.Cached(kDeleteOne);
-        delOne.Bind(1, path);
-        delOne.Run();
         auto& delBelow = db.Cached(kDeleteBelow);
         BindBelow(delBelow, path);
         delBelow.Run();
