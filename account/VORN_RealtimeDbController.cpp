@@ -252,6 +252,122 @@ void RunLoggedChange(std::shared_ptr<const LoggedChange> change, Helper::BoolAct
     });
 }
 
+// ---- the balance: one node transaction per change ----
+//
+// The change is applied to the stored balance inside a transaction on /chip/{uid}/current, so two
+// devices (or a shop grant during crediting) never write over each other's change: the backend
+// retries the update on the balance stored now. The committed current node carries its whole log
+// entry (c1 = the balance it replaced, ca, chips = cs, buy, ct, sts), so the balance and the entry
+// describing it are stored in one write or not at all. After the commit one multi-path update copies
+// the entry to /chip/{uid}/logs/{key}, together with the entry of the change before it (read from the
+// node the transaction replaced), so a copy lost with a connection is made again by the next change.
+// No entry under logs is ever written before its balance is stored.
+
+struct ChipChange {
+    std::string uid;
+    int64_t addonChips = 0;
+    std::optional<std::string> logId;
+    bool onlyIfAbsent = false;  // the first-sign-in bonus: create the balance, never change one
+    platform::DateTime now;
+    // Written by the update function on the worker; read after its completion there.
+    std::optional<Json> replaced;  // the node the committing attempt replaced
+    int64_t before = 0;
+};
+
+// The key of an entry at `stamp` after the entry `last` (the one the stored node names).
+std::string KeyAfter(const std::string& stamp, const std::string& last) {
+    auto n = NumberInSecond(last, stamp);
+    return n ? stamp + "_" + std::to_string(*n + 1) : stamp;
+}
+
+// The log entry that a committed current node carries; none for a node of another form.
+std::optional<Json> EntryOf(const Json& current) {
+    if (!current.is_object()) return std::nullopt;
+    for (const char* key : {"chips", "c1", "ca", "ct", "log"})
+        if (!current.contains(key)) return std::nullopt;
+    if (!current["log"].is_string()) return std::nullopt;
+    Json entry = Json::object();
+    entry["c1"] = current["c1"];
+    entry["ca"] = current["ca"];
+    entry["cs"] = current["chips"];
+    if (current.contains("buy")) entry["buy"] = current["buy"];
+    entry["ct"] = current["ct"];
+    if (current.contains("sts")) entry["sts"] = current["sts"];
+    return entry;
+}
+
+void RunChipChange(std::shared_ptr<ChipChange> change, Helper::OptionalLongAction finishAction) {
+    InTurn("chip/" + change->uid, [change, finishAction](std::function<void()> next) {
+        auto finish = [next, finishAction](bool ok, bool committed, int64_t balance) {
+            next();
+            Helper::CallNextAction(finishAction, ok, committed, balance);
+        };
+        Guard(
+            "SaveUserChips",
+            [&] {
+                change->now = platform::DateTime::Now();
+                const std::string path = "/chip/" + change->uid + "/current";
+                auto update = [change](const Snapshot& current) -> platform::cloud::TransactionResult {
+                    if (current.Exists() && !current.Value().AsTable())
+                        throw std::runtime_error("the stored balance is not a record");
+                    if (change->onlyIfAbsent && current.Exists())
+                        return platform::cloud::TransactionResult::Abort();
+                    int64_t before = 0;
+                    if (ReadStoredLong(current.Child("chips"), before) == Stored::Malformed)
+                        throw std::runtime_error("the stored balance is not a number");
+                    int64_t after = 0;
+                    if (__builtin_add_overflow(before, change->addonChips, &after))
+                        throw std::overflow_error("the balance leaves 64 bits");
+                    const std::string ct = DateTimeHelper::GetDateTimeString(change->now);
+                    const std::string key =
+                        KeyAfter(DateTimeHelper::GetSimpleStampString(change->now), LogKeyNamed(current));
+                    Json node = Json::object();
+                    node["chips"] = after;
+                    node["ca"] = change->addonChips;
+                    node["ct"] = ct;
+                    node["log"] = key;
+                    node["c1"] = before;
+                    if (change->logId) node["buy"] = *change->logId;
+                    node["sts"] = ServerTimestamp();
+                    change->replaced =
+                        current.Exists() ? std::optional<Json>(Json::parse(current.RawJson())) : std::nullopt;
+                    change->before = before;
+                    return platform::cloud::TransactionResult::Success(platform::ValueFromJson(node));
+                };
+                Db().RunTransaction(
+                    path, update, [change, finish](const Outcome& o, bool committed, const Snapshot& value) {
+                        if (!o.Ok() || !committed) {
+                            int64_t stored = 0;
+                            const bool ok =
+                                o.Ok() && ReadStoredLong(value.Child("chips"), stored) != Stored::Malformed;
+                            OnMain([finish, ok, stored] { finish(ok, false, stored); });
+                            return;
+                        }
+                        const Json stored = Json::parse(value.RawJson());
+                        const std::optional<Json> entry = EntryOf(stored);
+                        const int64_t balance = stored.value("chips", int64_t{0});
+                        if (!entry) {
+                            OnMain([finish, balance] { finish(true, true, balance); });
+                            return;
+                        }
+                        Json copies = Json::object();
+                        if (change->replaced) {
+                            if (auto previous = EntryOf(*change->replaced))
+                                copies["logs/" + (*change->replaced)["log"].get<std::string>()] = *previous;
+                        }
+                        copies["logs/" + stored["log"].get<std::string>()] = *entry;
+                        // The balance is stored already: the copy is reported for what it is, but the change
+                        // itself stands.
+                        Db().UpdateChildrenRawJson(
+                            "/chip/" + change->uid, copies.dump(), [finish, balance](const Outcome&) {
+                                OnMain([finish, balance] { finish(true, true, balance); });
+                            });
+                    });
+            },
+            [&] { finish(false, false, 0); });
+    });
+}
+
 // A read whose snapshot goes to the main thread, or a failure at once.
 void Read(const char* name, const std::string& path, VORN_RealtimeDbController::SnapshotAction done) {
     Guard(
@@ -495,36 +611,40 @@ void VORN_RealtimeDbController::LoadUserVipEndTime(VORN_User* user, BoolAction f
 
 void VORN_RealtimeDbController::SaveUserChips(const std::string& uid, int64_t addonChips,
                                               int64_t currentAmount, const std::optional<std::string>& logId,
-                                              BoolAction finishAction) {
+                                              BoolAction finishAction, OptionalLongAction storedAction) {
+    (void)currentAmount;  // the stored balance takes the change, not the client's sum
     Guard(
         "SaveUserChips",
         [&] {
             RequireSafeId(uid);
-            auto change = std::make_shared<LoggedChange>();
-            change->name = "SaveUserChips";
-            change->lane = "chip/" + uid;
-            change->currentPath = change->lane + "/current";
-            change->makeLog = [addonChips, currentAmount, logId](
-                                  const Snapshot& current, const std::string& now) -> std::optional<Json> {
-                int64_t before = 0;
-                if (ReadStoredLong(current.Child("chips"), before) == Stored::Malformed) return std::nullopt;
-                Json log = Json::object();
-                log["c1"] = before;
-                log["ca"] = addonChips;
-                log["cs"] = currentAmount;
-                log["buy"] = OptionalText(logId);
-                log["ct"] = now;
-                log["sts"] = ServerTimestamp();
-                return log;
-            };
-            change->makeCurrent = [addonChips, currentAmount](const std::string& key,
-                                                              const std::string& now) {
-                return platform::Table{
-                    {"chips", currentAmount}, {"ca", addonChips}, {"ct", now}, {"log", key}};
-            };
-            RunLoggedChange(change, finishAction);
+            auto change = std::make_shared<ChipChange>();
+            change->uid = uid;
+            change->addonChips = addonChips;
+            change->logId = logId;
+            RunChipChange(change, [finishAction, storedAction](bool ok, bool committed, int64_t balance) {
+                Helper::CallNextAction(finishAction, ok && committed);
+                Helper::CallNextAction(storedAction, ok && committed, committed, balance);
+            });
         },
-        [&] { ReportOnMain(finishAction)(false); });
+        [&] {
+            ReportOnMain(finishAction)(false);
+            OnMain([storedAction] { Helper::CallNextAction(storedAction, false, false, int64_t{0}); });
+        });
+}
+
+void VORN_RealtimeDbController::SaveUserChipsIfAbsent(const std::string& uid, int64_t chips,
+                                                      OptionalLongAction finishAction) {
+    Guard(
+        "SaveUserChipsIfAbsent",
+        [&] {
+            RequireSafeId(uid);
+            auto change = std::make_shared<ChipChange>();
+            change->uid = uid;
+            change->addonChips = chips;
+            change->onlyIfAbsent = true;
+            RunChipChange(change, finishAction);
+        },
+        [&] { OnMain([finishAction] { Helper::CallNextAction(finishAction, false, false, int64_t{0}); }); });
 }
 
 void VORN_RealtimeDbController::SaveUserVipHours(const std::string& uid, int32_t addonHours,

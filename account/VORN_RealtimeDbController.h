@@ -1,10 +1,10 @@
 #pragma once
 // The app's only gateway to the cloud database. It knows every path of an account's data, writes each
-// record whole in a fixed form and order, and reads with one-shot reads only (no listeners, no
-// transactions, no local cache).
+// record whole in a fixed form and order, and reads with one-shot reads (no listeners, no local cache);
+// the balance changes by node transactions.
 //
 //   /users/{uid}                 the user record (UserDbRecord)
-//   /chip/{uid}/current          {chips, ca, ct, log}: the balance and the key of its last log entry
+//   /chip/{uid}/current          {chips, ca, ct, log, c1, buy, sts}: the balance and its last log entry
 //   /chip/{uid}/logs/{key}       {c1, ca, cs, buy, ct, sts}: one balance change
 //   /vip/{uid}/current           {ets, et, ta, ct, log}: the VIP end and the key of its last log entry
 //   /vip/{uid}/logs/{key}        {t1, ta, ts, buy, ct, sts}: one VIP extension
@@ -18,9 +18,11 @@
 // entry's number (a plain stamp counts as 0), so no entry is ever written over; the previous entry is
 // the one the current node names, or the last one this app wrote, whichever numbers higher.
 //
-// A balance or VIP change reads the current node, writes its log entry and, once that write is stored,
-// the current node naming it. Changes of one kind for one user run one after the other, so each entry's
-// c1 (t1) is the balance (end) that the change before it stored.
+// A balance change is one node transaction on the current node, which also carries the change's log
+// entry (c1 and buy besides the fields above); the entry is copied under logs once that is stored. A
+// VIP change reads the current node, writes its log entry and, once that write is stored, the current
+// node naming it. Changes of one kind for one user run one after the other, so each entry's c1 (t1) is
+// the balance (end) that the change before it stored.
 //
 // Every callback is optional and runs on the main thread (VORN_ActionHelper). Its flag means the read
 // came back (also when nothing is stored) or the write was stored; a refused or failed request reports
@@ -83,11 +85,17 @@ public:
     // (success, found, end): the stored VIP end, the empty date-time when none.
     void LoadUserVipEndTime(const std::string& uid, OptionalDateTimeAction finishAction);
     void LoadUserVipEndTime(VORN_User* user, BoolAction finishAction);
-    // A balance change: addonChips (negative for a loss) gave the new balance currentAmount; logId is
-    // the purchase log key when the change comes from a purchase. Reports false, with nothing written
-    // after it, when the read or the log entry fails; false when the current node fails.
+    // A balance change of addonChips (negative for a loss), applied to the balance stored now in one
+    // node transaction, retried while another client changes it; currentAmount, the client's own sum,
+    // is not stored. logId is the purchase log key when the change comes from a purchase. The current
+    // node and its log entry are stored in one write; the entry is then copied under logs (see the .cpp).
+    // finishAction: the change is stored. storedAction (success, committed, the balance stored now).
     void SaveUserChips(const std::string& uid, int64_t addonChips, int64_t currentAmount,
-                       const std::optional<std::string>& logId, BoolAction finishAction);
+                       const std::optional<std::string>& logId, BoolAction finishAction,
+                       OptionalLongAction storedAction = {});
+    // Creates the balance with `chips` (and its log entry) only when none is stored: (success, created,
+    // the balance stored now). An account that has a balance keeps it.
+    void SaveUserChipsIfAbsent(const std::string& uid, int64_t chips, OptionalLongAction finishAction);
     // A VIP extension by addonHours to the new end endTime; otherwise as SaveUserChips.
     void SaveUserVipHours(const std::string& uid, int32_t addonHours, const platform::DateTime& endTime,
                           const std::optional<std::string>& logId, BoolAction finishAction);
