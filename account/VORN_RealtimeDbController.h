@@ -31,8 +31,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "foundation/core/VORN_ActionHelper.h"
 #include "platform/cloud/CloudTypes.h"
@@ -40,8 +44,11 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Value.h"
 #include "platform/runtime/Component.h"
+#include "platform/runtime/Routine.h"
 
 class VORN_User;
+class VORN_GameLogList;
+class VORN_GamePlayerLog;
 
 class VORN_RealtimeDbController : public platform::Component {
 public:
@@ -52,6 +59,9 @@ public:
     using OptionalLongAction = VORN_ActionHelper::OptionalLongAction;
     using OptionalDateTimeAction = VORN_ActionHelper::OptionalDateTimeAction;
     using SnapshotAction = std::function<void(bool isSuccess, const platform::cloud::Snapshot& snapshot)>;
+    using GameLogPtr = std::shared_ptr<VORN_GamePlayerLog>;
+    using CountAction = std::function<void(int32_t count)>;
+    using CreditAction = std::function<void(int32_t count, const std::vector<GameLogPtr>& loaded)>;
 
     static constexpr int32_t AVATAR_UPLOADED_INDEX = 10000;
     static constexpr int32_t AVATAR_SNS_INDEX = 10001;
@@ -131,10 +141,48 @@ public:
     // Removes /gamelog/{playerId}/{roundKey} (a record or a tombstone).
     void RemoveGameLog(const std::string& playerId, const std::string& roundKey, BoolAction finishAction);
 
+    // ---- game-log upload and crediting ----
+    // A record node's key: "{roundKey}-{writer}", the writer being the signed-in user who uploads it
+    // (so the access rules can tell who wrote what into another player's log); after a collision with
+    // a different record under that key, "{roundKey}x{n}-{writer}". The node "{roundKey}" alone is the
+    // round's tombstone: {"c": "1", "m": {md5: 1, ...}}, the check values of the results of that round
+    // key that were credited ("c" alone: every result of it).
+    static std::string GameLogKey(const std::string& roundKey, const std::string& writer, int attempt);
+
+    // Uploads the records one after the other (each once the previous one has answered), from the end
+    // of the frame; finishAction gets the number of records that reached the database.
+    void SaveGameLog(const VORN_GameLogList& logs, CountAction finishAction);
+    // Uploads one record: when its round's tombstone covers it, it is marked credited and nothing is
+    // written; a credited own record leaves the tombstone; otherwise the record is created under its
+    // key (create-if-absent; a different record there means a fresh key). finishAction(false) and the
+    // record unchanged when the database refused or failed.
+    void SaveGameLog(const GameLogPtr& log, BoolAction finishAction);
+    // The lobby-entry crediting of the signed-in user: reads /gamelog/{uid} once, drops what fails the
+    // log's checks or the bounds on what other writers may put there, credits every result not
+    // credited before (in the database, in logs, or by a tombstone) exactly once, then removes the
+    // credited and junk nodes and leaves tombstones in one update. finishAction gets the number
+    // credited and the valid records read; (0, none) when the read failed.
+    void CommitDbGameLog(const VORN_GameLogList& logs, CreditAction finishAction);
+
+    // Bounds on what the crediting pass reads of other writers.
+    static constexpr size_t MAX_GAME_LOG_RECORD_BYTES = 512;
+    static constexpr size_t MAX_GAME_LOG_PER_ROUND = 12;
+    static constexpr size_t MAX_GAME_LOG_PER_WRITER = 3000;
+
     // The request completed: it was neither cancelled nor failed.
     static bool IsDbTaskSuccess(const platform::cloud::Outcome& outcome);
 
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+
+private:
+    platform::Routine UploadRoutine(std::shared_ptr<void> run);
+    void UploadNext(std::shared_ptr<void> run);
+    void CreateGameLogNode(const GameLogPtr& log, const std::string& writer, const std::string& roundKey,
+                           int attempt, BoolAction finishAction);
+    // Reads the user's game-log node, credits and sends the clean-up; the number credited.
+    static int32_t CreditGameLogs(const std::string& uid, const platform::cloud::Snapshot& node,
+                                  const VORN_GameLogList& local, std::vector<GameLogPtr>& loaded);
+    static void SendBatches(const std::string& path, const nlohmann::ordered_json& update);
 };
