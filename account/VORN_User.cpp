@@ -9,6 +9,7 @@
 
 #include "account/Ranking100.h"
 #include "account/UserDbRecord.h"
+#include "account/VORN_GameLogManager.h"
 #include "account/VORN_MemberManager.h"
 #include "account/VORN_RealtimeDbController.h"
 #include "account/VORN_SafeId.h"
@@ -144,6 +145,11 @@ platform::Routine VORN_User::LoadGameChipPostLog() {
     Step("CompensateScore", [&] { CompensateScore(); });
     platform::WaitUntil loaded{[this] { return IsLoaded; }};
     co_await loaded;
+    Step("RefreshFileDb", [&] {
+        VORN_GameLogManager* logs = VORN_GameLogManager::Instance();
+        if (!logs) throw std::logic_error("no game-log manager");
+        logs->RefreshFileDb();
+    });
 }
 
 void VORN_User::CompensateScore() {
@@ -167,6 +173,10 @@ void VORN_User::BeforeLogout() {
 void VORN_User::OnLogout() {
     Step("SaveConfig", [&] { SaveConfig(); });
     Step("SaveMissions", [&] { SaveMissions(false); });
+    // The user's game logs are saved for this user and dropped, before anything of the user goes.
+    Step("GameLogsOnLogout", [&] {
+        if (VORN_GameLogManager* logs = VORN_GameLogManager::Instance()) logs->OnLogout();
+    });
     ++m_SignIn;
     if (IsRunning(loadGameChipPostLogRoutine)) StopCoroutine(loadGameChipPostLogRoutine);
     if (IsRunning(prepareDailyRewardRoutine)) StopCoroutine(prepareDailyRewardRoutine);
