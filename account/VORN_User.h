@@ -132,6 +132,8 @@ public:
     void GetLoginBonusTime(const platform::DateTime& dt);
     // The mission load of this sign-in failed: the daily reward is not prepared for it.
     bool IsMissionLoadFailed() const { return m_IsMissionLoadFailed; }
+    // The daily-reward preparation of this sign-in still waits for the missions.
+    bool IsPreparingDailyReward() const { return IsRunning(prepareDailyRewardRoutine); }
 
     // ---- scores ----
     int64_t Score() const { return scoreRankRecord.Score; }
