@@ -363,12 +363,19 @@ void RunChipChange(std::shared_ptr<ChipChange> change, Helper::OptionalLongActio
                                 copies["logs/" + (*change->replaced)["log"].get<std::string>()] = *previous;
                         }
                         copies["logs/" + stored["log"].get<std::string>()] = *entry;
-                        // The balance is stored already: the copy is reported for what it is, but the change
-                        // itself stands.
-                        Db().UpdateChildrenRawJson(
-                            "/chip/" + change->uid, copies.dump(), [finish, balance](const Outcome&) {
-                                OnMain([finish, balance] { finish(true, true, balance); });
-                            });
+                        OnMain([change, finish, balance, copies = copies.dump()] {
+                            // The balance is stored already: a copy that fails is made by the next change,
+                            // and the change itself stands.
+                            Guard(
+                                "SaveUserChips",
+                                [&] {
+                                    Db().UpdateChildrenRawJson(
+                                        "/chip/" + change->uid, copies, [finish, balance](const Outcome&) {
+                                            OnMain([finish, balance] { finish(true, true, balance); });
+                                        });
+                                },
+                                [&] { finish(true, true, balance); });
+                        });
                     });
             },
             [&] { finish(false, false, 0); });

@@ -266,10 +266,15 @@ void VORN_User::AddOnItems(int64_t addonChips, int32_t vipHours, const std::opti
 void VORN_User::SaveUnsavedChips() {
     VORN_RealtimeDbController* db = VORN_RealtimeDbController::Instance();
     if (!db) throw std::logic_error("no database controller");
+    std::vector<ChipChange> toSend;
     for (ChipChange& change : m_UnsavedChips) {
         if (change.sent) continue;
         change.sent = true;
-        const uint64_t id = change.id = ++m_ChipChangeIds;
+        change.id = ++m_ChipChangeIds;
+        toSend.push_back(change);
+    }
+    for (const ChipChange& change : toSend) {
+        const uint64_t id = change.id;
         platform::Weak<VORN_User> self(this);
         const uint64_t signIn = m_SignIn;
         db->SaveUserChips(UserId, change.chips, ChipAmount, change.logId, {},

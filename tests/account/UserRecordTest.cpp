@@ -302,6 +302,33 @@ TEST_F(UserRecordTest, OldVersionUserIdComesFromItsPreferencesFile) {
     EXPECT_EQ(VORN_User::LoadOldVersionUserId(false), std::nullopt);
 }
 
+// ---- photos ----
+
+TEST_F(UserRecordTest, UploadedPhotoAddressIsStoredWithTheRecord) {
+    user().MemberId = "m77";
+    std::vector<float> progress;
+    std::optional<bool> done;
+    user().UploadPhoto(
+        std::vector<uint8_t>(3000, 0x5a), [&](float f) { progress.push_back(f); },
+        [&](bool ok) { done = ok; });
+    ASSERT_TRUE(phone().Wait(done));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_FLOAT_EQ(progress.back(), 1.0f);
+    EXPECT_FALSE(user().PhotoUri.empty());
+    Settle();
+    EXPECT_EQ(Json::parse(Stored("/users/u1"))["pu"], user().PhotoUri);
+
+    // A cancelled upload fails and keeps the address.
+    const std::string before = user().PhotoUri;
+    done.reset();
+    phone().client().InjectFault({RequestKind::Upload, "/images", FaultAction::Hold});
+    user().UploadPhoto(std::vector<uint8_t>(3000, 0x11), {}, [&](bool ok) { done = ok; });
+    user().CancelUploadPhoto();
+    phone().client().ReleaseHeld();
+    EXPECT_FALSE(phone().Wait(done));
+    EXPECT_EQ(user().PhotoUri, before);
+}
+
 // ---- names and VIP ----
 
 TEST_F(UserRecordTest, VipPassExtendsFromItsEndOrFromNow) {
