@@ -16,7 +16,8 @@
 // the write. A log key is the local time of the change as "yyyyMMddHHmmss". A change in the same second
 // as the previous one of that log gets the key stamp + "_" + n instead, n one more than the previous
 // entry's number (a plain stamp counts as 0), so no entry is ever written over; the previous entry is
-// the one the current node names, or the last one this app wrote, whichever numbers higher.
+// the one the current node names (for the VIP log also the last one this app wrote, whichever numbers
+// higher).
 //
 // A balance change is one node transaction on the current node, which also carries the change's log
 // entry (c1 and buy besides the fields above); the entry is copied under logs once that is stored. A
