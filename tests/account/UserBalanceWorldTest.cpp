@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -31,14 +32,14 @@ TEST(UserBalanceWorldTest, CreditAndGrantOnTwoPhonesInOneFrameBothCount) {
     world.Step();
     for (AppInstance* app : {&a, &b}) {
         platform::PlayerScope scope(app->player());
-        std::optional<bool> signedIn;
+        std::atomic<int> signedIn{0};  // set on the cloud's worker: 1 signed in, 2 failed
         VORN_CloudConnection::CurrentClient()->auth().SignInWithCustomToken(
             *world.Cloud().MintCustomToken("u1"),
             [&](const platform::cloud::Outcome& o, const platform::cloud::SignInResult&) {
-                signedIn = o.Ok();
+                signedIn = o.Ok() ? 1 : 2;
             });
-        ASSERT_TRUE(world.RunUntil([&] { return signedIn.has_value(); }));
-        ASSERT_TRUE(*signedIn);
+        ASSERT_TRUE(world.RunUntil([&] { return signedIn != 0; }));
+        ASSERT_EQ(signedIn, 1);
         VORN_User::CurrentUser()->UserId = "u1";
     }
 
