@@ -4,18 +4,25 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "account/VORN_CloudConnection.h"
+#include "account/VORN_GameLogList.h"
+#include "account/VORN_GameLogManager.h"
+#include "account/VORN_GamePlayerLog.h"
 #include "account/VORN_MemberManager.h"
 #include "account/VORN_SafeId.h"
 #include "account/VORN_User.h"
 #include "foundation/core/DateTimeHelper.h"
 #include "foundation/core/Loom.h"
 #include "foundation/core/MainTask.h"
+#include "foundation/core/MainThreadCall.h"
 #include "foundation/core/VORN_FormatHelper.h"
 #include "foundation/shell/GameManager.h"
 #include "platform/runtime/Player.h"
@@ -249,6 +256,129 @@ void RunLoggedChange(std::shared_ptr<const LoggedChange> change, Helper::BoolAct
                 });
             },
             [&] { finish(false); });
+    });
+}
+
+// ---- the balance: one node transaction per change ----
+//
+// The change is applied to the stored balance inside a transaction on /chip/{uid}/current, so two
+// devices (or a shop grant during crediting) never write over each other's change: the backend
+// retries the update on the balance stored now. The committed current node carries its whole log
+// entry (c1 = the balance it replaced, ca, chips = cs, buy, ct, sts), so the balance and the entry
+// describing it are stored in one write or not at all. After the commit one multi-path update copies
+// the entry to /chip/{uid}/logs/{key}, together with the entry of the change before it (read from the
+// node the transaction replaced), so a copy lost with a connection is made again by the next change.
+// No entry under logs is ever written before its balance is stored.
+
+struct ChipChange {
+    std::string uid;
+    int64_t addonChips = 0;
+    std::optional<std::string> logId;
+    bool onlyIfAbsent = false;  // the first-sign-in bonus: create the balance, never change one
+    platform::DateTime now;
+    // Written by the update function on the worker; read after its completion there.
+    std::optional<Json> replaced;  // the node the committing attempt replaced
+    int64_t before = 0;
+};
+
+// The key of an entry at `stamp` after the entry `last` (the one the stored node names).
+std::string KeyAfter(const std::string& stamp, const std::string& last) {
+    auto n = NumberInSecond(last, stamp);
+    return n ? stamp + "_" + std::to_string(*n + 1) : stamp;
+}
+
+// The log entry that a committed current node carries; none for a node of another form.
+std::optional<Json> EntryOf(const Json& current) {
+    if (!current.is_object()) return std::nullopt;
+    for (const char* key : {"chips", "c1", "ca", "ct", "log"})
+        if (!current.contains(key)) return std::nullopt;
+    if (!current["log"].is_string()) return std::nullopt;
+    Json entry = Json::object();
+    entry["c1"] = current["c1"];
+    entry["ca"] = current["ca"];
+    entry["cs"] = current["chips"];
+    if (current.contains("buy")) entry["buy"] = current["buy"];
+    entry["ct"] = current["ct"];
+    if (current.contains("sts")) entry["sts"] = current["sts"];
+    return entry;
+}
+
+void RunChipChange(std::shared_ptr<ChipChange> change, Helper::OptionalLongAction finishAction) {
+    InTurn("chip/" + change->uid, [change, finishAction](std::function<void()> next) {
+        auto finish = [next, finishAction](bool ok, bool committed, int64_t balance) {
+            next();
+            Helper::CallNextAction(finishAction, ok, committed, balance);
+        };
+        Guard(
+            "SaveUserChips",
+            [&] {
+                change->now = platform::DateTime::Now();
+                const std::string path = "/chip/" + change->uid + "/current";
+                auto update = [change](const Snapshot& current) -> platform::cloud::TransactionResult {
+                    if (current.Exists() && !current.Value().AsTable())
+                        throw std::runtime_error("the stored balance is not a record");
+                    if (change->onlyIfAbsent && current.Exists())
+                        return platform::cloud::TransactionResult::Abort();
+                    int64_t before = 0;
+                    if (ReadStoredLong(current.Child("chips"), before) == Stored::Malformed)
+                        throw std::runtime_error("the stored balance is not a number");
+                    int64_t after = 0;
+                    if (__builtin_add_overflow(before, change->addonChips, &after))
+                        throw std::overflow_error("the balance leaves 64 bits");
+                    const std::string ct = DateTimeHelper::GetDateTimeString(change->now);
+                    const std::string key =
+                        KeyAfter(DateTimeHelper::GetSimpleStampString(change->now), LogKeyNamed(current));
+                    Json node = Json::object();
+                    node["chips"] = after;
+                    node["ca"] = change->addonChips;
+                    node["ct"] = ct;
+                    node["log"] = key;
+                    node["c1"] = before;
+                    if (change->logId) node["buy"] = *change->logId;
+                    node["sts"] = ServerTimestamp();
+                    change->replaced =
+                        current.Exists() ? std::optional<Json>(Json::parse(current.RawJson())) : std::nullopt;
+                    change->before = before;
+                    return platform::cloud::TransactionResult::Success(platform::ValueFromJson(node));
+                };
+                Db().RunTransaction(
+                    path, update, [change, finish](const Outcome& o, bool committed, const Snapshot& value) {
+                        if (!o.Ok() || !committed) {
+                            int64_t stored = 0;
+                            const bool ok =
+                                o.Ok() && ReadStoredLong(value.Child("chips"), stored) != Stored::Malformed;
+                            OnMain([finish, ok, stored] { finish(ok, false, stored); });
+                            return;
+                        }
+                        const Json stored = Json::parse(value.RawJson());
+                        const std::optional<Json> entry = EntryOf(stored);
+                        const int64_t balance = stored.value("chips", int64_t{0});
+                        if (!entry) {
+                            OnMain([finish, balance] { finish(true, true, balance); });
+                            return;
+                        }
+                        Json copies = Json::object();
+                        if (change->replaced) {
+                            if (auto previous = EntryOf(*change->replaced))
+                                copies["logs/" + (*change->replaced)["log"].get<std::string>()] = *previous;
+                        }
+                        copies["logs/" + stored["log"].get<std::string>()] = *entry;
+                        OnMain([change, finish, balance, copies = copies.dump()] {
+                            // The balance is stored already: a copy that fails is made by the next change,
+                            // and the change itself stands.
+                            Guard(
+                                "SaveUserChips",
+                                [&] {
+                                    Db().UpdateChildrenRawJson(
+                                        "/chip/" + change->uid, copies, [finish, balance](const Outcome&) {
+                                            OnMain([finish, balance] { finish(true, true, balance); });
+                                        });
+                                },
+                                [&] { finish(true, true, balance); });
+                        });
+                    });
+            },
+            [&] { finish(false, false, 0); });
     });
 }
 
@@ -495,36 +625,40 @@ void VORN_RealtimeDbController::LoadUserVipEndTime(VORN_User* user, BoolAction f
 
 void VORN_RealtimeDbController::SaveUserChips(const std::string& uid, int64_t addonChips,
                                               int64_t currentAmount, const std::optional<std::string>& logId,
-                                              BoolAction finishAction) {
+                                              BoolAction finishAction, OptionalLongAction storedAction) {
+    (void)currentAmount;  // the stored balance takes the change, not the client's sum
     Guard(
         "SaveUserChips",
         [&] {
             RequireSafeId(uid);
-            auto change = std::make_shared<LoggedChange>();
-            change->name = "SaveUserChips";
-            change->lane = "chip/" + uid;
-            change->currentPath = change->lane + "/current";
-            change->makeLog = [addonChips, currentAmount, logId](
-                                  const Snapshot& current, const std::string& now) -> std::optional<Json> {
-                int64_t before = 0;
-                if (ReadStoredLong(current.Child("chips"), before) == Stored::Malformed) return std::nullopt;
-                Json log = Json::object();
-                log["c1"] = before;
-                log["ca"] = addonChips;
-                log["cs"] = currentAmount;
-                log["buy"] = OptionalText(logId);
-                log["ct"] = now;
-                log["sts"] = ServerTimestamp();
-                return log;
-            };
-            change->makeCurrent = [addonChips, currentAmount](const std::string& key,
-                                                              const std::string& now) {
-                return platform::Table{
-                    {"chips", currentAmount}, {"ca", addonChips}, {"ct", now}, {"log", key}};
-            };
-            RunLoggedChange(change, finishAction);
+            auto change = std::make_shared<ChipChange>();
+            change->uid = uid;
+            change->addonChips = addonChips;
+            change->logId = logId;
+            RunChipChange(change, [finishAction, storedAction](bool ok, bool committed, int64_t balance) {
+                Helper::CallNextAction(finishAction, ok && committed);
+                Helper::CallNextAction(storedAction, ok && committed, committed, balance);
+            });
         },
-        [&] { ReportOnMain(finishAction)(false); });
+        [&] {
+            ReportOnMain(finishAction)(false);
+            OnMain([storedAction] { Helper::CallNextAction(storedAction, false, false, int64_t{0}); });
+        });
+}
+
+void VORN_RealtimeDbController::SaveUserChipsIfAbsent(const std::string& uid, int64_t chips,
+                                                      OptionalLongAction finishAction) {
+    Guard(
+        "SaveUserChipsIfAbsent",
+        [&] {
+            RequireSafeId(uid);
+            auto change = std::make_shared<ChipChange>();
+            change->uid = uid;
+            change->addonChips = chips;
+            change->onlyIfAbsent = true;
+            RunChipChange(change, finishAction);
+        },
+        [&] { OnMain([finishAction] { Helper::CallNextAction(finishAction, false, false, int64_t{0}); }); });
 }
 
 void VORN_RealtimeDbController::SaveUserVipHours(const std::string& uid, int32_t addonHours,
@@ -706,4 +840,454 @@ void VORN_RealtimeDbController::RemoveGameLog(const std::string& playerId, const
             Db().RemoveValue("/gamelog/" + playerId + "/" + roundKey, Answer(finishAction));
         },
         [&] { ReportOnMain(finishAction)(false); });
+}
+
+// ---- game-log upload and crediting ----
+
+namespace {
+
+using LogPtr = VORN_RealtimeDbController::GameLogPtr;
+
+// Results older than this are not credited any more (their tombstones may be gone), and tombstones
+// are kept one day longer, so a round credited on one device is never credited again on another.
+constexpr int MAX_CREDIT_DAYS = 30;
+constexpr int TOMBSTONE_DAYS = MAX_CREDIT_DAYS + 1;
+constexpr int MAX_KEY_ATTEMPTS = 4;
+constexpr size_t MAX_PATHS_PER_UPDATE = 2000;
+
+bool IsAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// What the tombstone of a round key says: every result of it credited, or those of these check values.
+struct Tombstone {
+    bool all = false;
+    std::set<std::string> md5s;
+    bool Covers(const std::string& md5) const { return all || md5s.count(md5) > 0; }
+};
+
+// A tombstone node: "c" reads "1"; "m" (when present) holds the credited check values as keys.
+std::optional<Tombstone> ReadTombstone(const Snapshot& node) {
+    const Snapshot c = node.Child("c");
+    if (!c.Exists()) return std::nullopt;
+    platform::Value v = c.Value();
+    const std::string* text = v.AsString();
+    const auto number = v.AsInt64();
+    if (!((text && *text == "1") || (number && *number == 1))) return std::nullopt;
+    if (node.Child("d").Exists()) return std::nullopt;  // a whole record, not a tombstone
+    Tombstone t;
+    const Snapshot m = node.Child("m");
+    if (!m.Exists()) {
+        t.all = true;
+        return t;
+    }
+    for (const Snapshot& s : m.Children()) t.md5s.insert(s.Key());
+    return t;
+}
+
+// The stamp a round key begins with (its digits before the first "_"), the empty date-time for none.
+platform::DateTime StampOfKey(const std::string& key) {
+    const std::string digits = VORN_FormatHelper::GetDigits(VORN_FormatHelper::SubstringBefore(key, "_"));
+    if (digits.size() != 14) return {};
+    return DateTimeHelper::DateTimeFromSimpleStampString(digits);
+}
+
+// "{roundKey}" or "{roundKey}x{n}" of a record key "...-{writer}": the round part checks the record.
+bool RoundPartMatches(const std::string& part, const std::string& roundKey) {
+    if (part == roundKey) return true;
+    if (part.size() <= roundKey.size() + 1 || part.compare(0, roundKey.size(), roundKey) != 0 ||
+        part[roundKey.size()] != 'x')
+        return false;
+    return std::all_of(part.begin() + static_cast<std::ptrdiff_t>(roundKey.size()) + 1, part.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The checks a record read from the database must pass before it may be credited to uid.
+bool PassesChecks(const VORN_GamePlayerLog& log, const std::string& uid, const std::string& roundPart,
+                  const platform::DateTime& now) {
+    if (!log.IsValid() || log.PlayerId != uid) return false;
+    if (!std::all_of(log.GameId.begin(), log.GameId.end(), IsAlnum) || log.GameId.size() > 64) return false;
+    if (!RoundPartMatches(roundPart, log.RoundKey())) return false;
+    // A loss is never more than the bet; a result is not logged in the future.
+    if (log.BetChips < 0 || log.WonChips < -log.BetChips) return false;
+    if (log.LogTime.IsEmpty() || log.LogTime > now.AddDays(1)) return false;
+    return true;
+}
+
+// Calls work with the controller of that instance id when it still exists.
+template <class F>
+void WithController(uint64_t id, F work) {
+    platform::Player* p = platform::Player::Current();
+    if (!p) return;
+    for (auto* c : p->FindObjectsOfType<VORN_RealtimeDbController>(true))
+        if (c->InstanceId() == id) {
+            work(*c);
+            return;
+        }
+}
+
+// The upload chain of a list: one record at a time.
+struct UploadRun {
+    std::vector<LogPtr> logs;
+    size_t next = 0;
+    int32_t saved = 0;
+    VORN_RealtimeDbController::CountAction finishAction;
+};
+
+}  // namespace
+
+std::string VORN_RealtimeDbController::GameLogKey(const std::string& roundKey, const std::string& writer,
+                                                  int attempt) {
+    if (roundKey.empty() || !VORN_SafeId::IsSafeId(writer)) return {};
+    std::string key =
+        attempt <= 1 ? roundKey + "-" + writer : roundKey + "x" + std::to_string(attempt) + "-" + writer;
+    return VORN_SafeId::IsSafeId(key) ? key : std::string();
+}
+
+platform::Routine VORN_RealtimeDbController::UploadRoutine(std::shared_ptr<void> runHolder) {
+    co_await platform::WaitForEndOfFrame{};
+    auto run = std::static_pointer_cast<UploadRun>(runHolder);
+    UploadNext(run);
+}
+
+void VORN_RealtimeDbController::UploadNext(std::shared_ptr<void> runHolder) {
+    auto run = std::static_pointer_cast<UploadRun>(runHolder);
+    if (run->next >= run->logs.size()) {
+        Helper::CallNextAction(run->finishAction, run->saved);
+        return;
+    }
+    LogPtr log = run->logs[run->next++];
+    const uint64_t id = InstanceId();
+    SaveGameLog(log, [id, run](bool ok) {
+        if (ok) ++run->saved;
+        WithController(id, [&](VORN_RealtimeDbController& c) { c.UploadNext(run); });
+    });
+}
+
+void VORN_RealtimeDbController::SaveGameLog(const VORN_GameLogList& logs, CountAction finishAction) {
+    auto run = std::make_shared<UploadRun>();
+    run->logs.assign(logs.begin(), logs.end());
+    run->finishAction = std::move(finishAction);
+    RunOnMainThread(*this, [run](VORN_RealtimeDbController& c) {
+        if (run->logs.empty()) {
+            Helper::CallNextAction(run->finishAction, 0);
+            return;
+        }
+        c.StartCoroutine(c.UploadRoutine(run));
+    });
+}
+
+void VORN_RealtimeDbController::SaveGameLog(const GameLogPtr& log, BoolAction finishAction) {
+    auto fail = [finishAction] { OnMain([finishAction] { Helper::CallNextAction(finishAction, false); }); };
+    Guard(
+        "SaveGameLog",
+        [&] {
+            if (!log) throw std::invalid_argument("no record");
+            VORN_User* user = VORN_User::CurrentUser();
+            const std::string writer = user ? user->UserId : std::string();
+            RequireSafeId(writer);
+            RequireSafeId(log->PlayerId);
+            if (!log->IsValid()) throw std::invalid_argument("record fails its check");
+            if (!std::all_of(log->GameId.begin(), log->GameId.end(), IsAlnum))
+                throw std::invalid_argument("not a game id");
+            const std::string roundKey = RoundKey(log->GameId, log->GameRound);
+            if (roundKey.empty()) throw std::invalid_argument("no round key");
+            if (log->IsDb && !log->Commited) {
+                fail();
+                return;
+            }
+            const std::string base = "/gamelog/" + log->PlayerId + "/";
+            const uint64_t id = InstanceId();
+            Db().GetValue(base + roundKey, [id, log, writer, roundKey, base, finishAction](
+                                               const Outcome& o, const Snapshot& s) {
+                OnMain([id, log, writer, roundKey, base, finishAction, o, s] {
+                    auto report = [finishAction](bool ok) { Helper::CallNextAction(finishAction, ok); };
+                    if (!IsDbTaskSuccess(o)) return report(false);
+                    const std::string md5 = log->MakeMd5();
+                    auto tomb = ReadTombstone(s);
+                    if (tomb && tomb->Covers(md5)) {
+                        log->IsDb = true;
+                        log->Commited = true;
+                        return report(true);
+                    }
+                    if (log->Commited) {
+                        // Our own result, credited here: leave its tombstone for the other devices.
+                        Json mark = Json::object();
+                        mark["c"] = "1";
+                        mark["m/" + md5] = 1;
+                        try {
+                            Db().UpdateChildrenRawJson(base + roundKey, mark.dump(),
+                                                       [log, report](const Outcome& w) {
+                                                           OnMain([log, report, ok = IsDbTaskSuccess(w)] {
+                                                               if (ok) log->IsDb = true;
+                                                               report(ok);
+                                                           });
+                                                       });
+                        } catch (const std::exception& e) {
+                            VORN_FormatHelper::LogException(e, "SaveGameLog");
+                            report(false);
+                        }
+                        return;
+                    }
+                    bool found = false;
+                    WithController(id, [&](VORN_RealtimeDbController& c) {
+                        found = true;
+                        c.CreateGameLogNode(log, writer, roundKey, 1, finishAction);
+                    });
+                    if (!found) report(false);
+                });
+            });
+        },
+        fail);
+}
+
+void VORN_RealtimeDbController::CreateGameLogNode(const GameLogPtr& log, const std::string& writer,
+                                                  const std::string& roundKey, int attempt,
+                                                  BoolAction finishAction) {
+    auto report = [finishAction](bool ok) { Helper::CallNextAction(finishAction, ok); };
+    const std::string key = GameLogKey(roundKey, writer, attempt);
+    if (key.empty() || attempt > MAX_KEY_ATTEMPTS) return report(false);
+    const std::string path = "/gamelog/" + log->PlayerId + "/" + key;
+    const std::string json = log->AsJsonString();
+    if (json.empty()) return report(false);
+    const uint64_t id = InstanceId();
+    try {
+        Db().SetRawJsonIfAbsent(path, json, [=](const Outcome& o) {
+            OnMain([=] {
+                if (IsDbTaskSuccess(o)) {
+                    log->IsDb = true;
+                    return report(true);
+                }
+                using platform::cloud::ErrorCode;
+                if (o.code != ErrorCode::AlreadyExists && o.code != ErrorCode::PermissionDenied)
+                    return report(false);
+                // Something is stored there: the same record (an answer lost before) is done; another
+                // record under the same key gets a fresh key; nothing stored means a plain refusal.
+                try {
+                    Db().GetValue(path, [=](const Outcome& r, const Snapshot& s) {
+                        OnMain([=] {
+                            if (!IsDbTaskSuccess(r) || !s.Exists()) return report(false);
+                            auto stored = VORN_GamePlayerLog::FromJson(s.RawJson());
+                            if (stored && stored->IsValid() && stored->IsSameLog(*log)) {
+                                log->IsDb = true;
+                                return report(true);
+                            }
+                            bool found = false;
+                            WithController(id, [&](VORN_RealtimeDbController& c) {
+                                found = true;
+                                c.CreateGameLogNode(log, writer, roundKey, attempt + 1, finishAction);
+                            });
+                            if (!found) report(false);
+                        });
+                    });
+                } catch (const std::exception& e) {
+                    VORN_FormatHelper::LogException(e, "SaveGameLog");
+                    report(false);
+                }
+            });
+        });
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "SaveGameLog");
+        report(false);
+    }
+}
+
+void VORN_RealtimeDbController::CommitDbGameLog(const VORN_GameLogList& logs, CreditAction finishAction) {
+    auto report = [finishAction](int32_t count, const std::vector<LogPtr>& loaded) {
+        if (!finishAction) return;
+        try {
+            finishAction(count, loaded);
+        } catch (const std::exception& e) {
+            VORN_FormatHelper::LogException(e, "CommitDbGameLog-Action");
+        }
+    };
+    auto fail = [report] { OnMain([report] { report(0, {}); }); };
+    Guard(
+        "CommitDbGameLog",
+        [&] {
+            VORN_User* user = VORN_User::CurrentUser();
+            const std::string uid = user ? user->UserId : std::string();
+            RequireSafeId(uid);
+            auto local = std::make_shared<VORN_GameLogList>(logs);
+            Db().GetValue("/gamelog/" + uid, [uid, local, report](const Outcome& o, const Snapshot& s) {
+                OnMain([uid, local, report, o, s] {
+                    VORN_User* now = VORN_User::CurrentUser();
+                    if (!IsDbTaskSuccess(o) || !now || now->UserId != uid) return report(0, {});
+                    std::vector<LogPtr> loaded;
+                    int32_t count = 0;
+                    try {
+                        count = CreditGameLogs(uid, s, *local, loaded);
+                    } catch (const std::exception& e) {
+                        VORN_FormatHelper::LogException(e, "CommitDbGameLog");
+                    }
+                    report(count, loaded);
+                });
+            });
+        },
+        fail);
+}
+
+int32_t VORN_RealtimeDbController::CreditGameLogs(const std::string& uid, const Snapshot& node,
+                                                  const VORN_GameLogList& local,
+                                                  std::vector<GameLogPtr>& loaded) {
+    const platform::DateTime now = platform::DateTime::Now();
+    const platform::DateTime today = now.Date();
+    const platform::DateTime creditLimit = today.AddDays(-MAX_CREDIT_DAYS);
+    const platform::DateTime tombLimit = today.AddDays(-TOMBSTONE_DAYS);
+    const platform::DateTime tooOld = VORN_GameLogList::TooOldDay();
+
+    std::unordered_map<std::string, Tombstone> tombstones;  // by round key
+    std::unordered_map<std::string, size_t> perWriter;
+    std::unordered_map<std::string, size_t> perRound;
+    std::vector<std::string> removals;
+    struct Found {
+        LogPtr log;
+        std::vector<std::string> keys;
+    };
+    std::unordered_map<std::string, Found> byIdentity;
+    std::vector<std::string> order;  // identities in the order first read
+
+    for (const Snapshot& child : node.Children()) {
+        const std::string& key = child.Key();
+        const std::string raw = child.RawJson();
+        if (raw.size() > MAX_GAME_LOG_RECORD_BYTES) {
+            removals.push_back(key);
+            continue;
+        }
+        const size_t dash = key.find('-');
+        if (dash == std::string::npos) {
+            // A round key alone: its tombstone.
+            if (auto t = ReadTombstone(child)) {
+                if (StampOfKey(key) < tombLimit)
+                    removals.push_back(key);
+                else
+                    tombstones[key] = std::move(*t);
+            } else {
+                removals.push_back(key);  // nothing the log writes lies there
+            }
+            continue;
+        }
+        const std::string roundPart = key.substr(0, dash);
+        const std::string writer = key.substr(key.rfind('-') + 1);
+        auto parsed = VORN_GamePlayerLog::FromJson(raw);
+        if (!parsed || !PassesChecks(*parsed, uid, roundPart, now)) {
+            removals.push_back(key);
+            continue;
+        }
+        if (writer != uid) {
+            // What one writer may put into another's log is bounded, per round and in all.
+            if (++perWriter[writer] > MAX_GAME_LOG_PER_WRITER ||
+                ++perRound[parsed->RoundKey()] > MAX_GAME_LOG_PER_ROUND) {
+                removals.push_back(key);
+                continue;
+            }
+        }
+        auto log = std::make_shared<VORN_GamePlayerLog>(std::move(*parsed));
+        log->IsDb = true;
+        const std::string identity = log->IdentityKey();
+        auto [it, inserted] = byIdentity.try_emplace(identity, Found{log, {}});
+        if (inserted) {
+            order.push_back(identity);
+            loaded.push_back(log);
+        } else if (log->Commited) {
+            it->second.log->Commited = true;
+        }
+        it->second.keys.push_back(key);
+    }
+
+    auto coveredByTombstone = [&](const VORN_GamePlayerLog& log) {
+        auto t = tombstones.find(log.RoundKey());
+        return t != tombstones.end() && t->second.Covers(log.MakeMd5());
+    };
+
+    // What to credit: each result once, unless the database, the local list or a tombstone shows it
+    // credited already.
+    std::vector<LogPtr> toCredit;
+    std::unordered_set<std::string> chosen;
+    std::vector<std::string> removeFound;  // identities whose nodes go
+    for (const std::string& identity : order) {
+        Found& f = byIdentity[identity];
+        if (coveredByTombstone(*f.log)) f.log->Commited = true;
+        if (f.log->Commited || local.IsCommited(*f.log)) {
+            f.log->Commited = true;
+            removeFound.push_back(identity);
+            continue;
+        }
+        if (f.log->LogTime < creditLimit) {
+            removeFound.push_back(identity);  // too old to be credited safely
+            continue;
+        }
+        toCredit.push_back(f.log);
+        chosen.insert(identity);
+    }
+    for (const auto& mine : local) {
+        if (mine->PlayerId != uid || mine->Commited || !mine->IsValid()) continue;
+        if (coveredByTombstone(*mine)) {
+            mine->Commited = true;
+            mine->IsDb = true;
+            continue;
+        }
+        if (mine->LogTime < creditLimit) continue;
+        const std::string identity = mine->IdentityKey();
+        if (!chosen.insert(identity).second) continue;
+        auto found = byIdentity.find(identity);
+        if (found != byIdentity.end() && found->second.log->Commited) continue;
+        toCredit.push_back(mine);
+    }
+
+    // Credit.
+    std::map<std::string, std::set<std::string>> newMarks;  // round key -> check values
+    for (const auto& log : toCredit) {
+        log->Commited = true;
+        log->IsDb = true;
+        if (auto l = local.FindLog(*log)) {
+            l->Commited = true;
+            l->IsDb = true;
+        }
+        newMarks[log->RoundKey()].insert(log->MakeMd5());
+        const std::string identity = log->IdentityKey();
+        if (byIdentity.count(identity)) removeFound.push_back(identity);
+    }
+    (void)tooOld;
+
+    // One batch of writes: the credited and junk nodes go, the credited rounds' tombstones are written.
+    Json update = Json::object();
+    std::set<std::string> written;
+    for (const auto& [roundKey, md5s] : newMarks) {
+        Json tomb = Json::object();
+        tomb["c"] = "1";
+        Json m = Json::object();
+        auto old = tombstones.find(roundKey);
+        if (old == tombstones.end() || !old->second.all) {
+            if (old != tombstones.end())
+                for (const auto& x : old->second.md5s) m[x] = 1;
+            for (const auto& x : md5s) m[x] = 1;
+            tomb["m"] = std::move(m);
+        }
+        update[roundKey] = std::move(tomb);
+        written.insert(roundKey);
+    }
+    for (const std::string& identity : removeFound)
+        for (const std::string& key : byIdentity[identity].keys)
+            if (!written.count(key)) update[key] = nullptr;
+    for (const std::string& key : removals)
+        if (!written.count(key)) update[key] = nullptr;
+    SendBatches("/gamelog/" + uid, update);
+
+    VORN_GameLogManager::ApplyCredit(VORN_GameLogManager::SumCredit(toCredit, now));
+    return static_cast<int32_t>(toCredit.size());
+}
+
+void VORN_RealtimeDbController::SendBatches(const std::string& path, const nlohmann::ordered_json& update) {
+    Json batch = Json::object();
+    auto send = [&] {
+        if (batch.empty()) return;
+        Db().UpdateChildrenRawJson(path, batch.dump(), [](const Outcome&) {});
+        batch = Json::object();
+    };
+    for (auto it = update.begin(); it != update.end(); ++it) {
+        batch[it.key()] = it.value();
+        if (batch.size() >= MAX_PATHS_PER_UPDATE) send();
+    }
+    send();
 }

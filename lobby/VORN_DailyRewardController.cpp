@@ -10,6 +10,8 @@ bool VORN_DailyRewardController::IsVisible() const {
     return false;
 }
 
+void VORN_DailyRewardController::PrepareDailyReward(VORN_User* /*user*/) {}
+
 void VORN_DailyRewardController::Awake() {
     player().Registry().SetInstance<VORN_DailyRewardController>(this);
 }

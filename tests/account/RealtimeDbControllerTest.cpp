@@ -41,9 +41,11 @@ TEST_F(RealtimeDbControllerTest, BalanceAndVipChangesLeaveTheirLogsAndCurrentNod
     Advance(TimeSpan(0, 0, 0, 1));
     ASSERT_TRUE(SaveVip(24, DateTime(2024, 3, 7, 10, 10, 3), "20240305100002"));
 
-    // "buy" of a change that is no purchase is null, which the database does not keep.
+    // "buy" of a change that is no purchase is null, which the database does not keep. The current node
+    // carries its own log entry.
     EXPECT_EQ(StoredJson("/chip/u1"), Json::parse(R"({
-        "current": {"chips": 2500, "ca": -500, "ct": "2024/03/05 10:00:01.0000", "log": "20240305100001"},
+        "current": {"chips": 2500, "ca": -500, "ct": "2024/03/05 10:00:01.0000", "log": "20240305100001",
+                    "c1": 3000, "buy": "20240305095959", "sts": 1700000000000},
         "logs": {
             "20240305100000": {"c1": 0, "ca": 3000, "cs": 3000, "ct": "2024/03/05 10:00:00.0000",
                                "sts": 1700000000000},
@@ -94,18 +96,12 @@ TEST_P(WriteOrderTest, LogEntryIsStoredBeforeTheCurrentNode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WriteOrderTest,
-                         ::testing::Values(OrderCase{"Chips", "/chip/u1/logs", "/chip/u1/current",
-                                                     [](VORN_RealtimeDbController& db,
-                                                        VORN_RealtimeDbController::BoolAction done) {
-                                                         db.SaveUserChips("u1", 100, 100, std::nullopt, done);
-                                                     }},
-                                           OrderCase{"Vip", "/vip/u1/logs", "/vip/u1/current",
-                                                     [](VORN_RealtimeDbController& db,
-                                                        VORN_RealtimeDbController::BoolAction done) {
-                                                         db.SaveUserVipHours("u1", 24,
-                                                                             DateTime(2024, 3, 6, 10, 5, 0),
-                                                                             std::nullopt, done);
-                                                     }}),
+                         ::testing::Values(OrderCase{
+                             "Vip", "/vip/u1/logs", "/vip/u1/current",
+                             [](VORN_RealtimeDbController& db, VORN_RealtimeDbController::BoolAction done) {
+                                 db.SaveUserVipHours("u1", 24, DateTime(2024, 3, 6, 10, 5, 0), std::nullopt,
+                                                     done);
+                             }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A write the database refuses or that fails is reported as a failure.
@@ -151,13 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ChipBalanceRead", Fail(RequestKind::Read, "/chip/u1/current"),
                     [](auto& db, auto&, auto done) { db.SaveUserChips("u1", 5, 5, std::nullopt, done); },
                     "/chip/u1"},
-        // The current node would name a log entry that is not stored: it is not written either.
-        RefusalCase{"ChipLogEntry", Refuse(RequestKind::Write, "/chip/u1/logs"),
+        // The balance and its log entry go in one write: refused, neither is stored.
+        RefusalCase{"ChipCurrentNode", Refuse(RequestKind::Write, "/chip/u1/current"),
                     [](auto& db, auto&, auto done) { db.SaveUserChips("u1", 5, 5, std::nullopt, done); },
-                    "/chip/u1/current"},
-        RefusalCase{"ChipCurrentNode", Refuse(RequestKind::Update, "/chip/u1/current"),
-                    [](auto& db, auto&, auto done) { db.SaveUserChips("u1", 5, 5, std::nullopt, done); },
-                    "/chip/u1/current"},
+                    "/chip/u1"},
         RefusalCase{"VipLogEntry", Fail(RequestKind::Write, "/vip/u1/logs"),
                     [](auto& db, auto&, auto done) {
                         db.SaveUserVipHours("u1", 1, DateTime(2024, 3, 5, 11, 5, 0), std::nullopt, done);
@@ -289,9 +282,10 @@ TEST_F(RealtimeDbControllerTest, ChangesGoOnAfterAReconnection) {
     phone().app().ReconnectCloud();
     ASSERT_TRUE(phone().SignIn("u1").Ok());
 
-    EXPECT_TRUE(SaveChips(100, 100));
+    EXPECT_TRUE(SaveChips(100, 200));
     EXPECT_FALSE(lost.has_value());
-    EXPECT_EQ(StoredJson("/chip/u1/current/chips"), 100);
+    // The change whose answer was lost was still stored, once; the next one adds to it.
+    EXPECT_EQ(StoredJson("/chip/u1/current/chips"), 200);
 }
 
 TEST_F(RealtimeDbControllerTest, VipAndPurchaseEntriesOfTheSameSecondAreAllKept) {

@@ -206,8 +206,12 @@ TEST_F(DatabaseTest, AccessRules) {
          ErrorCode::PermissionDenied},
         {"read another's whole game-log node", Get(*me, "/gamelog/u2").first, ErrorCode::PermissionDenied},
         {"read another's round mark", Get(*me, "/gamelog/u2/20240101_1/c").first, ErrorCode::None},
-        {"upload another's new round", SetJson(*me, "/gamelog/u2/20240101_2", R"({"c":0,"w":9})"),
+        {"upload another's new round", SetJson(*me, "/gamelog/u2/20240101_2-u1", R"({"c":0,"w":9})"),
          ErrorCode::None},
+        {"upload another's round without the writer", SetJson(*me, "/gamelog/u2/20240101_3", R"({"c":0})"),
+         ErrorCode::PermissionDenied},
+        {"upload in another writer's name", SetJson(*me, "/gamelog/u2/20240101_3-u3", R"({"c":0})"),
+         ErrorCode::PermissionDenied},
         {"overwrite another's stored round", SetJson(*me, "/gamelog/u2/20240101_1", R"({"c":0,"w":99})"),
          ErrorCode::PermissionDenied},
         {"mark another's round", SetJson(*me, "/gamelog/u2/20240101_1/c", R"("1")"),
@@ -225,7 +229,7 @@ TEST_F(DatabaseTest, AccessRules) {
             EXPECT_EQ(c.outcome.message.rfind("Permission denied", 0), 0u);
         }
     }
-    EXPECT_EQ(GetJson(*other, "/gamelog/u2"), R"({"20240101_1":{"c":0,"w":5},"20240101_2":{"c":0,"w":9}})");
+    EXPECT_EQ(GetJson(*other, "/gamelog/u2"), R"({"20240101_1":{"c":0,"w":5},"20240101_2-u1":{"c":0,"w":9}})");
     EXPECT_EQ(GetJson(*other, "/users/u2"), R"({"n":"Bo"})");
 }
 

@@ -211,7 +211,7 @@ TEST_F(TransactionTest, TheAccessRulesGovernTheReadAndTheWrite) {
         {"outside the layout", phone.get(), "/config/x", ErrorCode::PermissionDenied, false},
         // Readable, and only a create-only grant to write it.
         {"another's stored round", phone.get(), "/gamelog/u2/20240101_1", ErrorCode::PermissionDenied, true},
-        {"another's new round", phone.get(), "/gamelog/u2/20240101_2", ErrorCode::None, true},
+        {"another's new round", phone.get(), "/gamelog/u2/20240101_2-u1", ErrorCode::None, true},
         {"another's round mark", phone.get(), "/gamelog/u2/20240101_1/c", ErrorCode::PermissionDenied, true},
     };
     for (const auto& c : cases) {
@@ -225,7 +225,7 @@ TEST_F(TransactionTest, TheAccessRulesGovernTheReadAndTheWrite) {
         EXPECT_EQ(result.committed, c.code == ErrorCode::None) << c.name;
     }
     EXPECT_EQ(GetJson(*other, "/chip/u2/current"), R"({"chips":7})");
-    EXPECT_EQ(GetJson(*other, "/gamelog/u2"), R"({"20240101_1":{"c":0,"w":5},"20240101_2":{"c":"1"}})");
+    EXPECT_EQ(GetJson(*other, "/gamelog/u2"), R"({"20240101_1":{"c":0,"w":5},"20240101_2-u1":{"c":"1"}})");
 }
 
 TEST_F(TransactionTest, FaultsFailTheReadOrTheCommit) {
@@ -291,7 +291,7 @@ TEST_F(TransactionTest, CreateIfAbsentWritesOnlyANewNode) {
     ASSERT_TRUE(SignInCustom(*other, backend(), "u2").first.Ok());
     const std::string key = "/gamelog/u2/20240101_1";
     for (int round = 0; round < 20; ++round) {
-        const std::string path = key + std::to_string(round);
+        const std::string path = key + std::to_string(round) + "-u1";  // written by u1 into u2's log
         std::promise<Outcome> first, second;
         std::thread a([&] {
             phone->database().SetRawJsonIfAbsent(path, R"({"c":0,"w":1})",
@@ -312,11 +312,11 @@ TEST_F(TransactionTest, CreateIfAbsentWritesOnlyANewNode) {
     }
 
     // One after the other: the first value stays.
-    ASSERT_TRUE(CreateJson(*other, "/gamelog/u2/r", R"({"w":1})").Ok());
-    EXPECT_EQ(CreateJson(*other, "/gamelog/u2/r", R"({"w":2})").code, ErrorCode::AlreadyExists);
-    EXPECT_EQ(CreateJson(*phone, "/gamelog/u2/r", R"({"w":3})").code, ErrorCode::AlreadyExists);
-    EXPECT_EQ(CreateJson(*other, "/gamelog/u2/r/w", "4").code, ErrorCode::AlreadyExists);
-    EXPECT_EQ(GetJson(*other, "/gamelog/u2/r"), R"({"w":1})");
+    ASSERT_TRUE(CreateJson(*other, "/gamelog/u2/r-u1", R"({"w":1})").Ok());
+    EXPECT_EQ(CreateJson(*other, "/gamelog/u2/r-u1", R"({"w":2})").code, ErrorCode::AlreadyExists);
+    EXPECT_EQ(CreateJson(*phone, "/gamelog/u2/r-u1", R"({"w":3})").code, ErrorCode::AlreadyExists);
+    EXPECT_EQ(CreateJson(*other, "/gamelog/u2/r-u1/w", "4").code, ErrorCode::AlreadyExists);
+    EXPECT_EQ(GetJson(*other, "/gamelog/u2/r-u1"), R"({"w":1})");
     struct Case {
         const char* path;
         const char* json;
