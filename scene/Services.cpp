@@ -11,7 +11,11 @@
 #include <string>
 #include <utility>
 
+#include "account/VORN_GameLogManager.h"
 #include "account/VORN_MemberManager.h"
+#include "account/VORN_RealtimeDbController.h"
+#include "account/VORN_StorageController.h"
+#include "account/VORN_User.h"
 #include "account/VornRankingController.h"
 #include "foundation/audio/AudioSource.h"
 #include "foundation/audio/VORN_BackgroundMusic.h"
@@ -24,6 +28,7 @@
 #include "foundation/native/VORN_NativePlugController.h"
 #include "foundation/shell/GameManager.h"
 #include "foundation/shell/GameletManager.h"
+#include "lobby/VORN_DailyRewardController.h"
 #include "platform/runtime/ImageLoader.h"
 #include "platform/runtime/Player.h"
 #include "platform/runtime/Widgets.h"
@@ -101,6 +106,12 @@ GameManager* BuildServices(MainSceneParts& parts) {
     native->AddComponent<Vorn::Plugins::Alert>();
     native->AddComponent<JavaMessageDispatcher>();
     p.CreateObject("RankingController")->AddComponent<VornRankingController>();
+    // The account: the signed-in user's record, its cloud database and storage, and its game logs.
+    p.CreateObject("User")->AddComponent<VORN_User>();
+    p.CreateObject("RealtimeDb")->AddComponent<VORN_RealtimeDbController>();
+    p.CreateObject("Storage")->AddComponent<VORN_StorageController>();
+    p.CreateObject("GameLogs")->AddComponent<VORN_GameLogManager>();
+    p.CreateObject("DailyReward")->AddComponent<VORN_DailyRewardController>();
 
     platform::GameObject* shellObj = p.CreateObject("GameManager");
     GameManager* shell = shellObj->AddComponent<GameManager>();
