@@ -201,17 +201,21 @@ platform::Routine VORN_GameLogManager::CommitRoutine(bool saveCacheFileOnly, Act
     Reconcile(std::move(finishAction));
 }
 
-void VORN_GameLogManager::RefreshFileDb() {
-    RunOnMainThread(*this,
-                    [](VORN_GameLogManager& m) { m.StartCoroutine(m.RefreshRoutine(m.m_generation)); });
+void VORN_GameLogManager::RefreshFileDb(Action finishAction) {
+    RunOnMainThread(*this, [finishAction = std::move(finishAction)](VORN_GameLogManager& m) {
+        m.StartCoroutine(m.RefreshRoutine(m.m_generation, finishAction));
+    });
 }
 
-platform::Routine VORN_GameLogManager::RefreshRoutine(uint64_t generation) {
+platform::Routine VORN_GameLogManager::RefreshRoutine(uint64_t generation, Action finishAction) {
     co_await platform::WaitForEndOfFrame{};
     if (generation != m_generation) co_return;
     LoadFile();
     const uint64_t id = InstanceId();
-    CommitDb(false, [id] { WithManager(id, [](VORN_GameLogManager& m) { m.RemoveOld(); }); });
+    CommitDb(false, [id, finishAction] {
+        WithManager(id, [](VORN_GameLogManager& m) { m.RemoveOld(); });
+        H::CallNextAction(finishAction);
+    });
 }
 
 void VORN_GameLogManager::Reconcile(Action finishAction) {
@@ -226,7 +230,11 @@ void VORN_GameLogManager::Reconcile(Action finishAction) {
                                   int32_t count, const std::vector<VORN_GameLogList::LogPtr>& loaded) {
         WithManager(id, [&](VORN_GameLogManager& m) {
             if (generation != m.m_generation) return;
-            if (m.Logs.MergeLogs(loaded) || count > 0) m.IsDirty = true;
+            m.Logs.MergeLogs(loaded);
+            // The pass may have raised marks of records in Logs (credited here, or shown credited by a
+            // tombstone): the file is rewritten once.
+            (void)count;
+            m.IsDirty = true;
             m.SaveFile();
             VORN_GameLogList pending;
             const platform::DateTime limit = VORN_GameLogList::TooOldDay();

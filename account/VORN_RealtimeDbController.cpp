@@ -726,7 +726,7 @@ using LogPtr = VORN_RealtimeDbController::GameLogPtr;
 constexpr int MAX_CREDIT_DAYS = 30;
 constexpr int TOMBSTONE_DAYS = MAX_CREDIT_DAYS + 1;
 constexpr int MAX_KEY_ATTEMPTS = 4;
-constexpr size_t MAX_PATHS_PER_UPDATE = 2000;
+constexpr size_t MAX_PATHS_PER_UPDATE = 500;  // the database takes at most 1000 paths per update
 
 bool IsAlnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');

@@ -159,7 +159,7 @@ public:
     // Bounds on what the crediting pass reads of other writers.
     static constexpr size_t MAX_GAME_LOG_RECORD_BYTES = 512;
     static constexpr size_t MAX_GAME_LOG_PER_ROUND = 12;
-    static constexpr size_t MAX_GAME_LOG_PER_WRITER = 3000;
+    static constexpr size_t MAX_GAME_LOG_PER_WRITER = 500;
 
     // The request completed: it was neither cancelled nor failed.
     static bool IsDbTaskSuccess(const platform::cloud::Outcome& outcome);
