@@ -1007,7 +1007,6 @@ int32_t VORN_RealtimeDbController::CreditGameLogs(const std::string& uid, const 
     const platform::DateTime today = now.Date();
     const platform::DateTime creditLimit = today.AddDays(-MAX_CREDIT_DAYS);
     const platform::DateTime tombLimit = today.AddDays(-TOMBSTONE_DAYS);
-    const platform::DateTime tooOld = VORN_GameLogList::TooOldDay();
 
     std::unordered_map<std::string, Tombstone> tombstones;  // by round key
     std::unordered_map<std::string, size_t> perWriter;
@@ -1029,19 +1028,17 @@ int32_t VORN_RealtimeDbController::CreditGameLogs(const std::string& uid, const 
         }
         const size_t dash = key.find('-');
         if (dash == std::string::npos) {
-            // A round key alone: its tombstone.
+            // A round key alone: its tombstone (or a record stored before keys named their writer).
             if (auto t = ReadTombstone(child)) {
                 if (StampOfKey(key) < tombLimit)
                     removals.push_back(key);
                 else
                     tombstones[key] = std::move(*t);
-            } else {
-                removals.push_back(key);  // nothing the log writes lies there
+                continue;
             }
-            continue;
         }
-        const std::string roundPart = key.substr(0, dash);
-        const std::string writer = key.substr(key.rfind('-') + 1);
+        const std::string roundPart = dash == std::string::npos ? key : key.substr(0, dash);
+        const std::string writer = dash == std::string::npos ? std::string() : key.substr(key.rfind('-') + 1);
         auto parsed = VORN_GamePlayerLog::FromJson(raw);
         if (!parsed || !PassesChecks(*parsed, uid, roundPart, now)) {
             removals.push_back(key);
@@ -1121,7 +1118,6 @@ int32_t VORN_RealtimeDbController::CreditGameLogs(const std::string& uid, const 
         const std::string identity = log->IdentityKey();
         if (byIdentity.count(identity)) removeFound.push_back(identity);
     }
-    (void)tooOld;
 
     // One batch of writes: the credited and junk nodes go, the credited rounds' tombstones are written.
     Json update = Json::object();
