@@ -158,6 +158,20 @@ TEST_F(GameLogTest, ARoundCreditedThroughTheDatabaseIsNotCreditedAgainOnAnotherD
     EXPECT_TRUE(VORN_GamePlayerLog::FromString(lines[0]).Commited);
 }
 
+// A record stored under its plain round key (before keys named their writer) is credited once and
+// its node becomes the round's tombstone.
+TEST_F(GameLogTest, ARecordUnderAPlainRoundKeyIsCreditedOnce) {
+    ASSERT_TRUE(Put("/gamelog/u1/20240305090000_4", RecordJson("20240305090000", 4, "u1", 100, 60)).Ok());
+    phone().user->ChipAmount = 1000;
+    EnterLobby(phone());
+    EnterLobby(phone());
+    EXPECT_EQ(phone().user->ChipAmount, 1060);
+    Json tomb = Json::parse(Stored("/gamelog/u1"));
+    EXPECT_EQ(tomb.size(), 1u);
+    EXPECT_EQ(tomb["20240305090000_4"]["c"], "1");
+    EXPECT_FALSE(tomb["20240305090000_4"].contains("d"));
+}
+
 // Two tables that started in the same second give two results under one round key: both count, and
 // each is credited once.
 TEST_F(GameLogTest, TwoResultsUnderOneRoundKeyAreBothCreditedOnce) {
