@@ -1119,44 +1119,55 @@ int32_t VORN_RealtimeDbController::CreditGameLogs(const std::string& uid, const 
         if (byIdentity.count(identity)) removeFound.push_back(identity);
     }
 
-    // One batch of writes: the credited and junk nodes go, the credited rounds' tombstones are written.
-    Json update = Json::object();
-    std::set<std::string> written;
+    // One batch of writes: the credited and junk nodes go, the credited rounds' tombstones are written
+    // (first, so that a later batch that fails never leaves a credited round without its mark).
+    std::vector<std::pair<std::string, std::string>> entries;  // key, JSON value
+    std::unordered_set<std::string> touched;
     for (const auto& [roundKey, md5s] : newMarks) {
         Json tomb = Json::object();
         tomb["c"] = "1";
-        Json m = Json::object();
         auto old = tombstones.find(roundKey);
         if (old == tombstones.end() || !old->second.all) {
-            if (old != tombstones.end())
-                for (const auto& x : old->second.md5s) m[x] = 1;
-            for (const auto& x : md5s) m[x] = 1;
+            std::set<std::string> all = md5s;
+            if (old != tombstones.end()) all.insert(old->second.md5s.begin(), old->second.md5s.end());
+            Json m = Json::object();
+            for (const auto& x : all) m[x] = 1;
             tomb["m"] = std::move(m);
         }
-        update[roundKey] = std::move(tomb);
-        written.insert(roundKey);
+        entries.emplace_back(roundKey, tomb.dump());
+        touched.insert(roundKey);
     }
+    auto remove = [&](const std::string& key) {
+        if (touched.insert(key).second) entries.emplace_back(key, "null");
+    };
     for (const std::string& identity : removeFound)
-        for (const std::string& key : byIdentity[identity].keys)
-            if (!written.count(key)) update[key] = nullptr;
-    for (const std::string& key : removals)
-        if (!written.count(key)) update[key] = nullptr;
-    SendBatches("/gamelog/" + uid, update);
+        for (const std::string& key : byIdentity[identity].keys) remove(key);
+    for (const std::string& key : removals) remove(key);
+    SendBatches("/gamelog/" + uid, entries);
 
     VORN_GameLogManager::ApplyCredit(VORN_GameLogManager::SumCredit(toCredit, now));
     return static_cast<int32_t>(toCredit.size());
 }
 
-void VORN_RealtimeDbController::SendBatches(const std::string& path, const nlohmann::ordered_json& update) {
-    Json batch = Json::object();
+void VORN_RealtimeDbController::SendBatches(const std::string& path,
+                                            const std::vector<std::pair<std::string, std::string>>& entries) {
+    // Written as text: a JSON object looks its keys up one by one, which for a large pass costs more
+    // than the whole pass.
+    std::string batch;
+    size_t paths = 0;
     auto send = [&] {
-        if (batch.empty()) return;
-        Db().UpdateChildrenRawJson(path, batch.dump(), [](const Outcome&) {});
-        batch = Json::object();
+        if (paths == 0) return;
+        batch += "}";
+        Db().UpdateChildrenRawJson(path, std::move(batch), [](const Outcome&) {});
+        batch.clear();
+        paths = 0;
     };
-    for (auto it = update.begin(); it != update.end(); ++it) {
-        batch[it.key()] = it.value();
-        if (batch.size() >= MAX_PATHS_PER_UPDATE) send();
+    for (const auto& [key, value] : entries) {
+        batch += paths == 0 ? "{" : ",";
+        batch += Json(key).dump();
+        batch += ":";
+        batch += value;
+        if (++paths >= MAX_PATHS_PER_UPDATE) send();
     }
     send();
 }

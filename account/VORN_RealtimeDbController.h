@@ -32,9 +32,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "foundation/core/VORN_ActionHelper.h"
 #include "platform/cloud/CloudTypes.h"
@@ -176,5 +175,6 @@ private:
     // Reads the user's game-log node, credits and sends the clean-up; the number credited.
     static int32_t CreditGameLogs(const std::string& uid, const platform::cloud::Snapshot& node,
                                   const VORN_GameLogList& local, std::vector<GameLogPtr>& loaded);
-    static void SendBatches(const std::string& path, const nlohmann::ordered_json& update);
+    static void SendBatches(const std::string& path,
+                            const std::vector<std::pair<std::string, std::string>>& entries);
 };

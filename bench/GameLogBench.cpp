@@ -15,6 +15,8 @@
 
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "account/VORN_CloudConnection.h"
 #include "account/VORN_GameLogManager.h"
 #include "account/VORN_GamePlayerLog.h"
@@ -148,6 +150,47 @@ void BM_CreditFileOfRoundsOnLobbyEntry(benchmark::State& state) {
     state.counters["db_requests"] = requests;
 }
 BENCHMARK(BM_CreditFileOfRoundsOnLobbyEntry)->Unit(benchmark::kMillisecond);
+
+// The same entry with state.range(0) junk records that one other writer put into the user's log
+// (valid-looking losses, each in a round of its own): at most the writer's bound of them is credited,
+// all of them are removed, and the entry stays linear in the size of the log.
+void BM_LobbyEntryWithJunkFromOneWriter(benchmark::State& state) {
+    Setup s;
+    platform::PlayerScope scope(s.app->player());
+    const int64_t junk = state.range(0);
+    auto seed = [&] {
+        const platform::DateTime now = platform::DateTime::Now();
+        nlohmann::ordered_json batch = nlohmann::ordered_json::object();
+        for (int64_t i = 0; i < junk; ++i) {
+            const std::string game = "2024" + std::to_string(1000000000 + i);
+            batch[game + "_1-j1"] =
+                nlohmann::ordered_json::parse(VORN_GamePlayerLog(now, game, 1, "u1", 10, -10).AsJsonString());
+            if (batch.size() == 900 || i + 1 == junk) {
+                s.Client().database().UpdateChildrenRawJson("/gamelog/u1", batch.dump());
+                batch = nlohmann::ordered_json::object();
+            }
+        }
+        s.Client().Flush();
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.Reset();
+        seed();
+        state.ResumeTiming();
+        s.EnterLobby();
+    }
+    s.Reset();
+    seed();
+    const int requests = s.EnterLobbyCounting();
+    state.counters["junk"] = static_cast<double>(junk);
+    state.counters["credited"] = s.logs->LastCredit().Count;
+    state.counters["db_requests"] = requests;
+}
+BENCHMARK(BM_LobbyEntryWithJunkFromOneWriter)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace
 
