@@ -261,11 +261,13 @@ void VORN_GameLogManager::RemoveOld() {
     try {
         const platform::DateTime limit = VORN_GameLogList::TooOldDay();
         const platform::DateTime othersLimit = platform::DateTime::Today().AddDays(-KEEP_OTHERS_DAYS);
+        const platform::DateTime creditLimit =
+            platform::DateTime::Today().AddDays(-VORN_GameLogList::CREDIT_DAYS);
         const std::string& uid = m_fileUserId;
         // Another player's record stays until it is uploaded (or too old to be of use to its player).
         size_t removed = Logs.RemoveIf([&](const VORN_GamePlayerLog& l) {
             if (l.PlayerId != uid) return l.IsDb || l.IsTooOld(othersLimit);
-            return l.Commited && l.IsTooOld(limit);
+            return (l.Commited && l.IsTooOld(limit)) || l.IsTooOld(creditLimit);
         });
         // And never more than MAX_OTHERS_KEPT of them waiting: the oldest go first.
         std::vector<platform::DateTime> waiting;

@@ -10,7 +10,8 @@
 //
 // Bounds: another player's record waits here until it is uploaded, but never longer than
 // KEEP_OTHERS_DAYS and never more than MAX_OTHERS_KEPT of them (the oldest go first). An own record is
-// credited whatever its age, once; after that it is dropped when older than the age limit.
+// credited once, also past the age limit (up to CREDIT_DAYS of VORN_GameLogList); after that it is
+// dropped when older than the age limit.
 
 #include <cstdint>
 #include <functional>

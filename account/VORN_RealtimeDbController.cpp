@@ -721,10 +721,6 @@ namespace {
 
 using LogPtr = VORN_RealtimeDbController::GameLogPtr;
 
-// Results older than this are not credited any more (their tombstones may be gone), and tombstones
-// are kept one day longer, so a round credited on one device is never credited again on another.
-constexpr int MAX_CREDIT_DAYS = 30;
-constexpr int TOMBSTONE_DAYS = MAX_CREDIT_DAYS + 1;
 constexpr int MAX_KEY_ATTEMPTS = 4;
 constexpr size_t MAX_PATHS_PER_UPDATE = 500;  // the database takes at most 1000 paths per update
 
@@ -1005,8 +1001,8 @@ int32_t VORN_RealtimeDbController::CreditGameLogs(const std::string& uid, const 
                                                   std::vector<GameLogPtr>& loaded) {
     const platform::DateTime now = platform::DateTime::Now();
     const platform::DateTime today = now.Date();
-    const platform::DateTime creditLimit = today.AddDays(-MAX_CREDIT_DAYS);
-    const platform::DateTime tombLimit = today.AddDays(-TOMBSTONE_DAYS);
+    const platform::DateTime creditLimit = today.AddDays(-VORN_GameLogList::CREDIT_DAYS);
+    const platform::DateTime tombLimit = today.AddDays(-VORN_GameLogList::TOMBSTONE_DAYS);
 
     std::unordered_map<std::string, Tombstone> tombstones;  // by round key
     std::unordered_map<std::string, size_t> perWriter;

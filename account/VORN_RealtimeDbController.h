@@ -10,7 +10,8 @@
 //   /vip/{uid}/logs/{key}        {t1, ta, ts, buy, ct, sts}: one VIP extension
 //   /mission/{uid}               {ct, m1, m2, m3, m3c, m3ct, r, rt, bt}: the mission record
 //   /buy/{uid}/{key}             {pc, ac, ah, tx, g, a, gg, aa, ct, sts}: one purchase
-//   /gamelog/{uid}/{gameId}_{n}  one game-log record, or its credit mark "c" alone
+//   /gamelog/{uid}/{gameId}_{n}-{writer}  one game-log record, uploaded by the writer's client
+//   /gamelog/{uid}/{gameId}_{n}  the round's tombstone {c: "1", m: {md5: 1, ...}} once credited
 //
 // ct, t1, ts and et are local times as "yyyy/MM/dd HH:mm:ss.ffff"; sts is the database's own time of
 // the write. A log key is the local time of the change as "yyyyMMddHHmmss". A change in the same second

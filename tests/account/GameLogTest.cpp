@@ -259,6 +259,9 @@ TEST_F(GameLogTest, EachResultCountsForTheDayAndWeekItWasLogged) {
 TEST_F(GameLogTest, OldRecordsAreCreditedBeforeTheyArePruned) {
     Logs(phone()).AddLog(kNow.AddDays(-9), "20240225100000", 1, "u1", 100, -100);
     Logs(phone()).AddLog(kNow.AddDays(-1), "20240304100000", 1, "u1", 100, 40);
+    // Past the crediting window (its tombstone may be gone elsewhere): dropped, not credited.
+    Logs(phone()).AddLog(kNow.AddDays(-(VORN_GameLogList::CREDIT_DAYS + 2)), "20240101100000", 1, "u1", 100,
+                         900);
     phone().user->ChipAmount = 1000;
     EnterLobby(phone());
     EXPECT_EQ(phone().user->ChipAmount, 940);
