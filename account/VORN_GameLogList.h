@@ -33,8 +33,8 @@ public:
     // The record or the list's record of the same identity is credited.
     bool IsCommited(const VORN_GamePlayerLog& log) const;
     // Merges records read from the database: one that is missing is appended; for one that is here,
-    // the local copy gets IsDb and, when the other is credited, Commited. True when anything changed
-    // (a record appended, a local copy without IsDb or with Commited raised).
+    // the local copy gets IsDb (when the other has it) and, when the other is credited, Commited. True when
+    // anything changed (a record appended, a local copy without IsDb or with Commited raised).
     bool MergeLogs(const std::vector<LogPtr>& others);
     // Removes every record for which pred holds; the number removed.
     template <class Pred>

@@ -983,13 +983,28 @@ void VORN_RealtimeDbController::CommitDbGameLog(const VORN_GameLogList& logs, Cr
                     VORN_User* now = VORN_User::CurrentUser();
                     if (!IsDbTaskSuccess(o) || !now || now->UserId != uid) return report(0, {});
                     std::vector<LogPtr> loaded;
+                    std::vector<LogPtr> credited;
+                    std::vector<std::pair<std::string, std::string>> writes;
                     int32_t count = 0;
                     try {
-                        count = CreditGameLogs(uid, s, *local, loaded);
+                        count = CreditGameLogs(uid, s, *local, loaded, credited, writes);
                     } catch (const std::exception& e) {
                         VORN_FormatHelper::LogException(e, "CommitDbGameLog");
                     }
-                    report(count, loaded);
+                    if (writes.empty()) return report(count, loaded);
+                    // The pass ends once its writes are answered: when one was refused or failed, the
+                    // credited records lose IsDb, so that their marks are written again by the uploads
+                    // (credited here is credited for good; only the mark for the other devices waits).
+                    SendBatches("/gamelog/" + uid, writes,
+                                [local, credited, loaded, count, report](bool allStored) {
+                                    if (!allStored) {
+                                        for (const auto& r : credited) {
+                                            r->IsDb = false;
+                                            if (auto l = local->FindLog(*r)) l->IsDb = false;
+                                        }
+                                    }
+                                    report(count, loaded);
+                                });
                 });
             });
         },
@@ -998,7 +1013,9 @@ void VORN_RealtimeDbController::CommitDbGameLog(const VORN_GameLogList& logs, Cr
 
 int32_t VORN_RealtimeDbController::CreditGameLogs(const std::string& uid, const Snapshot& node,
                                                   const VORN_GameLogList& local,
-                                                  std::vector<GameLogPtr>& loaded) {
+                                                  std::vector<GameLogPtr>& loaded,
+                                                  std::vector<GameLogPtr>& credited,
+                                                  std::vector<std::pair<std::string, std::string>>& writes) {
     const platform::DateTime now = platform::DateTime::Now();
     const platform::DateTime today = now.Date();
     const platform::DateTime creditLimit = today.AddDays(-VORN_GameLogList::CREDIT_DAYS);
@@ -1139,22 +1156,32 @@ int32_t VORN_RealtimeDbController::CreditGameLogs(const std::string& uid, const 
     for (const std::string& identity : removeFound)
         for (const std::string& key : byIdentity[identity].keys) remove(key);
     for (const std::string& key : removals) remove(key);
-    SendBatches("/gamelog/" + uid, entries);
+    writes = std::move(entries);
+    credited = toCredit;
 
     VORN_GameLogManager::ApplyCredit(VORN_GameLogManager::SumCredit(toCredit, now));
     return static_cast<int32_t>(toCredit.size());
 }
 
 void VORN_RealtimeDbController::SendBatches(const std::string& path,
-                                            const std::vector<std::pair<std::string, std::string>>& entries) {
+                                            const std::vector<std::pair<std::string, std::string>>& entries,
+                                            std::function<void(bool allStored)> done) {
+    struct Tally {
+        size_t pending = 0;
+        bool allStored = true;
+        std::function<void(bool)> done;
+    };
+    auto tally = std::make_shared<Tally>();
+    tally->done = std::move(done);
     // Written as text: a JSON object looks its keys up one by one, which for a large pass costs more
     // than the whole pass.
+    std::vector<std::string> batches;
     std::string batch;
     size_t paths = 0;
-    auto send = [&] {
+    auto close = [&] {
         if (paths == 0) return;
         batch += "}";
-        Db().UpdateChildrenRawJson(path, std::move(batch), [](const Outcome&) {});
+        batches.push_back(std::move(batch));
         batch.clear();
         paths = 0;
     };
@@ -1163,7 +1190,20 @@ void VORN_RealtimeDbController::SendBatches(const std::string& path,
         batch += Json(key).dump();
         batch += ":";
         batch += value;
-        if (++paths >= MAX_PATHS_PER_UPDATE) send();
+        if (++paths >= MAX_PATHS_PER_UPDATE) close();
     }
-    send();
+    close();
+    tally->pending = batches.size();
+    if (batches.empty()) {
+        OnMain([tally] { tally->done(true); });
+        return;
+    }
+    for (auto& b : batches) {
+        Db().UpdateChildrenRawJson(path, std::move(b), [tally](const Outcome& o) {
+            OnMain([tally, ok = IsDbTaskSuccess(o)] {
+                if (!ok) tally->allStored = false;
+                if (--tally->pending == 0) tally->done(tally->allStored);
+            });
+        });
+    }
 }

@@ -174,8 +174,15 @@ private:
     void CreateGameLogNode(const GameLogPtr& log, const std::string& writer, const std::string& roundKey,
                            int attempt, BoolAction finishAction);
     // Reads the user's game-log node, credits and sends the clean-up; the number credited.
+    // Credits what it finds; `credited` gets the records credited, `writes` the node writes that
+    // remove and mark (key below the node, JSON value).
     static int32_t CreditGameLogs(const std::string& uid, const platform::cloud::Snapshot& node,
-                                  const VORN_GameLogList& local, std::vector<GameLogPtr>& loaded);
+                                  const VORN_GameLogList& local, std::vector<GameLogPtr>& loaded,
+                                  std::vector<GameLogPtr>& credited,
+                                  std::vector<std::pair<std::string, std::string>>& writes);
+    // Sends the writes in updates of at most MAX_PATHS_PER_UPDATE paths; done (main thread) tells
+    // whether every one was stored.
     static void SendBatches(const std::string& path,
-                            const std::vector<std::pair<std::string, std::string>>& entries);
+                            const std::vector<std::pair<std::string, std::string>>& entries,
+                            std::function<void(bool allStored)> done);
 };

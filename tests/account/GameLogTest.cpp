@@ -319,6 +319,39 @@ TEST_F(GameLogTest, ARefusedUploadIsAFailureAndTheRecordStays) {
     EXPECT_EQ(Json::parse(StoredForPhone("/gamelog/u2/20240305090000_1-u1"))["w"], -10);
 }
 
+// When the credited round's mark is refused, the credit stands on this device and the mark is written
+// at a later entry, so another device of the user does not credit the round again.
+TEST_F(GameLogTest, ARefusedCreditMarkIsWrittenLater) {
+    Logs(phone()).AddLog(kNow, "20240305095000", 3, "u1", 100, 200);
+    auto b = SecondPhone("u1", "m1");
+    {
+        platform::PlayerScope scope(b->player());
+        b->logs->AddLog(kNow, "20240305095000", 3, "u1", 100, 200);  // the same round, on the other device
+        b->user->ChipAmount = 1000;
+    }
+    {
+        platform::PlayerScope scope(phone().player());
+        phone().user->ChipAmount = 1000;
+        phone().client().InjectFault({RequestKind::Update, "/gamelog/u1", FaultAction::Refuse, -1});
+    }
+    EnterLobby(phone());
+    EXPECT_EQ(phone().user->ChipAmount, 1200);
+    EXPECT_EQ(Stored("/gamelog/u1"), "null");
+    ASSERT_EQ(Logs(phone()).Logs.Count(), 1u);
+    EXPECT_TRUE(Logs(phone()).Logs[0]->Commited);
+    EXPECT_FALSE(Logs(phone()).Logs[0]->IsDb);
+
+    {
+        platform::PlayerScope scope(phone().player());
+        phone().client().ClearFaults();
+    }
+    EnterLobby(phone());
+    EXPECT_EQ(phone().user->ChipAmount, 1200);
+    EXPECT_EQ(Json::parse(Stored("/gamelog/u1/20240305095000_3"))["c"], "1");
+    EnterLobby(*b);
+    EXPECT_EQ(b->user->ChipAmount, 1000);
+}
+
 TEST_F(GameLogTest, JunkFromOtherWritersIsBoundedAndDropped) {
     const size_t perWriter = VORN_RealtimeDbController::MAX_GAME_LOG_PER_WRITER;
     const size_t perRound = VORN_RealtimeDbController::MAX_GAME_LOG_PER_ROUND;
