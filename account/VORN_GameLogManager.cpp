@@ -107,8 +107,9 @@ bool VORN_GameLogManager::SyncOwner() {
 
 void VORN_GameLogManager::DropUser() {
     SaveFile();
+    // Passes under way (routines and database answers) see the generation change and end; they are
+    // not stopped here, as this may run inside one of them.
     ++m_generation;
-    StopAllCoroutines();
     Logs.Clear();
     IsDirty = false;
     prevLoadedFilename.clear();

@@ -299,6 +299,18 @@ TEST_F(GameLogTest, SignOutKeepsTheFirstUsersLogsOutOfTheNextUsersFile) {
     }
 }
 
+// Another user signed in without the sign-out reaching the log: the lobby entry itself notices, saves
+// the first user's file and goes on with the second user's alone.
+TEST_F(GameLogTest, ALobbyEntryOfAnotherUserStartsFromThatUsersFile) {
+    Logs(phone()).AddLog(kNow, "20240305090000", 1, "u7", 100, -10);
+    ASSERT_TRUE(phone().SignIn("u2").Ok());
+    phone().user->MemberId = "m2";
+    EnterLobby(phone());
+    EXPECT_TRUE(Logs(phone()).Logs.Empty());
+    EXPECT_EQ(FileLines(phone(), "u1", "m1").size(), 1u);
+    EXPECT_TRUE(FileLines(phone(), "u2", "m2").empty());
+}
+
 TEST_F(GameLogTest, ARefusedUploadIsAFailureAndTheRecordStays) {
     Logs(phone()).AddLog(kNow, "20240305090000", 1, "u2", 100, -10);
     LogPtr log = Logs(phone()).Logs[0];
