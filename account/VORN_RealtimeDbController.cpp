@@ -1087,11 +1087,14 @@ int32_t VORN_RealtimeDbController::CreditGameLogs(const std::string& uid, const 
     // credited already.
     std::vector<LogPtr> toCredit;
     std::unordered_set<std::string> chosen;
-    std::vector<std::string> removeFound;  // identities whose nodes go
+    std::vector<std::string> removeFound;                   // identities whose nodes go
+    std::map<std::string, std::set<std::string>> newMarks;  // round key -> check values
     for (const std::string& identity : order) {
         Found& f = byIdentity[identity];
-        if (coveredByTombstone(*f.log)) f.log->Commited = true;
-        if (f.log->Commited || local.IsCommited(*f.log)) {
+        const bool marked = coveredByTombstone(*f.log);
+        if (marked || f.log->Commited || local.IsCommited(*f.log)) {
+            // Credited before; its node goes, and the round keeps (or gets) its mark.
+            if (!marked) newMarks[f.log->RoundKey()].insert(f.log->MakeMd5());
             f.log->Commited = true;
             removeFound.push_back(identity);
             continue;
@@ -1119,7 +1122,6 @@ int32_t VORN_RealtimeDbController::CreditGameLogs(const std::string& uid, const 
     }
 
     // Credit.
-    std::map<std::string, std::set<std::string>> newMarks;  // round key -> check values
     for (const auto& log : toCredit) {
         log->Commited = true;
         log->IsDb = true;
