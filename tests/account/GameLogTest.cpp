@@ -331,6 +331,19 @@ TEST_F(GameLogTest, ARefusedUploadIsAFailureAndTheRecordStays) {
     EXPECT_EQ(Json::parse(StoredForPhone("/gamelog/u2/20240305090000_1-u1"))["w"], -10);
 }
 
+// Other players' records wait for their upload, but not without bound: the oldest go first.
+TEST_F(GameLogTest, WaitingRecordsOfOtherPlayersAreBounded) {
+    const size_t bound = VORN_GameLogManager::MAX_OTHERS_KEPT;
+    for (size_t i = 0; i <= bound; ++i)
+        Logs(phone()).AddLog(kNow.AddSeconds(-static_cast<double>(bound - i)),
+                             "2024030500" + std::to_string(10000 + i), 1, "u2", 10, 5);
+    phone().client().InjectFault({RequestKind::Read, "/gamelog/u2", FaultAction::Fail, -1});
+    EnterLobby(phone());
+    ASSERT_EQ(Logs(phone()).Logs.Count(), bound);
+    EXPECT_EQ(Logs(phone()).Logs[0]->GameId, "202403050010001");  // the oldest, ...10000, is gone
+    EXPECT_EQ(FileLines(phone(), "u1", "m1").size(), bound);
+}
+
 // When the credited round's mark is refused, the credit stands on this device and the mark is written
 // at a later entry, so another device of the user does not credit the round again.
 TEST_F(GameLogTest, ARefusedCreditMarkIsWrittenLater) {
