@@ -228,13 +228,12 @@ void VORN_GameLogManager::Reconcile(Action finishAction) {
     const uint64_t id = InstanceId();
     const uint64_t generation = m_generation;
     db->CommitDbGameLog(Logs, [id, generation, finishAction](
-                                  int32_t count, const std::vector<VORN_GameLogList::LogPtr>& loaded) {
+                                  int32_t /*count*/, const std::vector<VORN_GameLogList::LogPtr>& loaded) {
         WithManager(id, [&](VORN_GameLogManager& m) {
             if (generation != m.m_generation) return;
             m.Logs.MergeLogs(loaded);
             // The pass may have raised marks of records in Logs (credited here, or shown credited by a
             // tombstone): the file is rewritten once.
-            (void)count;
             m.IsDirty = true;
             m.SaveFile();
             VORN_GameLogList pending;
