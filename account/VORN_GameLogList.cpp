@@ -43,7 +43,7 @@ bool VORN_GameLogList::MergeLogs(const std::vector<LogPtr>& others) {
         }
         VORN_GamePlayerLog* mine = it->second.get();
         if (mine == o.get()) continue;
-        if (!mine->IsDb) {
+        if (o->IsDb && !mine->IsDb) {
             mine->IsDb = true;
             changed = true;
         }

@@ -18,6 +18,11 @@ public:
 
     // Today at 00:00 less this many days: the age limit of credited records.
     static constexpr int TOO_OLD_DAYS = 7;
+    // A result is credited while it is younger than this many days, whatever the age limit; the
+    // rounds' tombstones are kept a day longer, so a result credited on one device is never credited
+    // again on another. An own record older than that, never credited, is dropped.
+    static constexpr int CREDIT_DAYS = 30;
+    static constexpr int TOMBSTONE_DAYS = CREDIT_DAYS + 1;
 
     // Appends the record (shared, not copied).
     void Add(LogPtr log);
@@ -28,8 +33,8 @@ public:
     // The record or the list's record of the same identity is credited.
     bool IsCommited(const VORN_GamePlayerLog& log) const;
     // Merges records read from the database: one that is missing is appended; for one that is here,
-    // the local copy gets IsDb and, when the other is credited, Commited. True when anything changed
-    // (a record appended, a local copy without IsDb or with Commited raised).
+    // the local copy gets IsDb (when the other has it) and, when the other is credited, Commited. True when
+    // anything changed (a record appended, a local copy without IsDb or with Commited raised).
     bool MergeLogs(const std::vector<LogPtr>& others);
     // Removes every record for which pred holds; the number removed.
     template <class Pred>

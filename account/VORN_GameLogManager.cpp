@@ -107,8 +107,9 @@ bool VORN_GameLogManager::SyncOwner() {
 
 void VORN_GameLogManager::DropUser() {
     SaveFile();
+    // Passes under way (routines and database answers) see the generation change and end; they are
+    // not stopped here, as this may run inside one of them.
     ++m_generation;
-    StopAllCoroutines();
     Logs.Clear();
     IsDirty = false;
     prevLoadedFilename.clear();
@@ -201,17 +202,21 @@ platform::Routine VORN_GameLogManager::CommitRoutine(bool saveCacheFileOnly, Act
     Reconcile(std::move(finishAction));
 }
 
-void VORN_GameLogManager::RefreshFileDb() {
-    RunOnMainThread(*this,
-                    [](VORN_GameLogManager& m) { m.StartCoroutine(m.RefreshRoutine(m.m_generation)); });
+void VORN_GameLogManager::RefreshFileDb(Action finishAction) {
+    RunOnMainThread(*this, [finishAction = std::move(finishAction)](VORN_GameLogManager& m) {
+        m.StartCoroutine(m.RefreshRoutine(m.m_generation, finishAction));
+    });
 }
 
-platform::Routine VORN_GameLogManager::RefreshRoutine(uint64_t generation) {
+platform::Routine VORN_GameLogManager::RefreshRoutine(uint64_t generation, Action finishAction) {
     co_await platform::WaitForEndOfFrame{};
     if (generation != m_generation) co_return;
     LoadFile();
     const uint64_t id = InstanceId();
-    CommitDb(false, [id] { WithManager(id, [](VORN_GameLogManager& m) { m.RemoveOld(); }); });
+    CommitDb(false, [id, finishAction] {
+        WithManager(id, [](VORN_GameLogManager& m) { m.RemoveOld(); });
+        H::CallNextAction(finishAction);
+    });
 }
 
 void VORN_GameLogManager::Reconcile(Action finishAction) {
@@ -223,10 +228,13 @@ void VORN_GameLogManager::Reconcile(Action finishAction) {
     const uint64_t id = InstanceId();
     const uint64_t generation = m_generation;
     db->CommitDbGameLog(Logs, [id, generation, finishAction](
-                                  int32_t count, const std::vector<VORN_GameLogList::LogPtr>& loaded) {
+                                  int32_t /*count*/, const std::vector<VORN_GameLogList::LogPtr>& loaded) {
         WithManager(id, [&](VORN_GameLogManager& m) {
             if (generation != m.m_generation) return;
-            if (m.Logs.MergeLogs(loaded) || count > 0) m.IsDirty = true;
+            m.Logs.MergeLogs(loaded);
+            // The pass may have raised marks of records in Logs (credited here, or shown credited by a
+            // tombstone): the file is rewritten once.
+            m.IsDirty = true;
             m.SaveFile();
             VORN_GameLogList pending;
             const platform::DateTime limit = VORN_GameLogList::TooOldDay();
@@ -253,11 +261,13 @@ void VORN_GameLogManager::RemoveOld() {
     try {
         const platform::DateTime limit = VORN_GameLogList::TooOldDay();
         const platform::DateTime othersLimit = platform::DateTime::Today().AddDays(-KEEP_OTHERS_DAYS);
+        const platform::DateTime creditLimit =
+            platform::DateTime::Today().AddDays(-VORN_GameLogList::CREDIT_DAYS);
         const std::string& uid = m_fileUserId;
         // Another player's record stays until it is uploaded (or too old to be of use to its player).
         size_t removed = Logs.RemoveIf([&](const VORN_GamePlayerLog& l) {
             if (l.PlayerId != uid) return l.IsDb || l.IsTooOld(othersLimit);
-            return l.Commited && l.IsTooOld(limit);
+            return (l.Commited && l.IsTooOld(limit)) || l.IsTooOld(creditLimit);
         });
         // And never more than MAX_OTHERS_KEPT of them waiting: the oldest go first.
         std::vector<platform::DateTime> waiting;

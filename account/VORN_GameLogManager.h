@@ -10,7 +10,8 @@
 //
 // Bounds: another player's record waits here until it is uploaded, but never longer than
 // KEEP_OTHERS_DAYS and never more than MAX_OTHERS_KEPT of them (the oldest go first). An own record is
-// credited whatever its age, once; after that it is dropped when older than the age limit.
+// credited once, also past the age limit (up to CREDIT_DAYS of VORN_GameLogList); after that it is
+// dropped when older than the age limit.
 
 #include <cstdint>
 #include <functional>
@@ -51,8 +52,9 @@ public:
     // Queued: saves the file at the end of the frame; unless saveCacheFileOnly, then reconciles with
     // the database, saves again and calls finishAction.
     void CommitDb(bool saveCacheFileOnly, Action finishAction = {});
-    // Queued: the lobby-entry run: load the file, reconcile, drop what is no longer needed.
-    void RefreshFileDb();
+    // Queued: the lobby-entry run: load the file, reconcile, drop what is no longer needed; then the
+    // optional finishAction.
+    void RefreshFileDb(Action finishAction = {});
     // The user signs out: the file is saved for that user, then Logs is emptied and every pass under
     // way is dropped, so nothing of that user reaches the next user's file.
     void OnLogout();
@@ -82,7 +84,7 @@ private:
     void RemoveOld();
     void Reconcile(Action finishAction);
     platform::Routine CommitRoutine(bool saveCacheFileOnly, Action finishAction, uint64_t generation);
-    platform::Routine RefreshRoutine(uint64_t generation);
+    platform::Routine RefreshRoutine(uint64_t generation, Action finishAction);
 
     uint64_t m_generation = 0;  // raised by OnLogout: answers of an older pass are dropped
     std::string m_fileUserId;   // the user whose file Logs mirrors

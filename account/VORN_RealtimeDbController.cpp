@@ -848,12 +848,8 @@ namespace {
 
 using LogPtr = VORN_RealtimeDbController::GameLogPtr;
 
-// Results older than this are not credited any more (their tombstones may be gone), and tombstones
-// are kept one day longer, so a round credited on one device is never credited again on another.
-constexpr int MAX_CREDIT_DAYS = 30;
-constexpr int TOMBSTONE_DAYS = MAX_CREDIT_DAYS + 1;
 constexpr int MAX_KEY_ATTEMPTS = 4;
-constexpr size_t MAX_PATHS_PER_UPDATE = 2000;
+constexpr size_t MAX_PATHS_PER_UPDATE = 500;  // the database takes at most 1000 paths per update
 
 bool IsAlnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -1114,13 +1110,28 @@ void VORN_RealtimeDbController::CommitDbGameLog(const VORN_GameLogList& logs, Cr
                     VORN_User* now = VORN_User::CurrentUser();
                     if (!IsDbTaskSuccess(o) || !now || now->UserId != uid) return report(0, {});
                     std::vector<LogPtr> loaded;
+                    std::vector<LogPtr> credited;
+                    std::vector<std::pair<std::string, std::string>> writes;
                     int32_t count = 0;
                     try {
-                        count = CreditGameLogs(uid, s, *local, loaded);
+                        count = CreditGameLogs(uid, s, *local, loaded, credited, writes);
                     } catch (const std::exception& e) {
                         VORN_FormatHelper::LogException(e, "CommitDbGameLog");
                     }
-                    report(count, loaded);
+                    if (writes.empty()) return report(count, loaded);
+                    // The pass ends once its writes are answered: when one was refused or failed, the
+                    // credited records lose IsDb, so that their marks are written again by the uploads
+                    // (credited here is credited for good; only the mark for the other devices waits).
+                    SendBatches("/gamelog/" + uid, writes,
+                                [local, credited, loaded, count, report](bool allStored) {
+                                    if (!allStored) {
+                                        for (const auto& r : credited) {
+                                            r->IsDb = false;
+                                            if (auto l = local->FindLog(*r)) l->IsDb = false;
+                                        }
+                                    }
+                                    report(count, loaded);
+                                });
                 });
             });
         },
@@ -1129,12 +1140,13 @@ void VORN_RealtimeDbController::CommitDbGameLog(const VORN_GameLogList& logs, Cr
 
 int32_t VORN_RealtimeDbController::CreditGameLogs(const std::string& uid, const Snapshot& node,
                                                   const VORN_GameLogList& local,
-                                                  std::vector<GameLogPtr>& loaded) {
+                                                  std::vector<GameLogPtr>& loaded,
+                                                  std::vector<GameLogPtr>& credited,
+                                                  std::vector<std::pair<std::string, std::string>>& writes) {
     const platform::DateTime now = platform::DateTime::Now();
     const platform::DateTime today = now.Date();
-    const platform::DateTime creditLimit = today.AddDays(-MAX_CREDIT_DAYS);
-    const platform::DateTime tombLimit = today.AddDays(-TOMBSTONE_DAYS);
-    const platform::DateTime tooOld = VORN_GameLogList::TooOldDay();
+    const platform::DateTime creditLimit = today.AddDays(-VORN_GameLogList::CREDIT_DAYS);
+    const platform::DateTime tombLimit = today.AddDays(-VORN_GameLogList::TOMBSTONE_DAYS);
 
     std::unordered_map<std::string, Tombstone> tombstones;  // by round key
     std::unordered_map<std::string, size_t> perWriter;
@@ -1156,19 +1168,17 @@ int32_t VORN_RealtimeDbController::CreditGameLogs(const std::string& uid, const 
         }
         const size_t dash = key.find('-');
         if (dash == std::string::npos) {
-            // A round key alone: its tombstone.
+            // A round key alone: its tombstone (or a record stored before keys named their writer).
             if (auto t = ReadTombstone(child)) {
                 if (StampOfKey(key) < tombLimit)
                     removals.push_back(key);
                 else
                     tombstones[key] = std::move(*t);
-            } else {
-                removals.push_back(key);  // nothing the log writes lies there
+                continue;
             }
-            continue;
         }
-        const std::string roundPart = key.substr(0, dash);
-        const std::string writer = key.substr(key.rfind('-') + 1);
+        const std::string roundPart = dash == std::string::npos ? key : key.substr(0, dash);
+        const std::string writer = dash == std::string::npos ? std::string() : key.substr(key.rfind('-') + 1);
         auto parsed = VORN_GamePlayerLog::FromJson(raw);
         if (!parsed || !PassesChecks(*parsed, uid, roundPart, now)) {
             removals.push_back(key);
@@ -1204,11 +1214,14 @@ int32_t VORN_RealtimeDbController::CreditGameLogs(const std::string& uid, const 
     // credited already.
     std::vector<LogPtr> toCredit;
     std::unordered_set<std::string> chosen;
-    std::vector<std::string> removeFound;  // identities whose nodes go
+    std::vector<std::string> removeFound;                   // identities whose nodes go
+    std::map<std::string, std::set<std::string>> newMarks;  // round key -> check values
     for (const std::string& identity : order) {
         Found& f = byIdentity[identity];
-        if (coveredByTombstone(*f.log)) f.log->Commited = true;
-        if (f.log->Commited || local.IsCommited(*f.log)) {
+        const bool marked = coveredByTombstone(*f.log);
+        if (marked || f.log->Commited || local.IsCommited(*f.log)) {
+            // Credited before; its node goes, and the round keeps (or gets) its mark.
+            if (!marked) newMarks[f.log->RoundKey()].insert(f.log->MakeMd5());
             f.log->Commited = true;
             removeFound.push_back(identity);
             continue;
@@ -1236,7 +1249,6 @@ int32_t VORN_RealtimeDbController::CreditGameLogs(const std::string& uid, const 
     }
 
     // Credit.
-    std::map<std::string, std::set<std::string>> newMarks;  // round key -> check values
     for (const auto& log : toCredit) {
         log->Commited = true;
         log->IsDb = true;
@@ -1248,46 +1260,79 @@ int32_t VORN_RealtimeDbController::CreditGameLogs(const std::string& uid, const 
         const std::string identity = log->IdentityKey();
         if (byIdentity.count(identity)) removeFound.push_back(identity);
     }
-    (void)tooOld;
 
-    // One batch of writes: the credited and junk nodes go, the credited rounds' tombstones are written.
-    Json update = Json::object();
-    std::set<std::string> written;
+    // One batch of writes: the credited and junk nodes go, the credited rounds' tombstones are written
+    // (first, so that a later batch that fails never leaves a credited round without its mark).
+    std::vector<std::pair<std::string, std::string>> entries;  // key, JSON value
+    std::unordered_set<std::string> touched;
     for (const auto& [roundKey, md5s] : newMarks) {
         Json tomb = Json::object();
         tomb["c"] = "1";
-        Json m = Json::object();
         auto old = tombstones.find(roundKey);
         if (old == tombstones.end() || !old->second.all) {
-            if (old != tombstones.end())
-                for (const auto& x : old->second.md5s) m[x] = 1;
-            for (const auto& x : md5s) m[x] = 1;
+            std::set<std::string> all = md5s;
+            if (old != tombstones.end()) all.insert(old->second.md5s.begin(), old->second.md5s.end());
+            Json m = Json::object();
+            for (const auto& x : all) m[x] = 1;
             tomb["m"] = std::move(m);
         }
-        update[roundKey] = std::move(tomb);
-        written.insert(roundKey);
+        entries.emplace_back(roundKey, tomb.dump());
+        touched.insert(roundKey);
     }
+    auto remove = [&](const std::string& key) {
+        if (touched.insert(key).second) entries.emplace_back(key, "null");
+    };
     for (const std::string& identity : removeFound)
-        for (const std::string& key : byIdentity[identity].keys)
-            if (!written.count(key)) update[key] = nullptr;
-    for (const std::string& key : removals)
-        if (!written.count(key)) update[key] = nullptr;
-    SendBatches("/gamelog/" + uid, update);
+        for (const std::string& key : byIdentity[identity].keys) remove(key);
+    for (const std::string& key : removals) remove(key);
+    writes = std::move(entries);
+    credited = toCredit;
 
     VORN_GameLogManager::ApplyCredit(VORN_GameLogManager::SumCredit(toCredit, now));
     return static_cast<int32_t>(toCredit.size());
 }
 
-void VORN_RealtimeDbController::SendBatches(const std::string& path, const nlohmann::ordered_json& update) {
-    Json batch = Json::object();
-    auto send = [&] {
-        if (batch.empty()) return;
-        Db().UpdateChildrenRawJson(path, batch.dump(), [](const Outcome&) {});
-        batch = Json::object();
+void VORN_RealtimeDbController::SendBatches(const std::string& path,
+                                            const std::vector<std::pair<std::string, std::string>>& entries,
+                                            std::function<void(bool allStored)> done) {
+    struct Tally {
+        size_t pending = 0;
+        bool allStored = true;
+        std::function<void(bool)> done;
     };
-    for (auto it = update.begin(); it != update.end(); ++it) {
-        batch[it.key()] = it.value();
-        if (batch.size() >= MAX_PATHS_PER_UPDATE) send();
+    auto tally = std::make_shared<Tally>();
+    tally->done = std::move(done);
+    // Written as text: a JSON object looks its keys up one by one, which for a large pass costs more
+    // than the whole pass.
+    std::vector<std::string> batches;
+    std::string batch;
+    size_t paths = 0;
+    auto close = [&] {
+        if (paths == 0) return;
+        batch += "}";
+        batches.push_back(std::move(batch));
+        batch.clear();
+        paths = 0;
+    };
+    for (const auto& [key, value] : entries) {
+        batch += paths == 0 ? "{" : ",";
+        batch += Json(key).dump();
+        batch += ":";
+        batch += value;
+        if (++paths >= MAX_PATHS_PER_UPDATE) close();
     }
-    send();
+    close();
+    tally->pending = batches.size();
+    if (batches.empty()) {
+        OnMain([tally] { tally->done(true); });
+        return;
+    }
+    for (auto& b : batches) {
+        Db().UpdateChildrenRawJson(path, std::move(b), [tally](const Outcome& o) {
+            OnMain([tally, ok = IsDbTaskSuccess(o)] {
+                if (!ok) tally->allStored = false;
+                if (--tally->pending == 0) tally->done(tally->allStored);
+            });
+        });
+    }
 }

@@ -10,7 +10,8 @@
 //   /vip/{uid}/logs/{key}        {t1, ta, ts, buy, ct, sts}: one VIP extension
 //   /mission/{uid}               {ct, m1, m2, m3, m3c, m3ct, r, rt, bt}: the mission record
 //   /buy/{uid}/{key}             {pc, ac, ah, tx, g, a, gg, aa, ct, sts}: one purchase
-//   /gamelog/{uid}/{gameId}_{n}  one game-log record, or its credit mark "c" alone
+//   /gamelog/{uid}/{gameId}_{n}-{writer}  one game-log record, uploaded by the writer's client
+//   /gamelog/{uid}/{gameId}_{n}  the round's tombstone {c: "1", m: {md5: 1, ...}} once credited
 //
 // ct, t1, ts and et are local times as "yyyy/MM/dd HH:mm:ss.ffff"; sts is the database's own time of
 // the write. A log key is the local time of the change as "yyyyMMddHHmmss". A change in the same second
@@ -35,9 +36,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "foundation/core/VORN_ActionHelper.h"
 #include "platform/cloud/CloudTypes.h"
@@ -168,7 +168,7 @@ public:
     // Bounds on what the crediting pass reads of other writers.
     static constexpr size_t MAX_GAME_LOG_RECORD_BYTES = 512;
     static constexpr size_t MAX_GAME_LOG_PER_ROUND = 12;
-    static constexpr size_t MAX_GAME_LOG_PER_WRITER = 3000;
+    static constexpr size_t MAX_GAME_LOG_PER_WRITER = 500;
 
     // The request completed: it was neither cancelled nor failed.
     static bool IsDbTaskSuccess(const platform::cloud::Outcome& outcome);
@@ -183,7 +183,15 @@ private:
     void CreateGameLogNode(const GameLogPtr& log, const std::string& writer, const std::string& roundKey,
                            int attempt, BoolAction finishAction);
     // Reads the user's game-log node, credits and sends the clean-up; the number credited.
+    // Credits what it finds; `credited` gets the records credited, `writes` the node writes that
+    // remove and mark (key below the node, JSON value).
     static int32_t CreditGameLogs(const std::string& uid, const platform::cloud::Snapshot& node,
-                                  const VORN_GameLogList& local, std::vector<GameLogPtr>& loaded);
-    static void SendBatches(const std::string& path, const nlohmann::ordered_json& update);
+                                  const VORN_GameLogList& local, std::vector<GameLogPtr>& loaded,
+                                  std::vector<GameLogPtr>& credited,
+                                  std::vector<std::pair<std::string, std::string>>& writes);
+    // Sends the writes in updates of at most MAX_PATHS_PER_UPDATE paths; done (main thread) tells
+    // whether every one was stored.
+    static void SendBatches(const std::string& path,
+                            const std::vector<std::pair<std::string, std::string>>& entries,
+                            std::function<void(bool allStored)> done);
 };

@@ -13,9 +13,10 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 add_library(vorn_options INTERFACE)
 target_compile_options(vorn_options INTERFACE -Wall -Wextra -Werror -Wno-missing-field-initializers)
-# g++ 12 reports std::string concatenation at -O3 as an overlapping memcpy (GCC bug 105651).
+# g++ 12 reports std::string concatenation at -O3 as an overlapping, an over-long or an out-of-bounds
+# memcpy (GCC bugs 105651, 105329): false reports in libstdc++'s inlined char_traits.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  target_compile_options(vorn_options INTERFACE -Wno-restrict)
+  target_compile_options(vorn_options INTERFACE -Wno-restrict -Wno-stringop-overflow -Wno-array-bounds)
 endif()
 target_include_directories(vorn_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(vorn_options INTERFACE VORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -251,7 +251,12 @@ Json ReadNode(SqliteDb& db, const std::string& path) {
                 std::string key =
                     rowPath.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
                 if (!node->is_object()) *node = Json::object();
-                node = &(*node)[key];
+                // Rows come in path order, so the rows below one key follow each other: a key is
+                // either the object's last member or a new one. (Looking it up would cost a pass
+                // over the members for each row, quadratic in a node's children.)
+                auto& entries = static_cast<Entries&>(node->get_ref<Object&>());
+                if (entries.empty() || entries.back().first != key) entries.emplace_back(key, Json());
+                node = &entries.back().second;
                 if (slash == std::string::npos) break;
                 pos = slash + 1;
             }

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "account/VORN_CloudConnection.h"
+#include "account/VORN_GameLogManager.h"
 #include "account/VORN_MemberManager.h"
 #include "account/VORN_RealtimeDbController.h"
 #include "account/VORN_StorageController.h"
@@ -70,6 +71,7 @@ public:
                             for (int i = 0; i < kBuiltInAvatars; ++i)
                                 members->BuiltInPictures.emplace_back("avatar_" + std::to_string(i));
                             shell = p.CreateObject("Shell")->AddComponent<GameManager>();
+                            logs = p.CreateObject("GameLogs")->AddComponent<VORN_GameLogManager>();
                         })),
           m_scope(m_app.player()) {
         Frames(1);
@@ -118,6 +120,7 @@ public:
     VORN_StorageController* storage = nullptr;
     VORN_MemberManager* members = nullptr;
     GameManager* shell = nullptr;
+    VORN_GameLogManager* logs = nullptr;
 
 private:
     static AppInstanceOptions Options(const std::filesystem::path& root, const std::string& installation,
