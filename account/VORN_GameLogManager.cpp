@@ -49,25 +49,6 @@ void WithManager(uint64_t id, F work) {
         }
 }
 
-// The user record's own score and balance operations, when it has them.
-template <class U>
-void AddScoreTo(U& user, int64_t score, bool addDayScore, bool addWeekScore) {
-    if constexpr (requires { user.AddScore(score, addDayScore, addWeekScore); })
-        user.AddScore(score, addDayScore, addWeekScore);
-}
-
-template <class U>
-void AddChipsTo(U& user, int64_t chips) {
-    if constexpr (requires { user.AddOnItems(chips, 0, std::optional<std::string>()); }) {
-        user.AddOnItems(chips, 0, std::optional<std::string>());
-    } else {
-        user.ChipAmount += chips;
-        if (auto* db = VORN_RealtimeDbController::Instance())
-            db->SaveUserChips(user.UserId, chips, user.ChipAmount, std::nullopt, {});
-        user.NotifyUserChanged();
-    }
-}
-
 }  // namespace
 
 VORN_GameLogManager* VORN_GameLogManager::Instance() {
@@ -317,8 +298,8 @@ void VORN_GameLogManager::ApplyCredit(const Credit& credit) {
     // daily and weekly scores, the rest of this week to the weekly score, the rest to all-time alone.
     const int64_t older = credit.Score - credit.WeekScore;
     const int64_t earlierThisWeek = credit.WeekScore - credit.DayScore;
-    if (older > 0) AddScoreTo(*user, older, false, false);
-    if (earlierThisWeek > 0) AddScoreTo(*user, earlierThisWeek, false, true);
-    if (credit.DayScore > 0) AddScoreTo(*user, credit.DayScore, true, true);
-    if (credit.Chips != 0) AddChipsTo(*user, credit.Chips);
+    if (older > 0) user->AddScore(older, false, false);
+    if (earlierThisWeek > 0) user->AddScore(earlierThisWeek, false, true);
+    if (credit.DayScore > 0) user->AddScore(credit.DayScore, true, true);
+    if (credit.Chips != 0) user->AddOnItems(credit.Chips, 0, std::nullopt);
 }

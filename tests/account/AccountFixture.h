@@ -26,6 +26,7 @@
 #include "account/VORN_RealtimeDbController.h"
 #include "account/VORN_StorageController.h"
 #include "account/VORN_User.h"
+#include "account/VornRankingController.h"
 #include "app/AppInstance.h"
 #include "foundation/core/Loom.h"
 #include "foundation/shell/GameManager.h"
@@ -72,6 +73,7 @@ public:
                                 members->BuiltInPictures.emplace_back("avatar_" + std::to_string(i));
                             shell = p.CreateObject("Shell")->AddComponent<GameManager>();
                             logs = p.CreateObject("GameLogs")->AddComponent<VORN_GameLogManager>();
+                            p.CreateObject("Ranking")->AddComponent<VornRankingController>();
                         })),
           m_scope(m_app.player()) {
         Frames(1);

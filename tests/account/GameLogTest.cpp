@@ -37,6 +37,13 @@ protected:
 
     static VORN_GameLogManager& Logs(Phone& p) { return *p.logs; }
 
+    // The user's stored balance (what crediting changes) and the phone's copy of it.
+    void SetBalance(Phone& p, int64_t amount) {
+        ASSERT_TRUE(Put("/chip/u1/current", "{\"chips\":" + std::to_string(amount) + "}").Ok());
+        platform::PlayerScope scope(p.player());
+        p.user->ChipAmount = amount;
+    }
+
     // Runs the lobby-entry pass of a phone and waits for its end.
     void EnterLobby(Phone& p) {
         platform::PlayerScope scope(p.player());
@@ -116,7 +123,7 @@ TEST_F(GameLogTest, FileLineRoundTripsAndFailsItsCheckWhenEdited) {
                         ".txt");
         f << good << "\n" << cases[0].line << "\n" << cases[2].line << "\n";
     }
-    phone().user->ChipAmount = 1000;
+    SetBalance(phone(), 1000);
     EnterLobby(phone());
     EXPECT_EQ(phone().user->ChipAmount, 1500);
     auto lines = FileLines(phone(), "u1", "m1");
@@ -138,7 +145,7 @@ TEST_F(GameLogTest, ARoundCreditedThroughTheDatabaseIsNotCreditedAgainOnAnotherD
 
     // The user enters the lobby on phone B first: credited there through the database.
     auto b = SecondPhone("u1", "m1");
-    b->user->ChipAmount = 1000;
+    SetBalance(*b, 1000);
     EnterLobby(*b);
     EXPECT_EQ(b->user->ChipAmount, 1500);
     Json stored = Json::parse(Stored("/gamelog/u1"));
@@ -148,7 +155,7 @@ TEST_F(GameLogTest, ARoundCreditedThroughTheDatabaseIsNotCreditedAgainOnAnotherD
     // Then on phone A, whose own file still holds the round uncredited: the tombstone tells.
     {
         platform::PlayerScope scope(phone().player());
-        phone().user->ChipAmount = 1500;
+        SetBalance(phone(), 1500);
     }
     EnterLobby(phone());
     EXPECT_EQ(phone().user->ChipAmount, 1500);
@@ -162,7 +169,7 @@ TEST_F(GameLogTest, ARoundCreditedThroughTheDatabaseIsNotCreditedAgainOnAnotherD
 // its node becomes the round's tombstone.
 TEST_F(GameLogTest, ARecordUnderAPlainRoundKeyIsCreditedOnce) {
     ASSERT_TRUE(Put("/gamelog/u1/20240305090000_4", RecordJson("20240305090000", 4, "u1", 100, 60)).Ok());
-    phone().user->ChipAmount = 1000;
+    SetBalance(phone(), 1000);
     EnterLobby(phone());
     EnterLobby(phone());
     EXPECT_EQ(phone().user->ChipAmount, 1060);
@@ -179,19 +186,21 @@ TEST_F(GameLogTest, TwoResultsUnderOneRoundKeyAreBothCreditedOnce) {
     {
         platform::PlayerScope scope(b->player());
         b->logs->AddLog(kNow, "20240305095000", 1, "u1", 100, -80);
-        b->user->ChipAmount = 1000;
+        SetBalance(*b, 1000);
     }
     {
         platform::PlayerScope scope(phone().player());
         Logs(phone()).AddLog(kNow, "20240305095000", 1, "u1", 100, 300);
-        phone().user->ChipAmount = 1000;
+        SetBalance(phone(), 1000);
     }
     EnterLobby(phone());
     EnterLobby(*b);
     EnterLobby(phone());
     EnterLobby(*b);
+    // One stored balance: the first phone credits +300, the second -80 on top of it.
     EXPECT_EQ(phone().user->ChipAmount, 1300);
-    EXPECT_EQ(b->user->ChipAmount, 920);
+    EXPECT_EQ(b->user->ChipAmount, 1220);
+    EXPECT_EQ(Stored("/chip/u1/current/chips"), "1220");
     Json tomb = Json::parse(Stored("/gamelog/u1/20240305095000_1"));
     EXPECT_EQ(tomb["c"], "1");
     EXPECT_EQ(tomb["m"].size(), 2u) << tomb.dump();
@@ -262,7 +271,7 @@ TEST_F(GameLogTest, OldRecordsAreCreditedBeforeTheyArePruned) {
     // Past the crediting window (its tombstone may be gone elsewhere): dropped, not credited.
     Logs(phone()).AddLog(kNow.AddDays(-(VORN_GameLogList::CREDIT_DAYS + 2)), "20240101100000", 1, "u1", 100,
                          900);
-    phone().user->ChipAmount = 1000;
+    SetBalance(phone(), 1000);
     EnterLobby(phone());
     EXPECT_EQ(phone().user->ChipAmount, 940);
     auto lines = FileLines(phone(), "u1", "m1");
@@ -352,11 +361,11 @@ TEST_F(GameLogTest, ARefusedCreditMarkIsWrittenLater) {
     {
         platform::PlayerScope scope(b->player());
         b->logs->AddLog(kNow, "20240305095000", 3, "u1", 100, 200);  // the same round, on the other device
-        b->user->ChipAmount = 1000;
+        SetBalance(*b, 1000);
     }
     {
         platform::PlayerScope scope(phone().player());
-        phone().user->ChipAmount = 1000;
+        SetBalance(phone(), 1000);
         phone().client().InjectFault({RequestKind::Update, "/gamelog/u1", FaultAction::Refuse, -1});
     }
     EnterLobby(phone());
@@ -414,7 +423,7 @@ TEST_F(GameLogTest, JunkFromOtherWritersIsBoundedAndDropped) {
     junk->Flush();
     crowd->Flush();
 
-    phone().user->ChipAmount = 100000;
+    SetBalance(phone(), 100000);
     EnterLobby(phone());
     EXPECT_EQ(Logs(phone()).LastCredit().Count, static_cast<int32_t>(perWriter + perRound));
     EXPECT_EQ(phone().user->ChipAmount,

@@ -229,7 +229,8 @@ TEST_F(DatabaseTest, AccessRules) {
             EXPECT_EQ(c.outcome.message.rfind("Permission denied", 0), 0u);
         }
     }
-    EXPECT_EQ(GetJson(*other, "/gamelog/u2"), R"({"20240101_1":{"c":0,"w":5},"20240101_2-u1":{"c":0,"w":9}})");
+    EXPECT_EQ(GetJson(*other, "/gamelog/u2"),
+              R"({"20240101_1":{"c":0,"w":5},"20240101_2-u1":{"c":0,"w":9}})");
     EXPECT_EQ(GetJson(*other, "/users/u2"), R"({"n":"Bo"})");
 }
 
