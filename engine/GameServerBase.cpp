@@ -3,6 +3,7 @@
 #include "rooms/PunEventConverter.h"
 #include "rooms/PunEventHandler.h"
 #include "rooms/VORN_GameDataManager.h"
+#include "rooms/VORN_Player.h"
 
 std::string GameServerBase::TypeName() const {
     return "GameServerBase";
@@ -50,4 +51,36 @@ int32_t GameServerBase::SeatCount() const {
 std::optional<std::string> GameServerBase::SeatOwnerUserId(int32_t seatNo) const {
     (void)seatNo;
     return std::nullopt;
+}
+
+std::optional<platform::Value> GameServerBase::Serialize(VORN_Player&) {
+    return std::nullopt;
+}
+
+bool GameServerBase::Deserialize(const platform::Value&, VORN_Player&) {
+    return true;
+}
+
+void GameServerBase::PlaceBet(int32_t, int64_t, int64_t, int32_t) {}
+
+void GameServerBase::PlayCards(int32_t, const CardList&, const CardList&, const CardList&) {}
+
+int64_t GameServerBase::MinBet() const {
+    return 0;
+}
+
+int64_t GameServerBase::MaxBet() const {
+    return 0;
+}
+
+int32_t GameServerBase::BetTimeout() const {
+    return 0;
+}
+
+int32_t GameServerBase::PlayCardTimeout() const {
+    return 0;
+}
+
+bool GameServerBase::IsPlayerInGame(const VORN_Player& player) const {
+    return player.SeatNo > 0 && (SeatCount() <= 0 || player.SeatNo <= SeatCount());
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/Card.h"
 #include "platform/runtime/Component.h"
 #include "rooms/VORN_GameDataManager.h"
 
@@ -18,6 +19,8 @@ class Table;
 class PunEventConverter;
 class PunEventHandler;
 class RoundsHelper;
+class VORN_Player;
+
 
 class GameServerBase : public platform::Cloneable<GameServerBase> {
 public:
@@ -44,6 +47,23 @@ public:
     // The user id of the human player on a seat; none for an empty seat, a bot or a bad seat number.
     // The room layer applies a move about a seat only from this user or the master client.
     virtual std::optional<std::string> SeatOwnerUserId(int32_t seatNo) const;
+
+    // The game's own part of a player record ("ge"); none in the base game.
+    virtual std::optional<platform::Value> Serialize(VORN_Player& player);
+    // Reads the game's part of a player record back; false when it is not one of this game's.
+    virtual bool Deserialize(const platform::Value& data, VORN_Player& player);
+    // Announces a bet the player record has booked.
+    virtual void PlaceBet(int32_t seatNo, int64_t betAmount, int64_t unitAmount, int32_t betTarget);
+    // Announces the cards a player record has played.
+    virtual void PlayCards(int32_t seatNo, const CardList& cards, const CardList& selectedCards,
+                           const CardList& nonSelectedCards);
+    // The table's limits and time-outs in whole seconds; 0 when the table does not know them.
+    virtual int64_t MinBet() const;
+    virtual int64_t MaxBet() const;
+    virtual int32_t BetTimeout() const;
+    virtual int32_t PlayCardTimeout() const;
+    // Whether the record sits on a seat of this table.
+    virtual bool IsPlayerInGame(const VORN_Player& player) const;
 
     VORN_GameDataManager* GameDataManager() const { return m_gameDataManager; }
     PunEventHandler* EventHandler() const { return m_eventHandler; }
