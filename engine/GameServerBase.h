@@ -21,7 +21,6 @@ class PunEventHandler;
 class RoundsHelper;
 class VORN_Player;
 
-
 class GameServerBase : public platform::Cloneable<GameServerBase> {
 public:
     std::string TypeName() const override;

@@ -66,8 +66,7 @@ std::string VORN_Player::ToString() const {
     return fmt::format(
         "ChipAmount={}, Id={}, HandCards.Count={}, DoneBet={}, DonePlay={}, DoneShowCard={}, "
         "SelectedCards.Count={}\njson={}",
-        ChipAmount, Id, HandCards().size(), DoneBet, DonePlay, DoneShowCard, SelectedCards.size(),
-        json);
+        ChipAmount, Id, HandCards().size(), DoneBet, DonePlay, DoneShowCard, SelectedCards.size(), json);
 }
 
 bool VORN_Player::DeserializeExtData(const Table& data, const std::string& key,
@@ -338,8 +337,7 @@ std::shared_ptr<VORN_Player> VORN_Player::Deserialize(GameServerBase* gameServer
         if (!SeatInRange(r.SeatNo, gameServer) || !SeatInRange(r.LockSeatNo, gameServer) ||
             !SeatInRange(r.BringInSeatNo, gameServer))
             ok = false;
-        if (r.HandCount < 1 || r.HandCount > kMaxHandCount || r.HandIndex < 0 ||
-            r.HandIndex >= r.HandCount)
+        if (r.HandCount < 1 || r.HandCount > kMaxHandCount || r.HandIndex < 0 || r.HandIndex >= r.HandCount)
             ok = false;
         // A record bound to a room member is that member's; one claiming another id is not taken.
         if (r.m_PunPlayer) {
@@ -415,8 +413,7 @@ void VORN_Player::NewGame(GameServerBase* gameServer) {
     if (IsNpc && gameServer && platform::Player::Current()) {
         auto& rnd = platform::Player::Current()->Random();
         betThinkingTime = rnd.Range(0.2f, 0.75f) * static_cast<float>(gameServer->BetTimeout());
-        playThinkingTime =
-            rnd.Range(0.2f, 0.75f) * static_cast<float>(gameServer->PlayCardTimeout());
+        playThinkingTime = rnd.Range(0.2f, 0.75f) * static_cast<float>(gameServer->PlayCardTimeout());
     }
     extData.clear();
     m_PlayerTargetBets.Clear();
@@ -494,15 +491,19 @@ int64_t VORN_Player::GetNpcBetAmount() const {
 int64_t VORN_Player::RandomBet(int64_t, int64_t, int64_t defaultBet) const {
     int pick = platform::Player::Current() ? platform::Player::Current()->Random().Range(0, 4) : 3;
     switch (pick) {
-        case 0: return ChipAmount;
-        case 1: return ChipAmount / 2;
-        case 2: return ChipAmount / 4;
-        default: return defaultBet;
+        case 0:
+            return ChipAmount;
+        case 1:
+            return ChipAmount / 2;
+        case 2:
+            return ChipAmount / 4;
+        default:
+            return defaultBet;
     }
 }
 
-bool VORN_Player::PlaceBet(int64_t betAmount, int64_t unitAmount, int32_t betTarget,
-                           bool skipGameServer, const std::string&) {
+bool VORN_Player::PlaceBet(int64_t betAmount, int64_t unitAmount, int32_t betTarget, bool skipGameServer,
+                           const std::string&) {
     if (DoneBet) return false;
     if (betTarget < 0) return false;
     // Bounded so that the product cannot overflow.

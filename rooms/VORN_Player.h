@@ -114,8 +114,7 @@ public:
     static platform::Table Serialize(GameServerBase* gameServer, const VORN_Player& player);
     // The record read into player (a new one when none is given); none, with player unchanged, when
     // the record does not read.
-    static std::shared_ptr<VORN_Player> Deserialize(GameServerBase* gameServer,
-                                                    const platform::Table& data,
+    static std::shared_ptr<VORN_Player> Deserialize(GameServerBase* gameServer, const platform::Table& data,
                                                     std::shared_ptr<VORN_Player> player);
 
     // ---- extra records ----
@@ -154,8 +153,8 @@ public:
 
     // ---- play ----
     bool AllowCheckPlay(float elapsedTime) const;
-    void PlayCards(const CardList& cards, const CardList& selectedCards,
-                   const CardList& nonSelectedCards, bool setOnly);
+    void PlayCards(const CardList& cards, const CardList& selectedCards, const CardList& nonSelectedCards,
+                   bool setOnly);
 
     // ---- properties ----
     int64_t AccountChipAmount() const;

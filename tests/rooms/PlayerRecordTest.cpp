@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/GameServerBase.h"
+#include "platform/core/Value.h"
+#include "platform/realtime/RoomMember.h"
+#include "rooms/VORN_Player.h"
+#include "tests/support/TestPlayer.h"
+
+namespace {
+
+using platform::Table;
+using platform::Value;
+using platform::ValueType;
+
+// The table game as the record sees it: it writes down every bet and play it is told of.
+class RecordingGame : public platform::Cloneable<RecordingGame, GameServerBase> {
+public:
+    std::vector<std::string> calls;
+    int32_t seats = 6;
+    int32_t SeatCount() const override { return seats; }
+    void PlaceBet(int32_t seatNo, int64_t betAmount, int64_t unitAmount, int32_t betTarget) override {
+        calls.push_back("PlaceBet " + std::to_string(seatNo) + " " + std::to_string(betAmount) + " " +
+                        std::to_string(unitAmount) + " " + std::to_string(betTarget));
+    }
+    void PlayCards(int32_t seatNo, const CardList& cards, const CardList&, const CardList&) override {
+        calls.push_back("PlayCards " + std::to_string(seatNo) + " " + std::to_string(cards.size()));
+    }
+};
+
+CardList Hand(std::vector<int32_t> values) {
+    return Card::FromValues(values);
+}
+
+// A record with a distinct value in every transmitted field.
+VORN_Player FullRecord() {
+    VORN_Player p;
+    p.Id = "u1";
+    p.Nickname = "Ann";
+    p.m_AccountChipAmount = 5'000'000'000;
+    p.PictureIndex = 3;
+    p.PictureUrl = "https://example.invalid/a.png";
+    p.UseBuiltInPicture = true;
+    p.IsNpc = true;
+    p.PlayRoundCount = 7;
+    p.LockSeatNo = 2;
+    p.BringInChipAmount = 1000;
+    p.BringInSeatNo = 3;
+    p.AutoRefillEachRound = true;
+    p.AutoRefillOnZero = true;
+    p.RefillFromAmount = 10;
+    p.RefillToAmount = 20;
+    p.RefillAccuAmount = 30;
+    p.ChipAmount = 900;
+    p.IsReadyToPlay = true;
+    p.IsPlaying = true;
+    p.IsLeaving = true;
+    p.IsChipCompensated = true;
+    p.SeatNo = 3;
+    p.FirstHandCards = Hand({114, 213});
+    p.HandCount = 2;
+    p.HandIndex = 1;
+    p.SecondHandCards = Hand({310});
+    p.IsCloseCards = true;
+    p.SelectedCards = Hand({114});
+    p.NonSelectedCards = Hand({213});
+    p.betThinkingTime = 1.5f;
+    p.DoneBet = true;
+    p.playThinkingTime = 2.5f;
+    p.DonePlay = true;
+    p.DoneCheckPlay = true;
+    p.LastWinAmount = -40;
+    p.LastBet = 50;
+    p.LastBetAmount = 5;
+    p.LastBetUnitAmount = 10;
+    p.m_PlayerTargetBets.PlaceBet(2, 200);
+    p.DoneSplitCard = true;
+    p.DoneShowCard = true;
+    p.NetWinAmount = 60;
+    p.RealBetAmount = 70;
+    return p;
+}
+
+struct KeyType {
+    const char* key;
+    ValueType type;
+};
+
+// The 44 keys in writing order with their exact wire types.
+const std::vector<KeyType> kRecordKeys = {
+    {"d", ValueType::String},  {"m", ValueType::String},   {"ac", ValueType::Int64},
+    {"p", ValueType::Int32},   {"r", ValueType::String},   {"u", ValueType::Bool},
+    {"n", ValueType::Bool},    {"rc", ValueType::Int32},   {"ls", ValueType::Int32},
+    {"bc", ValueType::Int64},  {"bs", ValueType::Int32},   {"br1", ValueType::Bool},
+    {"br2", ValueType::Bool},  {"rf", ValueType::Int64},   {"rt", ValueType::Int64},
+    {"ra", ValueType::Int64},  {"c", ValueType::Int64},    {"rp", ValueType::Bool},
+    {"pl", ValueType::Bool},   {"v", ValueType::Bool},     {"cc", ValueType::Bool},
+    {"sn", ValueType::Int32},  {"hd", ValueType::Array},   {"hc", ValueType::Int32},
+    {"hi", ValueType::Int32},  {"hd2", ValueType::Array},  {"ccs", ValueType::Bool},
+    {"hds", ValueType::Array}, {"hdns", ValueType::Array}, {"bt", ValueType::Float32},
+    {"db", ValueType::Bool},   {"pt", ValueType::Float32}, {"dp", ValueType::Bool},
+    {"dcp", ValueType::Bool},  {"lw", ValueType::Int64},   {"lb", ValueType::Int64},
+    {"lba", ValueType::Int64}, {"lbu", ValueType::Int64},  {"tb", ValueType::Table},
+    {"dsp", ValueType::Bool},  {"dsh", ValueType::Bool},   {"nwa", ValueType::Int64},
+    {"rba", ValueType::Int64}, {"ge", ValueType::Null},
+};
+
+TEST(PlayerRecordTest, RoundTripsAllKeysInOrderWithExactTypes) {
+    testing_support::TestPlayer tp;
+    VORN_Player src = FullRecord();
+    Table rec = VORN_Player::Serialize(nullptr, src);
+
+    ASSERT_EQ(rec.Size(), kRecordKeys.size());
+    for (size_t i = 0; i < kRecordKeys.size(); ++i) {
+        SCOPED_TRACE(kRecordKeys[i].key);
+        EXPECT_EQ(rec.Entries()[i].key, platform::Key(kRecordKeys[i].key));
+        EXPECT_EQ(rec.Entries()[i].value.Type(), kRecordKeys[i].type);
+    }
+
+    auto back = VORN_Player::Deserialize(nullptr, rec, nullptr);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(VORN_Player::Serialize(nullptr, *back), rec);
+    EXPECT_EQ(back->m_AccountChipAmount, 5'000'000'000);
+    EXPECT_EQ(back->GetPlayerTargetBets().GetBet(2), 200);
+    EXPECT_EQ(Card::ToValues(back->SecondHandCards), (std::vector<int32_t>{310}));
+    EXPECT_EQ(*back->PictureUrl, "https://example.invalid/a.png");
+}
+
+TEST(PlayerRecordTest, EmptyBookIsWrittenAsNoneAndReadsEmpty) {
+    testing_support::TestPlayer tp;
+    VORN_Player src;
+    Table rec = VORN_Player::Serialize(nullptr, src);
+    EXPECT_TRUE(rec.Get("tb").IsNull());
+    EXPECT_TRUE(rec.Get("r").IsNull());
+    auto back = VORN_Player::Deserialize(nullptr, rec, nullptr);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->GetPlayerTargetBets().TargetBets().empty());
+    EXPECT_FALSE(back->PictureUrl);
+}
+
+TEST(PlayerRecordTest, MissingHandCountKeepsTheSecondHand) {
+    testing_support::TestPlayer tp;
+    Table rec = VORN_Player::Serialize(nullptr, FullRecord());
+    rec.Remove("hc");
+    rec.Remove("hi");
+    rec.Remove("hd2");
+    auto target = std::make_shared<VORN_Player>();
+    target->HandCount = 2;
+    target->HandIndex = 1;
+    target->SecondHandCards = Hand({405});
+    ASSERT_TRUE(VORN_Player::Deserialize(nullptr, rec, target));
+    EXPECT_EQ(target->HandIndex, 1);
+    EXPECT_EQ(Card::ToValues(target->SecondHandCards), (std::vector<int32_t>{405}));
+}
+
+// Each case spoils one key of a good record; the record must be dropped whole.
+TEST(PlayerRecordTest, BadRecordIsDroppedWhole) {
+    testing_support::TestPlayer tp;
+    struct Case {
+        const char* key;
+        bool remove;
+        Value value;
+    };
+    std::vector<Case> cases;
+    const char* required[] = {"ac", "p",   "u",  "n",  "rc",  "ls",  "bc",  "bs",  "br1", "br2", "rf", "rt",
+                              "ra", "c",   "rp", "pl", "v",   "cc",  "sn",  "hd",  "hds", "bt",  "db", "pt",
+                              "dp", "dcp", "lw", "lb", "lba", "lbu", "dsp", "dsh", "nwa", "rba", "hi", "hd2"};
+    for (const char* k : required) {
+        cases.push_back({k, true, Value()});
+        cases.push_back({k, false, Value(std::string("x"))});
+    }
+    // Wrong types of optional keys, and values that would become a bad seat, index or size.
+    std::vector<std::pair<const char*, Value>> spoiled = {
+        {"d", Value(int32_t{5})},
+        {"r", Value(int32_t{5})},
+        {"hc", Value(std::string("2"))},
+        {"ccs", Value(int32_t{1})},
+        {"hdns", Value(std::string("x"))},
+        {"tb", Value(int32_t{1})},
+        {"tb", Value(Table{{"x", int64_t{5}}})},
+        {"ge", Value(int32_t{1})},
+        {"ac", Value(int32_t{5})},  // int32 where int64 is written
+        {"bt", Value(double{1.5})},
+        {"bt", Value(-1.0f)},
+        {"sn", Value(int32_t{-1})},
+        {"sn", Value(int32_t{7})},  // above the table's seat count
+        {"ls", Value(int32_t{99})},
+        {"bs", Value(int32_t{-3})},
+        {"hc", Value(int32_t{3})},
+        {"hc", Value(int32_t{0})},
+        {"hi", Value(int32_t{2})},
+        {"hi", Value(int32_t{-1})},
+        {"hd", Value::FromInt32s({114, 1515})},
+        {"hds", Value(platform::Array{Value(int64_t{114})})},
+        {"hd2", Value::FromInt32s(std::vector<int32_t>(65, 114))},
+    };
+    for (auto& [k, v] : spoiled) cases.push_back({k, false, v});
+
+    RecordingGame game;
+    const Table good = VORN_Player::Serialize(nullptr, FullRecord());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + (c.remove ? " missing" : " spoiled"));
+        Table rec = good;
+        if (c.remove)
+            rec.Remove(c.key);
+        else
+            rec.Set(c.key, c.value);
+        auto target = std::make_shared<VORN_Player>();
+        target->Id = "old";
+        target->ChipAmount = 12;
+        target->FirstHandCards = Hand({402});
+        const Table before = VORN_Player::Serialize(nullptr, *target);
+        EXPECT_FALSE(VORN_Player::Deserialize(&game, rec, target));
+        EXPECT_EQ(VORN_Player::Serialize(nullptr, *target), before);
+    }
+    // The good record itself reads.
+    EXPECT_TRUE(VORN_Player::Deserialize(&game, good, nullptr));
+}
+
+TEST(PlayerRecordTest, ProfileTrustsOnlyTheVerifiedId) {
+    testing_support::TestPlayer tp;
+    Table profile{{"d", "victim"},
+                  {"m", "ignored"},
+                  {"ac", int64_t{77}},
+                  {"p", int32_t{4}},
+                  {"r", "https://example.invalid/p.png"},
+                  {"u", true},
+                  {"n", false}};
+    auto member = std::make_shared<platform::realtime::RoomMember>(3, "Nick", "u9", profile, false, false);
+    VORN_Player p(member);
+    EXPECT_EQ(p.Id, "u9");
+    EXPECT_EQ(p.Nickname, "Nick");
+    EXPECT_EQ(p.m_AccountChipAmount, 77);
+    EXPECT_EQ(p.PictureIndex, 4);
+    EXPECT_TRUE(p.UseBuiltInPicture);
+    EXPECT_EQ(VORN_Player::GetPlayerId(member), "u9");
+
+    // A record bound to this member that claims another user is not taken.
+    auto bound = std::make_shared<VORN_Player>(member);
+    VORN_Player other;
+    other.Id = "victim";
+    EXPECT_FALSE(VORN_Player::Deserialize(nullptr, VORN_Player::Serialize(nullptr, other), bound));
+    EXPECT_EQ(bound->Id, "u9");
+    other.Id = "u9";
+    other.ChipAmount = 500;
+    EXPECT_TRUE(VORN_Player::Deserialize(nullptr, VORN_Player::Serialize(nullptr, other), bound));
+    EXPECT_EQ(bound->ChipAmount, 500);
+
+    // Wrongly typed profile values read as neutral values.
+    auto odd = std::make_shared<platform::realtime::RoomMember>(
+        4, "Odd", "u8", Table{{"ac", "x"}, {"p", true}, {"r", int32_t{1}}}, false, false);
+    VORN_Player q(odd);
+    EXPECT_EQ(q.m_AccountChipAmount, 0);
+    EXPECT_EQ(q.PictureIndex, 0);
+    EXPECT_FALSE(q.PictureUrl);
+}
+
+TEST(PlayerRecordTest, UncoveredMainBetIsRefusedAndNotAnnounced) {
+    testing_support::TestPlayer tp;
+    RecordingGame game;
+    VORN_Player p;
+    p.GameServer = &game;
+    p.SeatNo = 2;
+    p.ChipAmount = 100;
+    EXPECT_FALSE(p.PlaceBet(20, 10, 0, false));
+    EXPECT_FALSE(p.DoneBet);
+    EXPECT_EQ(p.ChipAmount, 100);
+    EXPECT_TRUE(game.calls.empty());
+
+    EXPECT_TRUE(p.PlaceBet(5, 10, 0, false));
+    EXPECT_TRUE(p.DoneBet);
+    EXPECT_EQ(p.ChipAmount, 50);
+    EXPECT_EQ(p.LastBet, 50);
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"PlaceBet 2 5 10 0"}));
+
+    // After the bet is done a second one changes and sends nothing.
+    EXPECT_FALSE(p.PlaceBet(1, 10, 0, false));
+    EXPECT_EQ(p.ChipAmount, 50);
+    EXPECT_EQ(game.calls.size(), 1u);
+}
+
+TEST(PlayerRecordTest, TargetBetIsTakenOnlyWhenTheChipsCoverTheRaise) {
+    testing_support::TestPlayer tp;
+    VORN_Player p;
+    p.m_PlayerTargetBets.PlaceBet(1, 200);
+    p.ChipAmount = 100;
+    EXPECT_FALSE(p.PlaceBet(400, 1, 1, true));
+    EXPECT_EQ(p.ChipAmount, 100);
+    EXPECT_EQ(p.m_PlayerTargetBets.GetBet(1), 200);
+    EXPECT_TRUE(p.PlaceBet(300, 1, 1, true));
+    EXPECT_EQ(p.ChipAmount, 0);
+    EXPECT_EQ(p.m_PlayerTargetBets.GetTotalBet(), 300);
+    EXPECT_EQ(p.LastBet, 300);
+    EXPECT_FALSE(p.DoneBet);
+}
+
+TEST(PlayerRecordTest, ChipMovementsOfTheOtherBets) {
+    testing_support::TestPlayer tp;
+    VORN_Player p;
+    p.ChipAmount = 100;
+    ASSERT_TRUE(p.PlaceBet(3, 10, 0, true));  // 70 left, 30 staked
+    EXPECT_TRUE(p.DoubleBet());
+    EXPECT_EQ(p.ChipAmount, 40);
+    EXPECT_EQ(p.LastBet, 60);
+    EXPECT_TRUE(p.InsureBet());
+    EXPECT_EQ(p.ChipAmount, 25);
+    p.SurrenderBet();
+    EXPECT_EQ(p.ChipAmount, 40);
+    p.RollbackBet();
+    EXPECT_EQ(p.ChipAmount, 100);
+    EXPECT_EQ(p.LastBet, 0);
+    p.WinLoseBet(-10, 30);
+    EXPECT_EQ(p.ChipAmount, 120);
+    EXPECT_EQ(p.LastWinAmount, -10);
+    EXPECT_FALSE(p.PlaceSideBet(200, 1));
+    EXPECT_TRUE(p.PlaceSideBet(20, 5));
+    EXPECT_EQ(p.ChipAmount, 20);
+}
+
+TEST(PlayerRecordTest, GroupsAndPlayOnce) {
+    testing_support::TestPlayer tp;
+    RecordingGame game;
+    VORN_Player p;
+    p.GameServer = &game;
+    p.SeatNo = 1;
+    p.FirstHandCards = Hand({114, 213, 312, 411, 110});
+    p.SelectedCards = Hand({114, 213});
+    EXPECT_EQ(Card::ToValues(p.TwoCards()), (std::vector<int32_t>{114, 213}));
+    EXPECT_EQ(Card::ToValues(p.ThreeCards()), (std::vector<int32_t>{312, 411, 110}));
+    p.SelectedCards = Hand({114, 213, 312});
+    EXPECT_EQ(Card::ToValues(p.TwoCards()), (std::vector<int32_t>{411, 110}));
+
+    p.PlayCards(p.FirstHandCards, Hand({411, 110}), Hand({114, 213, 312}), false);
+    p.PlayCards(p.FirstHandCards, Hand({114}), {}, false);
+    EXPECT_TRUE(p.DonePlay);
+    EXPECT_TRUE(p.DoneCheckPlay);
+    EXPECT_EQ(Card::ToValues(p.SelectedCards), (std::vector<int32_t>{411, 110}));
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"PlayCards 1 5"}));
+}
+
+TEST(PlayerRecordTest, LocalPlayerIsCachedUntilCleared) {
+    testing_support::TestPlayer tp;
+    auto a = VORN_Player::LocalPlayer();
+    EXPECT_EQ(VORN_Player::LocalPlayer(), a);
+    VORN_Player::ClearLocalPlayer();
+    EXPECT_NE(VORN_Player::LocalPlayer(), a);
+    EXPECT_FALSE(VORN_Player::LocalPlayer()->IsNpc);
+}
+
+}  // namespace
