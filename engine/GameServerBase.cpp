@@ -81,6 +81,10 @@ int32_t GameServerBase::PlayCardTimeout() const {
     return 0;
 }
 
+int64_t GameServerBase::RichestOpponentChips(const VORN_Player&) const {
+    return 0;
+}
+
 bool GameServerBase::IsPlayerInGame(const VORN_Player& player) const {
     return player.SeatNo > 0 && (SeatCount() <= 0 || player.SeatNo <= SeatCount());
 }

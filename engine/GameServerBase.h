@@ -61,6 +61,8 @@ public:
     virtual int64_t MaxBet() const;
     virtual int32_t BetTimeout() const;
     virtual int32_t PlayCardTimeout() const;
+    // The most chips any other seated occupant holds (0 when none or unknown).
+    virtual int64_t RichestOpponentChips(const VORN_Player& player) const;
     // Whether the record sits on a seat of this table.
     virtual bool IsPlayerInGame(const VORN_Player& player) const;
 

@@ -485,6 +485,12 @@ int64_t VORN_Player::GetNpcBetAmount() const {
         }
         amount = RandomBet(minBet, maxBet, d);
     }
+    // Not far above what the richest opponent could answer.
+    int64_t c = GameServer ? GameServer->RichestOpponentChips(*this) : 0;
+    if (c > 0 && amount > c) {
+        int64_t step = c > 1000 ? c / 100 * 100 + 100 : c - c % 10 + 10;
+        amount = std::min(amount, step);
+    }
     return amount;
 }
 

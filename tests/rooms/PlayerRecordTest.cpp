@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/GameServerBase.h"
+#include "platform/core/Random.h"
 #include "platform/core/Value.h"
 #include "platform/realtime/RoomMember.h"
 #include "rooms/VORN_Player.h"
@@ -21,7 +22,15 @@ class RecordingGame : public platform::Cloneable<RecordingGame, GameServerBase> 
 public:
     std::vector<std::string> calls;
     int32_t seats = 6;
+    int64_t minBet = 100;
+    int64_t maxBet = 100000;
+    int32_t betTimeout = 10;
+    int64_t richest = 0;
     int32_t SeatCount() const override { return seats; }
+    int64_t MinBet() const override { return minBet; }
+    int64_t MaxBet() const override { return maxBet; }
+    int32_t BetTimeout() const override { return betTimeout; }
+    int64_t RichestOpponentChips(const VORN_Player&) const override { return richest; }
     void PlaceBet(int32_t seatNo, int64_t betAmount, int64_t unitAmount, int32_t betTarget) override {
         calls.push_back("PlaceBet " + std::to_string(seatNo) + " " + std::to_string(betAmount) + " " +
                         std::to_string(unitAmount) + " " + std::to_string(betTarget));
@@ -339,6 +348,60 @@ TEST(PlayerRecordTest, GroupsAndPlayOnce) {
     EXPECT_TRUE(p.DoneCheckPlay);
     EXPECT_EQ(Card::ToValues(p.SelectedCards), (std::vector<int32_t>{411, 110}));
     EXPECT_EQ(game.calls, (std::vector<std::string>{"PlayCards 1 5"}));
+}
+
+TEST(PlayerRecordTest, BotBetBuildsOnTheLastGame) {
+    testing_support::TestPlayer tp;
+    // Every draw picks the fourth choice: the default built from the last game.
+    tp->SetRandom(std::make_unique<platform::ScriptedRandom>(std::vector<double>{3}, true));
+    struct Case {
+        int64_t lastBet;
+        int64_t lastWin;
+        int64_t richest;
+        int64_t expected;
+    };
+    const std::vector<Case> cases = {
+        {2001, -1, 0, 1000},   {2002, -1, 0, 1000}, {3000, -1, 0, 1500}, {600, 1, 0, 1200},
+        {500, 1, 0, 1000},     {700, 0, 0, 700},    {0, 0, 0, 100},      {5000, 0, 950, 960},
+        {5000, 0, 1050, 1100}, {500, 0, 950, 500},
+    };
+    RecordingGame game;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lastBet) + "/" + std::to_string(c.lastWin) + "/" +
+                     std::to_string(c.richest));
+        game.richest = c.richest;
+        VORN_Player bot;
+        bot.GameServer = &game;
+        bot.IsNpc = true;
+        bot.ChipAmount = 100000;
+        bot.LastBet = c.lastBet;
+        bot.LastWinAmount = c.lastWin;
+        EXPECT_EQ(bot.GetNpcBetAmount(), c.expected);
+    }
+}
+
+TEST(PlayerRecordTest, UserAutoBetAtTheTimeOut) {
+    testing_support::TestPlayer tp;
+    struct Case {
+        int64_t chips;
+        int64_t lastBet;
+        int64_t expected;
+    };
+    for (const auto& c : std::vector<Case>{{80, 0, 80}, {150, 50, 100}, {1000, 300, 300}}) {
+        SCOPED_TRACE(c.chips);
+        RecordingGame game;
+        VORN_Player p;
+        p.GameServer = &game;
+        p.SeatNo = 1;
+        p.ChipAmount = c.chips;
+        p.LastBet = c.lastBet;
+        p.CheckBet(9.0f);
+        EXPECT_FALSE(p.DoneBet);
+        p.CheckBet(10.0f);
+        EXPECT_TRUE(p.DoneBet);
+        EXPECT_EQ(p.LastBet, c.expected);
+        EXPECT_EQ(p.ChipAmount, c.chips - c.expected);
+    }
 }
 
 TEST(PlayerRecordTest, LocalPlayerIsCachedUntilCleared) {
