@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/GameServerBase.h"
+#include "games/blackjack/BJ21Hand.h"
 #include "platform/core/Random.h"
 #include "platform/core/Value.h"
 #include "platform/realtime/RoomMember.h"
@@ -37,6 +38,19 @@ public:
     }
     void PlayCards(int32_t seatNo, const CardList& cards, const CardList&, const CardList&) override {
         calls.push_back("PlayCards " + std::to_string(seatNo) + " " + std::to_string(cards.size()));
+    }
+};
+
+// A table game that keeps a blackjack record on each player.
+class ExtraGame : public platform::Cloneable<ExtraGame, GameServerBase> {
+public:
+    std::optional<Value> Serialize(VORN_Player& player) override { return Value(player.SerializeExtData()); }
+    bool Deserialize(const Value& data, VORN_Player& player) override {
+        const Table* t = data.AsTable();
+        if (!t) return data.IsNull();
+        const Table* hand = t->GetTable(BJ21Hand::KEY);
+        if (!hand) return !t->Has(BJ21Hand::KEY);
+        return player.DeserializeExtData(*hand, BJ21Hand::KEY, std::make_shared<BJ21Hand>(0));
     }
 };
 
@@ -401,6 +415,62 @@ TEST(PlayerRecordTest, UserAutoBetAtTheTimeOut) {
         EXPECT_TRUE(p.DoneBet);
         EXPECT_EQ(p.LastBet, c.expected);
         EXPECT_EQ(p.ChipAmount, c.chips - c.expected);
+    }
+}
+
+TEST(PlayerRecordTest, BlackjackRecordTravelsInTheGameExtra) {
+    testing_support::TestPlayer tp;
+    auto hand = std::make_shared<BJ21Hand>(25);
+    hand->firstCards = Hand({108, 208});
+    hand->DoSplit();
+    hand->splitCards = Hand({308});
+    hand->DoDouble();
+    hand->DoInsure(true);
+    hand->DoInsure(false);  // only the first decision counts
+    hand->DoneCheckInsure = true;
+    EXPECT_EQ(hand->m_betAmount, 50);
+    EXPECT_EQ(hand->m_betAmount2, 25);
+    EXPECT_EQ(hand->m_insuAmount, 12);
+
+    auto keys = hand->Serialize();
+    ASSERT_TRUE(keys);
+    const std::vector<std::string> order = {"iba", "hc",  "hi",  "ba",  "ba2",  "wa", "wa2", "ia", "iwa",
+                                            "id1", "id2", "is1", "is2", "isur", "di", "fc",  "sc"};
+    ASSERT_EQ(keys->Size(), order.size());
+    for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(keys->Entries()[i].key, platform::Key(order[i]));
+
+    ExtraGame game;
+    VORN_Player src;
+    src.SetExtData(BJ21Hand::KEY, hand);
+    Table rec = VORN_Player::Serialize(&game, src);
+    auto back = VORN_Player::Deserialize(&game, rec, nullptr);
+    ASSERT_TRUE(back);
+    auto read = std::dynamic_pointer_cast<BJ21Hand>(back->GetExtData(BJ21Hand::KEY));
+    ASSERT_TRUE(read);
+    EXPECT_NE(read, hand);
+    EXPECT_EQ(read->Serialize(), hand->Serialize());
+    EXPECT_FALSE(read->DoneCheckInsure);
+
+    // A spoiled blackjack record drops the whole player record, and a bad hand index is refused.
+    for (const char* k : {"wa2", "fc", "hi"}) {
+        SCOPED_TRACE(k);
+        Table bad = rec;
+        Table extra = *bad.GetTable("ge");
+        Table inner = *extra.GetTable(BJ21Hand::KEY);
+        if (std::string(k) == "hi")
+            inner.Set(k, int32_t{3});
+        else
+            inner.Remove(k);
+        extra.Set(BJ21Hand::KEY, inner);
+        bad.Set("ge", extra);
+        auto target = std::make_shared<VORN_Player>();
+        target->ChipAmount = 5;
+        EXPECT_FALSE(VORN_Player::Deserialize(&game, bad, target));
+        EXPECT_EQ(target->ChipAmount, 5);
+        EXPECT_FALSE(target->GetExtData(BJ21Hand::KEY));
+        BJ21Hand h(7);
+        EXPECT_FALSE(h.Deserialize(inner));
+        EXPECT_EQ(h.m_initBetAmount, 7);
     }
 }
 
