@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "account/VORN_User.h"
+#include "cards/NiuNiuScore.h"
 #include "engine/GameSerializable.h"
 #include "engine/GameServerBase.h"
 #include "foundation/core/VORN_FormatHelper.h"
@@ -614,6 +615,17 @@ bool VORN_Player::AllowCheckPlay(float elapsedTime) const {
     if (!GameServer) return false;
     int32_t timeout = GameServer->PlayCardTimeout();
     return timeout > 0 && elapsedTime >= static_cast<float>(timeout);
+}
+
+void VORN_Player::CheckPlay(float elapsedTime) {
+    if (!AllowCheckPlay(elapsedTime)) return;
+    try {
+        CardList hand = HandCards();
+        NiuNiuScore score(hand);
+        PlayCards(hand, score.TwoCards(), score.ThreeCards(), false);
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "CheckPlay");
+    }
 }
 
 void VORN_Player::PlayCards(const CardList& cards, const CardList& selectedCards,

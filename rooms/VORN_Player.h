@@ -153,6 +153,8 @@ public:
 
     // ---- play ----
     bool AllowCheckPlay(float elapsedTime) const;
+    // When allowed, plays the current hand split by the NiuNiu rule into its two groups.
+    void CheckPlay(float elapsedTime);
     void PlayCards(const CardList& cards, const CardList& selectedCards, const CardList& nonSelectedCards,
                    bool setOnly);
 

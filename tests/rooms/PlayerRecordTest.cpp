@@ -27,6 +27,8 @@ public:
     int64_t maxBet = 100000;
     int32_t betTimeout = 10;
     int64_t richest = 0;
+    int32_t playTimeout = 15;
+    int32_t PlayCardTimeout() const override { return playTimeout; }
     int32_t SeatCount() const override { return seats; }
     int64_t MinBet() const override { return minBet; }
     int64_t MaxBet() const override { return maxBet; }
@@ -472,6 +474,35 @@ TEST(PlayerRecordTest, BlackjackRecordTravelsInTheGameExtra) {
         EXPECT_FALSE(h.Deserialize(inner));
         EXPECT_EQ(h.m_initBetAmount, 7);
     }
+}
+
+TEST(PlayerRecordTest, AutomaticPlayAtTheTimeOut) {
+    testing_support::TestPlayer tp;
+    RecordingGame game;
+    VORN_Player p;
+    p.GameServer = &game;
+    p.SeatNo = 2;
+    p.FirstHandCards = Hand({113, 212, 311, 405, 104});  // K Q J: niu 9 with 5 + 4
+    EXPECT_FALSE(p.AllowCheckPlay(14.0f));
+    p.CheckPlay(14.0f);
+    EXPECT_FALSE(p.DonePlay);
+    p.CheckPlay(15.0f);
+    EXPECT_TRUE(p.DonePlay);
+    EXPECT_EQ(p.SelectedCards.size(), 2u);
+    EXPECT_EQ(p.NonSelectedCards.size(), 3u);
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"PlayCards 2 5"}));
+    EXPECT_FALSE(p.AllowCheckPlay(100.0f));
+
+    VORN_Player bot;
+    bot.IsNpc = true;
+    bot.PlayThinkingTime(2.0f);
+    EXPECT_FALSE(bot.AllowCheckPlay(1.0f));
+    EXPECT_TRUE(bot.AllowCheckPlay(2.0f));
+    VORN_Player leaving;
+    leaving.IsLeaving = true;
+    EXPECT_TRUE(leaving.AllowCheckPlay(0.0f));
+    VORN_Player unbound;
+    EXPECT_FALSE(unbound.AllowCheckPlay(1000.0f));
 }
 
 TEST(PlayerRecordTest, LocalPlayerIsCachedUntilCleared) {
