@@ -81,6 +81,10 @@ int32_t GameServerBase::PlayCardTimeout() const {
     return 0;
 }
 
+GameletType GameServerBase::GetGameletType() const {
+    return GameletType::NONE;
+}
+
 int64_t GameServerBase::RichestOpponentChips(const VORN_Player&) const {
     return 0;
 }

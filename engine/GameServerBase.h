@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cards/Card.h"
+#include "foundation/shell/GameletType.h"
 #include "platform/runtime/Component.h"
 #include "rooms/VORN_GameDataManager.h"
 
@@ -61,6 +62,8 @@ public:
     virtual int64_t MaxBet() const;
     virtual int32_t BetTimeout() const;
     virtual int32_t PlayCardTimeout() const;
+    // The game kind of the table (NONE when unknown).
+    virtual GameletType GetGameletType() const;
     // The most chips any other seated occupant holds (0 when none or unknown).
     virtual int64_t RichestOpponentChips(const VORN_Player& player) const;
     // Whether the record sits on a seat of this table.

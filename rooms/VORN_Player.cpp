@@ -413,7 +413,10 @@ void VORN_Player::NewGame(GameServerBase* gameServer) {
     IsCloseCards = DoneBet = DonePlay = DoneCheckPlay = DoneSplitCard = DoneShowCard = false;
     if (IsNpc && gameServer && platform::Player::Current()) {
         auto& rnd = platform::Player::Current()->Random();
-        betThinkingTime = rnd.Range(0.2f, 0.75f) * static_cast<float>(gameServer->BetTimeout());
+        // Baccarat bots place several target bets, so their first comes after a short fixed wait.
+        betThinkingTime = gameServer->GetGameletType() == GameletType::BACCARAT
+                              ? rnd.Range(1.5f, 4.5f)
+                              : rnd.Range(0.2f, 0.75f) * static_cast<float>(gameServer->BetTimeout());
         playThinkingTime = rnd.Range(0.2f, 0.75f) * static_cast<float>(gameServer->PlayCardTimeout());
     }
     extData.clear();

@@ -29,6 +29,8 @@ public:
     int64_t richest = 0;
     int32_t playTimeout = 15;
     int32_t PlayCardTimeout() const override { return playTimeout; }
+    GameletType kind = GameletType::NIU_NIU;
+    GameletType GetGameletType() const override { return kind; }
     int32_t SeatCount() const override { return seats; }
     int64_t MinBet() const override { return minBet; }
     int64_t MaxBet() const override { return maxBet; }
@@ -503,6 +505,33 @@ TEST(PlayerRecordTest, AutomaticPlayAtTheTimeOut) {
     EXPECT_TRUE(leaving.AllowCheckPlay(0.0f));
     VORN_Player unbound;
     EXPECT_FALSE(unbound.AllowCheckPlay(1000.0f));
+}
+
+TEST(PlayerRecordTest, NewGameResetsTheRoundAndDrawsBotTimes) {
+    testing_support::TestPlayer tp;
+    tp->SetRandom(std::make_unique<platform::ScriptedRandom>(std::vector<double>{0.5}, true));
+    RecordingGame game;
+    VORN_Player bot = FullRecord();
+    bot.SetExtData(BJ21Hand::KEY, std::make_shared<BJ21Hand>(10));
+    bot.NewGame(&game);
+    EXPECT_EQ(bot.GameServer, &game);
+    EXPECT_TRUE(bot.FirstHandCards.empty());
+    EXPECT_TRUE(bot.SecondHandCards.empty());
+    EXPECT_TRUE(bot.SelectedCards.empty());
+    EXPECT_EQ(bot.HandCount, 1);
+    EXPECT_EQ(bot.HandIndex, 0);
+    EXPECT_FALSE(bot.DoneBet || bot.DonePlay || bot.DoneCheckPlay || bot.DoneSplitCard || bot.DoneShowCard ||
+                 bot.IsCloseCards);
+    EXPECT_TRUE(bot.extData.empty());
+    EXPECT_TRUE(bot.GetPlayerTargetBets().TargetBets().empty());
+    EXPECT_EQ(bot.NetWinAmount, 0);
+    EXPECT_EQ(bot.RealBetAmount, 0);
+    EXPECT_EQ(bot.LastBet, 50);  // the bots' next bet builds on it
+    EXPECT_FLOAT_EQ(bot.BetThinkingTime(), 0.5f * 10);
+    EXPECT_FLOAT_EQ(bot.PlayThinkingTime(), 0.5f * 15);
+    game.kind = GameletType::BACCARAT;
+    bot.NewGame(&game);
+    EXPECT_FLOAT_EQ(bot.BetThinkingTime(), 1.5f);  // the scripted draw, clamped into 1.5..4.5
 }
 
 TEST(PlayerRecordTest, LocalPlayerIsCachedUntilCleared) {
