@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 
+#include "account/VORN_MemberManager.h"
 #include "account/VORN_User.h"
 #include "cards/NiuNiuScore.h"
 #include "engine/GameSerializable.h"
@@ -42,6 +43,12 @@ bool SeatInRange(int32_t seatNo, const GameServerBase* gameServer) {
     int32_t max = VORN_Player::kMaxSeatNo;
     if (gameServer && gameServer->SeatCount() > 0) max = gameServer->SeatCount();
     return seatNo >= 0 && seatNo <= max;
+}
+
+// -1 and the uploaded and linked photos' indexes as well as the built-in range; the avatar widget
+// checks a built-in index against its own pictures.
+bool PictureIndexInRange(int32_t index) {
+    return index >= -1 && index <= VORN_MemberManager::AVATAR_SNS_INDEX;
 }
 
 void Refill(CardList& list, const CardList& from) {
@@ -159,6 +166,7 @@ void VORN_Player::CopyMemberProfile(const platform::realtime::MemberPtr& member)
     Id = GetPlayerId(member).value_or(std::string());
     m_AccountChipAmount = props.GetInt64(PLAYER_ACCOUNT_CHIPS).value_or(0);
     PictureIndex = props.GetInt32(PLAYER_PIC_INDEX).value_or(0);
+    if (!PictureIndexInRange(PictureIndex)) PictureIndex = 0;
     const std::string* url = props.GetString(PLAYER_PIC_URL);
     PictureUrl = url ? std::optional<std::string>(*url) : std::nullopt;
     UseBuiltInPicture = props.GetBool(PLAYER_PIC_USE_BUILTIN).value_or(false);
@@ -338,6 +346,7 @@ std::shared_ptr<VORN_Player> VORN_Player::Deserialize(GameServerBase* gameServer
         if (!SeatInRange(r.SeatNo, gameServer) || !SeatInRange(r.LockSeatNo, gameServer) ||
             !SeatInRange(r.BringInSeatNo, gameServer))
             ok = false;
+        if (!PictureIndexInRange(r.PictureIndex)) ok = false;
         if (r.HandCount < 1 || r.HandCount > kMaxHandCount || r.HandIndex < 0 || r.HandIndex >= r.HandCount)
             ok = false;
         // A record bound to a room member is that member's; one claiming another id is not taken.

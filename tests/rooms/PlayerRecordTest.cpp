@@ -212,6 +212,8 @@ TEST(PlayerRecordTest, BadRecordIsDroppedWhole) {
         {"ac", Value(int32_t{5})},  // int32 where int64 is written
         {"bt", Value(double{1.5})},
         {"bt", Value(-1.0f)},
+        {"p", Value(int32_t{-2})},
+        {"p", Value(int32_t{10002})},
         {"sn", Value(int32_t{-1})},
         {"sn", Value(int32_t{7})},  // above the table's seat count
         {"ls", Value(int32_t{99})},
@@ -283,6 +285,9 @@ TEST(PlayerRecordTest, ProfileTrustsOnlyTheVerifiedId) {
     EXPECT_EQ(q.m_AccountChipAmount, 0);
     EXPECT_EQ(q.PictureIndex, 0);
     EXPECT_FALSE(q.PictureUrl);
+    auto farIndex = std::make_shared<platform::realtime::RoomMember>(
+        5, "Far", "u7", Table{{"p", int32_t{-50}}}, false, false);
+    EXPECT_EQ(VORN_Player(farIndex).PictureIndex, 0);
 }
 
 TEST(PlayerRecordTest, UncoveredMainBetIsRefusedAndNotAnnounced) {
