@@ -53,7 +53,7 @@ std::optional<std::string> GameServerBase::SeatOwnerUserId(int32_t seatNo) const
     return std::nullopt;
 }
 
-std::optional<platform::Value> GameServerBase::Serialize(VORN_Player&) {
+std::optional<platform::Value> GameServerBase::Serialize(const VORN_Player&) {
     return std::nullopt;
 }
 

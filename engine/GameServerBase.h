@@ -49,7 +49,7 @@ public:
     virtual std::optional<std::string> SeatOwnerUserId(int32_t seatNo) const;
 
     // The game's own part of a player record ("ge"); none in the base game.
-    virtual std::optional<platform::Value> Serialize(VORN_Player& player);
+    virtual std::optional<platform::Value> Serialize(const VORN_Player& player);
     // Reads the game's part of a player record back; false when it is not one of this game's.
     virtual bool Deserialize(const platform::Value& data, VORN_Player& player);
     // Announces a bet the player record has booked.

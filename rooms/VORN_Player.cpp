@@ -224,7 +224,7 @@ Table VORN_Player::Serialize(GameServerBase* gameServer, const VORN_Player& p) {
     t.Set(PLAYER_NET_WIN_AMOUNT, p.NetWinAmount);
     t.Set(PLAYER_REAL_BET_AMOUNT, p.RealBetAmount);
     std::optional<Value> extra;
-    if (gameServer) extra = gameServer->Serialize(const_cast<VORN_Player&>(p));
+    if (gameServer) extra = gameServer->Serialize(p);
     t.Set(PLAYER_GAME_EXTRA, extra ? std::move(*extra) : Value());
     return t;
 }

@@ -48,7 +48,9 @@ public:
 // A table game that keeps a blackjack record on each player.
 class ExtraGame : public platform::Cloneable<ExtraGame, GameServerBase> {
 public:
-    std::optional<Value> Serialize(VORN_Player& player) override { return Value(player.SerializeExtData()); }
+    std::optional<Value> Serialize(const VORN_Player& player) override {
+        return Value(player.SerializeExtData());
+    }
     bool Deserialize(const Value& data, VORN_Player& player) override {
         const Table* t = data.AsTable();
         if (!t) return data.IsNull();
