@@ -169,12 +169,14 @@ void VORN_PlayerList::Deserialize(const Value& syncPlayers, GameServerBase* game
             for (const auto& q : *this)
                 if (q && !q->PunPlayer() && q->Id == *id) p = q;
         }
-        if (!p) {
-            p = member ? std::make_shared<VORN_Player>(member) : std::make_shared<VORN_Player>();
-            p->GameServer = gameServer;
-            push_back(p);
+        if (p) {
+            // A later element that fails to read leaves the values of the earlier one.
+            VORN_Player::Deserialize(gameServer, *rec, p);
+            continue;
         }
-        // A record that fails to read leaves this one as the room member's profile made it.
-        VORN_Player::Deserialize(gameServer, *rec, p);
+        p = member ? std::make_shared<VORN_Player>(member) : std::make_shared<VORN_Player>();
+        p->GameServer = gameServer;
+        // An element that does not read is left out rather than kept half made.
+        if (VORN_Player::Deserialize(gameServer, *rec, p)) push_back(p);
     }
 }

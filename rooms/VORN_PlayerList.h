@@ -46,6 +46,6 @@ public:
     // An array of player records in list order; none on failure.
     std::optional<platform::Value> Serialize(GameServerBase* gameServer) const;
     // Rebuilds the list from an array of player records (the room's members looked up by id); an
-    // empty or missing array leaves the list unchanged.
+    // empty or missing array leaves the list unchanged. Elements that do not read are left out.
     void Deserialize(const platform::Value& syncPlayers, GameServerBase* gameServer);
 };

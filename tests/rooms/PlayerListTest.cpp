@@ -167,6 +167,18 @@ TEST(PlayerListTest, SerializeAndRebuild) {
     ASSERT_EQ(rebuilt.size(), 1u);
     EXPECT_EQ(rebuilt[0]->ChipAmount, 222);
 
+    // An element that does not read is left out; the good ones are kept in order.
+    platform::Array mixed = *list.Serialize(nullptr)->AsArray();
+    Table spoiled = *mixed[0].AsTable();
+    spoiled.Set("d", "vb0000009");
+    spoiled.Remove("c");
+    mixed.insert(mixed.begin(), Value(spoiled));
+    mixed.push_back(Value(int32_t{7}));
+    rebuilt.Deserialize(Value(mixed), nullptr);
+    ASSERT_EQ(rebuilt.size(), 1u);
+    EXPECT_EQ(rebuilt[0]->Id, "vb0000001");
+    EXPECT_FALSE(rebuilt.FindById(std::string("vb0000009")));
+
     // One element leaves exactly one record.
     VORN_PlayerList one = Seat({{"vb0000003", 4, true, false}});
     rebuilt.Deserialize(*one.Serialize(nullptr), nullptr);
