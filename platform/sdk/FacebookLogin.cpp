@@ -83,11 +83,11 @@ void FacebookLogin::Dispatch(Answer answer, std::function<void()> job) {
     }
 }
 
-void FacebookLogin::Init(InitDone onInitComplete, HideHandler onHideUnity) {
+void FacebookLogin::Init(InitDone onInitComplete, HideHandler onHide) {
     Answer answer;
     {
         std::lock_guard lock(m_mutex);
-        m_hideHandler = std::move(onHideUnity);
+        m_hideHandler = std::move(onHide);
         answer = m_initAnswer;
     }
     Dispatch(answer, [this, answer, done = std::move(onInitComplete)] {

@@ -77,8 +77,8 @@ public:
 
     // ---- the SDK ----
     // Initialises the SDK, then calls onInitComplete; a Fail (or Cancel) answer completes with the SDK
-    // still not initialised. onHideUnity is kept for the SDK's own screens (the login's).
-    void Init(InitDone onInitComplete, HideHandler onHideUnity = {});
+    // still not initialised. onHide is kept for the SDK's own screens (the login's).
+    void Init(InitDone onInitComplete, HideHandler onHide = {});
     bool IsInitialized() const;
     void SetAutoLogAppEventsEnabled(bool enabled);
     bool AutoLogAppEventsEnabled() const;

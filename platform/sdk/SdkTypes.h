@@ -28,8 +28,8 @@ using TokenMinter = std::function<std::optional<std::string>(
 inline constexpr const char* kFacebookProvider = "facebook.com";
 inline constexpr const char* kGoogleProvider = "google.com";
 
-// The first "url" text in a profile map, searched breadth of each level before going deeper and no
-// deeper than maxDepth levels (the top level is 1); none when there is none within reach.
+// The first "url" text in a profile map: a level's own "url" first, then its maps in order, no deeper
+// than maxDepth levels (the top level is 1), so a hostile profile cannot make the walk run long.
 std::optional<std::string> FindProfileUrl(const platform::Table& profile, int maxDepth = 8);
 
 }  // namespace platform::sdk

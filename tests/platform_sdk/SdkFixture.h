@@ -2,10 +2,8 @@
 // The sign-in SDK stand-ins on the embedded cloud: their tokens are the backend's provider tokens,
 // and a completion is waited for with a future (the app hears it through Loom).
 
-#include <future>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/cloud/Client.h"
 #include "platform/sdk/SdkTypes.h"
@@ -15,21 +13,13 @@ namespace testing_support {
 
 class SdkTest : public CloudTest {
 protected:
+    // The backend is made here, on the test's thread, not lazily on an SDK's worker.
     platform::sdk::TokenMinter Minter() {
-        return
-            [this](const std::string& provider, const std::string& subject, const platform::Table& profile) {
-                return backend().MintProviderToken(provider, subject, profile);
-            };
+        Backend* b = &backend();
+        return [b](const std::string& provider, const std::string& subject, const platform::Table& profile) {
+            return b->MintProviderToken(provider, subject, profile);
+        };
     }
-
-    // A completion that records what it got and on which thread.
-    template <class T>
-    struct Caught {
-        std::promise<T> promise;
-        std::future<T> future = promise.get_future();
-        std::thread::id thread;
-        bool Ready() { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
-    };
 };
 
 }  // namespace testing_support
