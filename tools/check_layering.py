@@ -36,6 +36,9 @@ INTERNAL_HEADERS = {
         "WorkQueue.h": "the worker thread of a client connection",
         "WriteGroup.h": "the group commit of queued writes; callers issue writes through Database",
     },
+    "platform/sdk": {
+        "SdkWorker.h": "the worker thread the stand-ins complete on; callers see only their completions",
+    },
     "platform/web": {
         "WebCodec.h": "digests, Base64 and form bodies of the transports and the service stand-in",
     },

@@ -117,18 +117,21 @@ UserInfo InfoFromProfile(const std::string& provider, const std::string& subject
     if (auto* s = profile.GetString("picture")) {
         info.photoUrl = *s;
     } else {
-        // A picture given as a nested record ("picture" -> "data" -> "url"): the first "url" text found.
-        std::function<const std::string*(const platform::Table&)> findUrl =
-            [&](const platform::Table& t) -> const std::string* {
+        // A picture given as a nested record ("picture" -> "data" -> "url"): the first "url" text found,
+        // no deeper than a provider's profile goes, so a hostile token cannot make the walk run long.
+        constexpr int kMaxProfileDepth = 8;
+        std::function<const std::string*(const platform::Table&, int)> findUrl =
+            [&](const platform::Table& t, int depth) -> const std::string* {
             if (auto* u = t.GetString("url")) return u;
+            if (depth >= kMaxProfileDepth) return nullptr;
             for (const auto& e : t) {
                 if (auto* sub = e.value.AsTable()) {
-                    if (auto* u = findUrl(*sub)) return u;
+                    if (auto* u = findUrl(*sub, depth + 1)) return u;
                 }
             }
             return nullptr;
         };
-        if (auto* u = findUrl(profile)) info.photoUrl = *u;
+        if (auto* u = findUrl(profile, 1)) info.photoUrl = *u;
     }
     return info;
 }

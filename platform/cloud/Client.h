@@ -10,6 +10,8 @@
 // Destroying a Client runs the requests still queued (their writes are not lost) without calling their
 // callbacks, then ends its worker.
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +27,28 @@ struct ClientOptions {
     std::string installationId;
 };
 
+// What the device check before start-up answers: whether the backend's services can run here.
+enum class DependencyStatus {
+    Available,
+    UnavailableDisabled,
+    UnavailableInvalid,
+    UnavailableMissing,
+    UnavailablePermission,
+    UnavailableUpdateRequired,
+    UnavailableUpdating,
+    UnavailableOther,
+};
+const char* DependencyStatusName(DependencyStatus status);
+
+// How much the backend's own library logs.
+enum class LogLevel { Verbose, Debug, Info, Warning, Error, Assert };
+
+// The backend's default app object of this connection: what the start-up keeps while it lives.
+struct App {
+    std::string name = "[DEFAULT]";
+    std::string installationId;
+};
+
 class Client {
 public:
     explicit Client(Backend& backend, ClientOptions options = {});
@@ -35,6 +59,16 @@ public:
     platform::cloud::Auth& auth() { return *m_auth; }
     platform::cloud::Database& database() { return *m_database; }
     platform::cloud::Storage& storage() { return *m_storage; }
+
+    // ---- start-up ----
+    // Checks (and where it can, fixes) what the device needs; the answer comes on the worker, after
+    // the requests issued before it, with the issuing Player current. Available unless a test set
+    // another answer with SetDependencyStatus.
+    void CheckAndFixDependencies(std::function<void(DependencyStatus)> done);
+    void SetDependencyStatus(DependencyStatus status) { m_dependencyStatus = status; }
+    void SetLogLevel(LogLevel level) { m_logLevel = level; }
+    LogLevel GetLogLevel() const { return m_logLevel; }
+    const App& DefaultApp() const { return m_app; }
 
     // ---- faults of this connection (see FaultRule) ----
     void InjectFault(FaultRule rule);
@@ -56,6 +90,9 @@ private:
     std::unique_ptr<platform::cloud::Auth> m_auth;
     std::unique_ptr<platform::cloud::Database> m_database;
     std::unique_ptr<platform::cloud::Storage> m_storage;
+    App m_app;
+    std::atomic<DependencyStatus> m_dependencyStatus{DependencyStatus::Available};
+    std::atomic<LogLevel> m_logLevel{LogLevel::Info};
 };
 
 }  // namespace platform::cloud
