@@ -41,6 +41,7 @@ INTERNAL_HEADERS = {
     },
     "platform/web": {
         "WebCodec.h": "digests, Base64 and form bodies of the transports and the service stand-in",
+        "TransportWorkers.h": "the per-request worker threads of the two transports",
     },
     "platform/realtime": {
         "StreamMessage.h": "the wire form of requests and queued callbacks, shared only by the service and its client",

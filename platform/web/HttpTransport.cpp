@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/core/Diagnostics.h"
+#include "platform/web/TransportWorkers.h"
 #include "platform/web/WebCodec.h"
 
 namespace platform::web {
@@ -34,7 +35,7 @@ HttpTransport::~HttpTransport() {
 void HttpTransport::Send(Request request, Completion done) {
     std::lock_guard lock(m_mutex);
     if (m_stopped) return;
-    Reap();
+    detail::ReapFinished(m_workers);
     Worker& worker = m_workers.emplace_back();
     worker.thread = std::jthread(
         [this, &worker, request = std::move(request), done = std::move(done)](std::stop_token stop) {
@@ -98,29 +99,9 @@ void HttpTransport::Run(Worker& worker, const Request& request, const Completion
 }
 
 void HttpTransport::Stop() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopped = true;
-        for (Worker& w : m_workers) {
-            w.thread.request_stop();
-            if (w.client) w.client->stop();
-        }
-    }
-    for (Worker& w : m_workers)
-        if (w.thread.joinable() && w.thread.get_id() != std::this_thread::get_id()) w.thread.join();
-    std::lock_guard lock(m_mutex);
-    m_workers.clear();
-}
-
-void HttpTransport::Reap() {
-    for (auto it = m_workers.begin(); it != m_workers.end();) {
-        if (it->finished) {
-            if (it->thread.joinable()) it->thread.join();
-            it = m_workers.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    detail::StopWorkers(m_mutex, m_stopped, m_workers, [](Worker& w) {
+        if (w.client) w.client->stop();
+    });
 }
 
 }  // namespace platform::web

@@ -31,7 +31,6 @@ private:
         bool finished = false;
     };
     void Run(Worker& worker, const Request& request, const Completion& done, std::stop_token stop);
-    void Reap();
 
     std::mutex m_mutex;
     bool m_stopped = false;

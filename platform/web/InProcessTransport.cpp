@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/core/Diagnostics.h"
+#include "platform/web/TransportWorkers.h"
 
 namespace platform::web {
 
@@ -16,7 +17,7 @@ InProcessTransport::~InProcessTransport() {
 void InProcessTransport::Send(Request request, Completion done) {
     std::lock_guard lock(m_mutex);
     if (m_stopped) return;
-    Reap();
+    detail::ReapFinished(m_workers);
     Worker& worker = m_workers.emplace_back();
     // The deadline is taken here, when the request is sent, whichever clock tells it.
     CallContext context;
@@ -62,29 +63,7 @@ void InProcessTransport::Send(Request request, Completion done) {
 }
 
 void InProcessTransport::Stop() {
-    std::list<Worker> workers;
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopped = true;
-        for (Worker& w : m_workers) w.thread.request_stop();
-    }
-    // Joined outside the lock: a worker takes it once more as it ends.
-    for (Worker& w : m_workers) {
-        if (w.thread.joinable() && w.thread.get_id() != std::this_thread::get_id()) w.thread.join();
-    }
-    std::lock_guard lock(m_mutex);
-    m_workers.clear();
-}
-
-void InProcessTransport::Reap() {
-    for (auto it = m_workers.begin(); it != m_workers.end();) {
-        if (it->finished) {
-            if (it->thread.joinable()) it->thread.join();
-            it = m_workers.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    detail::StopWorkers(m_mutex, m_stopped, m_workers, [](Worker&) {});
 }
 
 }  // namespace platform::web

@@ -27,8 +27,6 @@ public:
     void Stop() override;
 
 private:
-    void Reap();
-
     Handler m_handler;
     std::function<int64_t()> m_clockMs;
     std::mutex m_mutex;
