@@ -20,6 +20,7 @@
 #include "platform/runtime/Widgets.h"
 #include "platform/tween/Tweens.h"
 #include "rooms/VORN_Player.h"
+#include "scene/ScreenBuilders.h"
 #include "tests/support/TestPlayer.h"
 
 namespace {
@@ -47,26 +48,7 @@ struct ProfileScene {
             platform::Tweens::Init();
             members = p.CreateObject("Members")->AddComponent<VORN_MemberManager>();
             for (int i = 0; i < 8; ++i) members->BuiltInPictures.emplace_back("avatar_0" + std::to_string(i));
-            GameObject* seat = p.CreateObject("Seat1");
-            auto image = [&](const char* name) { return seat->CreateChild(name)->AddComponent<Image>(); };
-            auto text = [&](const char* name) { return seat->CreateChild(name)->AddComponent<Text>(); };
-            PlayerProfile* w = seat->AddComponent<PlayerProfile>();
-            w->Picture = image("Picture");
-            w->NameText = text("Name");
-            w->ActionText = text("Action");
-            w->StateText = text("State");
-            w->AmountText = text("Amount");
-            w->YellowFrame = image("YellowFrame");
-            w->GoldFrame = image("GoldFrame");
-            w->Star1 = image("Star1");
-            w->Star1->transform().localPosition = {-40, 10, 0};
-            w->Star2 = image("Star2");
-            w->Star2->transform().localPosition = {40, 10, 0};
-            w->ArcMask = image("Arc");
-            w->ArcMask->type = platform::ImageType::Filled;
-            w->Frame = seat->CreateChild("Frame");
-            w->RecycleCardLayer = seat->CreateChild("Recycled");
-            profile = w;
+            profile = BuildPlayerProfile(p.CreateObject("Table"), "Seat1");
         });
         platform::ImageLoader::SetStorageFetcher(*tp, [this](std::string_view url) {
             ++fetches;
