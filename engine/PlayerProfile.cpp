@@ -525,7 +525,7 @@ void PlayerProfile::UpdateRunningAmount(float dt) {
     elapsedRunningAmountTime += dt;
     if (elapsedRunningAmountTime >= RunningAmountSeconds) {
         showRunningAmount = false;
-        ShowAmountText(runningEdAmount);
+        SetGroupedAmount(AmountText, runningEdAmount);
         return;
     }
     const float v =
