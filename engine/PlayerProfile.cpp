@@ -199,6 +199,7 @@ void PlayerProfile::IsShowArc(bool show) {
     if (show) {
         ShowArc();
     } else {
+        showArc = false;
         StopShowArc();
     }
 }

@@ -230,6 +230,8 @@ TEST(PlayerProfile, TheTurnArcEndsAfterTheTimeLeft) {
         EXPECT_TRUE(w.Frame->activeSelf());
         EXPECT_TRUE(w.IsShowArc());  // the flag stays; only the drawing stops
         EXPECT_EQ(w.TurnSecondsLeft(), std::nullopt);
+        w.IsShowArc(false);
+        EXPECT_FALSE(w.IsShowArc());
     }
 }
 
