@@ -13,6 +13,7 @@ class Player;
 }  // namespace platform
 
 class GameManager;
+class PlayerProfile;
 
 struct MainSceneParts {
     platform::Player& player;
@@ -46,6 +47,9 @@ void BuildSpinWheelScreen(MainSceneParts& parts);
 void BuildSignUpScreen(MainSceneParts& parts);
 void BuildLoginEmailScreen(MainSceneParts& parts);
 void BuildLoginScreen(MainSceneParts& parts);  // the landing screen, shown at start
+
+// One seat's avatar under `parent`, hidden until a player is bound; the table screens make one per seat.
+PlayerProfile* BuildPlayerProfile(platform::GameObject* parent, const std::string& name);
 
 void BuildGameListPickerTemplate(MainSceneParts& parts);
 void BuildDeleteAccountPickerTemplate(MainSceneParts& parts);
