@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "account/VORN_MemberManager.h"
 #include "foundation/audio/AudioSource.h"
 #include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/core/Loom.h"
@@ -24,6 +25,7 @@
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
+#include "rooms/NpcManager.h"
 
 namespace {
 
@@ -459,3 +461,23 @@ bool GameManager::AllowShowDailyBonusPopup() {
 }
 
 void GameManager::MakeLog(const std::string&, bool, bool) {}
+
+// ---- bots ----
+
+NpcData GameManager::RandomNpcData() {
+    NpcData data;
+    try {
+        if (NpcManager) {
+            if (std::optional<NpcData> drawn = NpcManager->GetRandomData()) data = std::move(*drawn);
+        }
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "RandomNpcData");
+    }
+    // A bot always has a name to show.
+    if (data.Nickname.empty()) data.Nickname = kFallbackNpcNickname;
+    VORN_MemberManager* members = VORN_MemberManager::Instance();
+    const int maxIndex = members ? members->MaxAvatarIndex() : 0;
+    if (data.PictureIndex < 1 || data.PictureIndex > maxIndex)
+        data.PictureIndex = members ? members->RandomAvatarIndex() : 0;
+    return data;
+}

@@ -34,6 +34,7 @@
 #include "platform/runtime/Component.h"
 #include "platform/runtime/ModalPicker.h"
 #include "platform/runtime/SystemInfo.h"
+#include "rooms/NpcData.h"
 #include "rooms/VORN_GameListItem.h"
 
 class AudioSource;
@@ -174,6 +175,13 @@ public:
     // False while connecting to a table, when the lobby is not on top, while the daily-reward popup
     // is visible or while a game-kind picker is open; any failure gives false.
     bool AllowShowDailyBonusPopup();
+
+    // ---- bots ----
+    // A random bot identity from the bot pool, or a fallback one when the pool has none to give. A
+    // picture index outside 1..the highest built-in avatar index becomes a random built-in one.
+    NpcData RandomNpcData();
+    // The nickname of the fallback identity.
+    static constexpr const char* kFallbackNpcNickname = "Player";
 
     // Records nothing.
     void MakeLog(const std::string& logText, bool debugLog, bool fileLog);
