@@ -1,5 +1,6 @@
 #include "foundation/shell/GameManager.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -25,6 +26,8 @@
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
+#include "rooms/ConnectAndJoin.h"
+#include "rooms/GameTableConfig.h"
 #include "rooms/NpcManager.h"
 
 namespace {
@@ -387,6 +390,36 @@ void GameManager::LeaveGameRoom(bool switchingRoom) {
         VORN_FormatHelper::LogException(e, "LeaveGameRoom");
     }
 }
+
+int32_t GameManager::GetMaxRoomPlayers(const GameTableConfig& gameTable) {
+    const int32_t seats = std::max(gameTable.MaxGamePlayerCount, 0);
+    switch (gameTable.TableType) {
+        case GAME_TABLE_TYPE::ONE_ON_ONE:
+        case GAME_TABLE_TYPE::MULTIPLAYERS:
+        case GAME_TABLE_TYPE::SIDE_BET:
+            return seats + 2;
+        case GAME_TABLE_TYPE::ROUNDS:
+            return seats;
+        default:
+            return 4;
+    }
+}
+
+void GameManager::BeforeEnterGameRoom() {}
+
+void GameManager::EnterGameRoom() {
+    try {
+        const ConnectAndJoin* connection = ConnectAndJoin::Instance();
+        if (!connection) return;
+        ShowGameUI(connection->CurrentGameTable().TableType, true);
+        ShowLobby(false, false, false, false);
+        IsAtGameRoom = true;
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "EnterGameRoom");
+    }
+}
+
+void GameManager::AfterEnterGameRoom() {}
 
 // ---- notices ----
 

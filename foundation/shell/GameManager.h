@@ -39,6 +39,7 @@
 
 class AudioSource;
 class DefaultGameTables;
+class GameTableConfig;
 class IAccountService;
 class NpcManager;
 
@@ -153,6 +154,14 @@ public:
     // When at a table: its screen goes, the lobby comes with reset and refresh and, unless
     // switchingRoom, its music; then no longer at a table.
     void LeaveGameRoom(bool switchingRoom);
+    // The room limit of a table: its seats plus 2 for one-on-one, multiplayer and side-bet tables
+    // (spectators), exactly its seats for rounds tables, 4 for any other kind.
+    static int32_t GetMaxRoomPlayers(const GameTableConfig& gameTable);
+    // The room connection calls these around a join: before the overlay, and once the joined room
+    // is handed over (enter, then after-enter).
+    void BeforeEnterGameRoom();
+    void EnterGameRoom();
+    void AfterEnterGameRoom();
 
     // ---- notices ----
     // Plays the "Message" effect, then shows `message` in the snack bar (yellow caption, the given
