@@ -295,8 +295,9 @@ void VORN_PlayerManager::SyncReceiveTargetPlayer(const std::string& key, const V
     }
     PlayerPtr seated = InGamePlayers.FindById(fresh->Id);
     if (!seated) {
-        // The master seats occupants itself; a record never seats anyone there.
-        if (master) return;
+        // Only the master seats: a record never seats anyone on the master, and elsewhere only one
+        // the master wrote adds an occupant (an unseated user cannot seat itself by its record).
+        if (master || !byMaster) return;
         InGamePlayers.push_back(fresh);
         OnNewGamePlayer.Invoke(fresh);
         return;

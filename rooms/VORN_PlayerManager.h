@@ -30,6 +30,7 @@
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Widgets.h"
 #include "rooms/VORN_PlayerList.h"
+#include "rooms/VORN_RoomManager.h"
 
 namespace platform {
 class RandomSource;
@@ -49,11 +50,11 @@ public:
     using PlayerPtr = std::shared_ptr<VORN_Player>;
 
     // ---- room property keys ----
-    static constexpr const char* PUN_GAME_PLAYERS = "p";
-    static constexpr const char* GAME_PLAYER_COUNT = "gc";
-    static constexpr const char* PUN_ROOM_PLAYERS = "rp";
-    static constexpr const char* PUN_SIDEBET_PLAYERS = "sbp";
-    static constexpr const char* PUN_TARGET_PLAYER = "targetp_";
+    static constexpr const char* PUN_GAME_PLAYERS = VORN_RoomManager::PUN_GAME_PLAYERS;
+    static constexpr const char* GAME_PLAYER_COUNT = VORN_RoomManager::GAME_PLAYER_COUNT;
+    static constexpr const char* PUN_ROOM_PLAYERS = VORN_RoomManager::PUN_ROOM_PLAYERS;
+    static constexpr const char* PUN_SIDEBET_PLAYERS = VORN_RoomManager::PUN_SIDEBET_PLAYERS;
+    static constexpr const char* PUN_TARGET_PLAYER = VORN_RoomManager::PUN_TARGET_PLAYER;
 
     // ---- lists ----
     VORN_PlayerList InGamePlayers;
