@@ -214,6 +214,27 @@ TEST_F(PlayerManagerTest, ALaterJoinerSeesExactlyTheSeatedPlayers) {
     ExpectSeatedEverywhere("");
 }
 
+TEST_F(PlayerManagerTest, ANewMasterCarriesOnWithTheSeatsItHolds) {
+    Seat& master = Enter();
+    Seat& a = Enter();
+    Seat& b = Enter();
+    a.On([&] { a.pm->RequestSitDown(1, 500, false, false); });
+    master.On([&] { master.pm->RequestSitDown(2, 700, false, false); });
+    Settle();
+    ExpectSeatedEverywhere("u2@1:500,u1@2:700");
+
+    master.On([&] { master.pm->LeaveRoom(); });
+    Settle();
+    for (Seat* s : {&a, &b}) EXPECT_EQ(Seated(s->pm->InGamePlayers), "u2@1:500") << s->phone->userId;
+    EXPECT_TRUE(a.phone->client->IsMasterClient() || b.phone->client->IsMasterClient());
+    b.On([&] { EXPECT_TRUE(b.pm->RequestSitDown(3, 900, false, false)); });
+    Settle();
+    for (Seat* s : {&a, &b}) EXPECT_EQ(Seated(s->pm->InGamePlayers), "u2@1:500,u3@3:900") << s->phone->userId;
+    Seat& c = Enter();
+    EXPECT_EQ(Seated(c.pm->InGamePlayers), "u2@1:500,u3@3:900");
+    EXPECT_EQ(Ids(c.pm->InRoomPlayers), "u2,u3,u4");
+}
+
 TEST_F(PlayerManagerTest, APlayerRecordIsAppliedOnlyFromItsOwnerOrTheMaster) {
     Seat& master = Enter();
     Seat& a = Enter();
