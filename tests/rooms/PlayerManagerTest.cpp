@@ -542,6 +542,58 @@ TEST_F(BotTest, TheDriverJoinsAndRetiresBotsOnItsSchedule) {
     EXPECT_EQ(Seated(watcher.pm->InGamePlayers), Seated(m.pm->InGamePlayers));
 }
 
+TEST_F(BotTest, TheChipCheckUnseatsTheBrokeAndBotsThatWonTooMuch) {
+    struct Case {
+        GAME_TABLE_TYPE type;
+        const char* seatedAfter;
+    };
+    const Case cases[] = {
+        {GAME_TABLE_TYPE::ONE_ON_ONE, ""},
+        {GAME_TABLE_TYPE::MULTIPLAYERS, ""},
+        {GAME_TABLE_TYPE::SIDE_BET, "vb0000101@2:3001"},
+        {GAME_TABLE_TYPE::ROUNDS, "vb0000101@2:3001"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("table kind {}", static_cast<int>(c.type)));
+        table.TableType = c.type;
+        Seat& m = Master(4, fmt::format("check{}", n++));
+        Enter();
+        m.On([&] {
+            m.pm->OnPlayerSitDown(m.pm->FindRoomPlayerById("u2"), 1, 500, false, false);
+            script->Push({0, 101});
+            auto bot = m.pm->CreateNpcPlayer();
+            ASSERT_TRUE(bot);
+            ASSERT_EQ(bot->BringInSeatNo, 2);
+            m.pm->OnPlayerSitDown(bot, 2, 100, false, false);
+            bot->ChipAmount = 3001;
+            m.pm->InGamePlayers.FindById(std::string("u2"))->ChipAmount = 0;
+            m.pm->CheckGamePlayerChipAmount();
+        });
+        Settle();
+        ExpectSeatedEverywhere(c.seatedAfter);
+    }
+}
+
+TEST_F(BotTest, ASideBetTableSeatsNamelessBotsUpToItsMinimum) {
+    table.TableType = GAME_TABLE_TYPE::SIDE_BET;
+    table.MinGamePlayerCount = 2;
+    Seat& m = Master(2, "sidebet");
+    Seat& a = Enter();
+    m.On([&] { m.pm->JoinSideBetNpc(); });
+    Settle();
+    for (Seat* s : {&m, &a}) {
+        ASSERT_EQ(s->pm->InGamePlayers.size(), 2u) << s->phone->userId;
+        for (const auto& bot : s->pm->InGamePlayers) {
+            EXPECT_TRUE(bot->IsNpc);
+            EXPECT_EQ(bot->Nickname, "");
+        }
+    }
+    // Full: a second call adds none and ends.
+    m.On([&] { m.pm->JoinSideBetNpc(); });
+    EXPECT_EQ(m.pm->InGamePlayers.size(), 2u);
+}
+
 TEST(ChipRefill, TopsUpFromTheAccountEachRoundOrOnZero) {
     testing_support::TestPlayer tp;
     VORN_User* user = nullptr;
