@@ -430,6 +430,24 @@ TEST_F(BotTest, ABotAvoidsASeatAUserHasReserved) {
     EXPECT_EQ(Seated(a.pm->InGamePlayers), "vb0000102@2:2000");
 }
 
+TEST_F(BotTest, NoBotJoinsARunningGameThatHasItsPlayersOrMore) {
+    for (int seated : {1, 2, 3}) {
+        SCOPED_TRACE(fmt::format("{} seated", seated));
+        Seat& m = Master(2, fmt::format("full{}", seated));  // two players wanted, four seats
+        for (int i = 0; i < seated; ++i) Enter();
+        m.On([&] {
+            for (int i = 0; i < seated; ++i)
+                m.pm->OnPlayerSitDown(m.pm->FindRoomPlayerById(fmt::format("u{}", i + 2)), i + 1, 500, false,
+                                      false);
+            m.game->running = true;
+            script->Push({0, 2});  // decide to join; target two bots
+            PushBots(2);
+            m.pm->UpdateNpc(0.1f);
+            EXPECT_EQ(m.pm->GetNpcPlayerCount(), seated >= 2 ? 0 : 2);
+        });
+    }
+}
+
 TEST_F(BotTest, ABotRetiresAfterItsGamesOrWhenIdleBetweenGames) {
     struct Case {
         int32_t rounds;
