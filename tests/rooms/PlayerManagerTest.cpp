@@ -235,6 +235,25 @@ TEST_F(PlayerManagerTest, ANewMasterCarriesOnWithTheSeatsItHolds) {
     EXPECT_EQ(Ids(c.pm->InRoomPlayers), "u2,u3,u4");
 }
 
+TEST_F(PlayerManagerTest, WhileUpdatesArePausedOnlyNewcomersAreAdded) {
+    Seat& master = Enter();
+    Seat& a = Enter();
+    Seat& b = Enter();
+    a.On([&] { a.pm->RequestSitDown(1, 500, false, false); });
+    Settle();
+    b.pm->IsPauseUpdate = true;
+    master.On([&] {
+        master.pm->InGamePlayers.FindById(std::string("u2"))->ChipAmount = 10;
+        master.pm->SyncGamePlayers("test");
+    });
+    Settle();
+    EXPECT_EQ(Seated(b.pm->InGamePlayers), "u2@1:500");
+    b.On([&] { b.pm->RequestSitDown(2, 600, false, false); });
+    Settle();
+    EXPECT_EQ(Seated(b.pm->InGamePlayers), "u2@1:500,u3@2:600");
+    EXPECT_EQ(Seated(a.pm->InGamePlayers), "u2@1:10,u3@2:600");
+}
+
 TEST_F(PlayerManagerTest, APlayerRecordIsAppliedOnlyFromItsOwnerOrTheMaster) {
     Seat& master = Enter();
     Seat& a = Enter();
