@@ -254,6 +254,28 @@ TEST_F(PlayerManagerTest, WhileUpdatesArePausedOnlyNewcomersAreAdded) {
     EXPECT_EQ(Seated(a.pm->InGamePlayers), "u2@1:10,u3@2:600");
 }
 
+TEST_F(PlayerManagerTest, SideBetPlacesAreTheSameOnEveryClient) {
+    table.TableType = GAME_TABLE_TYPE::SIDE_BET;
+    Seat& master = Enter();
+    Seat& a = Enter(800);
+    Enter();
+    a.On([&] { a.phone->handler->SendRoomCommand_SitDown(1, 900, false, false); });  // above the balance
+    a.On([&] { a.phone->handler->SendRoomCommand_SitDown(1, 300, false, true); });
+    Settle();
+    for (auto& s : seats) {
+        ASSERT_EQ(Ids(s.pm->SideBetPlayers), "u2") << s.phone->userId;
+        EXPECT_EQ(s.pm->SideBetPlayers.front()->ChipAmount, 300) << s.phone->userId;
+        EXPECT_TRUE(s.pm->SideBetPlayers.front()->AutoRefillOnZero) << s.phone->userId;
+        EXPECT_EQ(s.pm->InGamePlayers.size(), 0u) << s.phone->userId;
+    }
+    master.On([&] {
+        master.pm->SideBetPlayers.front()->ChipAmount = 0;
+        master.pm->CheckSideBetPlayerChipAmount();
+    });
+    Settle();
+    for (auto& s : seats) EXPECT_EQ(Ids(s.pm->SideBetPlayers), "") << s.phone->userId;
+}
+
 TEST_F(PlayerManagerTest, APlayerRecordIsAppliedOnlyFromItsOwnerOrTheMaster) {
     Seat& master = Enter();
     Seat& a = Enter();
