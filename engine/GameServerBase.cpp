@@ -45,8 +45,39 @@ RoundsHelper* GameServerBase::GetRoundsHelper() {
 }
 
 int32_t GameServerBase::SeatCount() const {
-    return 0;
+    if (!CurrentGameTable) return 0;
+    switch (CurrentGameTable->TableType) {
+        case GAME_TABLE_TYPE::MULTIPLAYERS:
+        case GAME_TABLE_TYPE::ROUNDS:
+            return 4;
+        case GAME_TABLE_TYPE::NONE:
+            return 0;
+        default:
+            return 2;
+    }
 }
+
+bool GameServerBase::IsSideBetGame() const {
+    return CurrentGameTable && CurrentGameTable->TableType == GAME_TABLE_TYPE::SIDE_BET;
+}
+
+bool GameServerBase::IsRoundsGame() const {
+    return CurrentGameTable && CurrentGameTable->TableType == GAME_TABLE_TYPE::ROUNDS;
+}
+
+int32_t GameServerBase::MinGamePlayerCount() const {
+    return CurrentGameTable ? CurrentGameTable->MinGamePlayerCount : 0;
+}
+
+int32_t GameServerBase::MaxGamePlayerCount() const {
+    return CurrentGameTable ? CurrentGameTable->MaxGamePlayerCount : 0;
+}
+
+bool GameServerBase::IsGameRunning() const {
+    return m_gameDataManager && m_gameDataManager->IsRunningGame();
+}
+
+void GameServerBase::JoinPlayer(const std::shared_ptr<VORN_Player>&) {}
 
 std::optional<std::string> GameServerBase::SeatOwnerUserId(int32_t seatNo) const {
     (void)seatNo;

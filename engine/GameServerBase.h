@@ -4,6 +4,7 @@
 // screens later.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "cards/Card.h"
 #include "foundation/shell/GameletType.h"
 #include "platform/runtime/Component.h"
+#include "rooms/GameTableConfig.h"
 #include "rooms/VORN_GameDataManager.h"
 
 namespace platform {
@@ -21,6 +23,7 @@ class PunEventConverter;
 class PunEventHandler;
 class RoundsHelper;
 class VORN_Player;
+class VORN_PlayerManager;
 
 class GameServerBase : public platform::Cloneable<GameServerBase> {
 public:
@@ -42,7 +45,8 @@ public:
     // The table's rounds helper; none on tables without rounds.
     virtual RoundsHelper* GetRoundsHelper();
 
-    // Seats are numbered 1 to SeatCount (0: no seats known).
+    // Seats are numbered 1 to SeatCount: 4 on multiplayer and rounds tables, 2 on the others (0
+    // without a table).
     virtual int32_t SeatCount() const;
     // The user id of the human player on a seat; none for an empty seat, a bot or a bad seat number.
     // The room layer applies a move about a seat only from this user or the master client.
@@ -68,6 +72,22 @@ public:
     virtual int64_t RichestOpponentChips(const VORN_Player& player) const;
     // Whether the record sits on a seat of this table.
     virtual bool IsPlayerInGame(const VORN_Player& player) const;
+
+    // ---- table and players ----
+    // The table being played and the game kind's shared player manager; the shell sets both.
+    std::optional<GameTableConfig> CurrentGameTable;
+    VORN_PlayerManager* playerManager = nullptr;
+    bool IsSideBetGame() const;
+    bool IsRoundsGame() const;
+    // The table's player counts (0 without a table).
+    int32_t MinGamePlayerCount() const;
+    int32_t MaxGamePlayerCount() const;
+    // The seats of the table (SeatCount).
+    int32_t GetMaxSeatCount() const { return SeatCount(); }
+    // The round state's running flag.
+    virtual bool IsGameRunning() const;
+    // A newly seated record; the base game does nothing.
+    virtual void JoinPlayer(const std::shared_ptr<VORN_Player>& player);
 
     VORN_GameDataManager* GameDataManager() const { return m_gameDataManager; }
     PunEventHandler* EventHandler() const { return m_eventHandler; }

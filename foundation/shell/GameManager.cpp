@@ -1,8 +1,10 @@
 #include "foundation/shell/GameManager.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
+#include "account/VORN_MemberManager.h"
 #include "foundation/audio/AudioSource.h"
 #include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/core/Loom.h"
@@ -24,6 +26,9 @@
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
+#include "rooms/ConnectAndJoin.h"
+#include "rooms/GameTableConfig.h"
+#include "rooms/NpcManager.h"
 
 namespace {
 
@@ -386,6 +391,36 @@ void GameManager::LeaveGameRoom(bool switchingRoom) {
     }
 }
 
+int32_t GameManager::GetMaxRoomPlayers(const GameTableConfig& gameTable) {
+    const int32_t seats = std::max(gameTable.MaxGamePlayerCount, 0);
+    switch (gameTable.TableType) {
+        case GAME_TABLE_TYPE::ONE_ON_ONE:
+        case GAME_TABLE_TYPE::MULTIPLAYERS:
+        case GAME_TABLE_TYPE::SIDE_BET:
+            return seats + 2;
+        case GAME_TABLE_TYPE::ROUNDS:
+            return seats;
+        default:
+            return 4;
+    }
+}
+
+void GameManager::BeforeEnterGameRoom() {}
+
+void GameManager::EnterGameRoom() {
+    try {
+        const ConnectAndJoin* connection = ConnectAndJoin::Instance();
+        if (!connection) return;
+        ShowGameUI(connection->CurrentGameTable().TableType, true);
+        ShowLobby(false, false, false, false);
+        IsAtGameRoom = true;
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "EnterGameRoom");
+    }
+}
+
+void GameManager::AfterEnterGameRoom() {}
+
 // ---- notices ----
 
 void GameManager::ShowErrorMessage(const std::string& message, float moveTime, float waitTime,
@@ -459,3 +494,23 @@ bool GameManager::AllowShowDailyBonusPopup() {
 }
 
 void GameManager::MakeLog(const std::string&, bool, bool) {}
+
+// ---- bots ----
+
+NpcData GameManager::RandomNpcData() {
+    NpcData data;
+    try {
+        if (NpcManager) {
+            if (std::optional<NpcData> drawn = NpcManager->GetRandomData()) data = std::move(*drawn);
+        }
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "RandomNpcData");
+    }
+    // A bot always has a name to show.
+    if (data.Nickname.empty()) data.Nickname = kFallbackNpcNickname;
+    VORN_MemberManager* members = VORN_MemberManager::Instance();
+    const int maxIndex = members ? members->MaxAvatarIndex() : 0;
+    if (data.PictureIndex < 1 || data.PictureIndex > maxIndex)
+        data.PictureIndex = members ? members->RandomAvatarIndex() : 0;
+    return data;
+}

@@ -34,10 +34,12 @@
 #include "platform/runtime/Component.h"
 #include "platform/runtime/ModalPicker.h"
 #include "platform/runtime/SystemInfo.h"
+#include "rooms/NpcData.h"
 #include "rooms/VORN_GameListItem.h"
 
 class AudioSource;
 class DefaultGameTables;
+class GameTableConfig;
 class IAccountService;
 class NpcManager;
 
@@ -152,6 +154,14 @@ public:
     // When at a table: its screen goes, the lobby comes with reset and refresh and, unless
     // switchingRoom, its music; then no longer at a table.
     void LeaveGameRoom(bool switchingRoom);
+    // The room limit of a table: its seats plus 2 for one-on-one, multiplayer and side-bet tables
+    // (spectators), exactly its seats for rounds tables, 4 for any other kind.
+    static int32_t GetMaxRoomPlayers(const GameTableConfig& gameTable);
+    // The room connection calls these around a join: before the overlay, and once the joined room
+    // is handed over (enter, then after-enter).
+    void BeforeEnterGameRoom();
+    void EnterGameRoom();
+    void AfterEnterGameRoom();
 
     // ---- notices ----
     // Plays the "Message" effect, then shows `message` in the snack bar (yellow caption, the given
@@ -174,6 +184,13 @@ public:
     // False while connecting to a table, when the lobby is not on top, while the daily-reward popup
     // is visible or while a game-kind picker is open; any failure gives false.
     bool AllowShowDailyBonusPopup();
+
+    // ---- bots ----
+    // A random bot identity from the bot pool, or a fallback one when the pool has none to give. A
+    // picture index outside 1..the highest built-in avatar index becomes a random built-in one.
+    NpcData RandomNpcData();
+    // The nickname of the fallback identity.
+    static constexpr const char* kFallbackNpcNickname = "Player";
 
     // Records nothing.
     void MakeLog(const std::string& logText, bool debugLog, bool fileLog);
