@@ -16,6 +16,7 @@
 #include "account/VORN_GameLogManager.h"
 #include "account/VORN_RealtimeDbController.h"
 #include "account/VORN_User.h"
+#include "account/VornRankingController.h"
 #include "app/AppInstance.h"
 #include "foundation/core/ScriptLocalization.h"
 #include "foundation/core/VORN_ConfigController.h"
@@ -26,6 +27,7 @@
 #include "platform/cloud/Client.h"
 #include "platform/runtime/Player.h"
 #include "platform/runtime/Preferences.h"
+#include "platform/runtime/SecureStorage.h"
 #include "platform/sdk/FacebookLogin.h"
 #include "platform/sdk/GoogleSignIn.h"
 #include "platform/web/WebService.h"
@@ -211,6 +213,54 @@ TEST_F(AuthTest, AGuestReturnsAfterARestartAndItsExpiredTokenIsRefreshed) {
     EXPECT_FALSE(VORN_ConfigController::Instance()->GuestToken.empty());
 }
 
+// A new guest whose token request came to nothing has stored nothing; its next sign-in starts as a
+// new guest with a new id and gets its own credential.
+TEST_F(AuthTest, AGuestWithoutATokenAnswerStartsAfreshNextTime) {
+    AppInstance& app = Phone();
+    world.Web().InjectFault({"token/auth.php", platform::web::WebFaultKind::Refuse, 99, {}, -1});
+    EXPECT_EQ(Login(AUTH_ACCOUNT_TYPE::GUEST), false);
+    Run(4);  // the two notices, one after the other
+    EXPECT_TRUE(Noticed(ScriptLocalization::ERROR_SYSTEM_BUSY()));
+    EXPECT_TRUE(Noticed(ScriptLocalization::ERROR_GAME_SERVER()));
+    EXPECT_EQ(VORN_ConfigController::Instance()->GuestId, "");
+    EXPECT_FALSE(Auth().IsSignedIn());
+
+    world.Web().ClearFaults();
+    ASSERT_EQ(Login(AUTH_ACCOUNT_TYPE::GUEST), true);
+    const std::string uid = User().UserId;
+    EXPECT_EQ(VORN_ConfigController::Instance()->GuestId, uid);
+    const auto credential = app.player().Secure().Get(VornRankingController::CredentialKey(uid));
+    EXPECT_TRUE(credential && !credential->empty());
+    EXPECT_EQ(User().ChipAmount, VORN_AuthController::FIRST_TIME_BONUS);
+}
+
+// A refused write while an account is set up fails the sign-in with nothing half made; the next
+// sign-in sets the account up whole, with its bonus once.
+TEST_F(AuthTest, ARefusedWriteDuringTheFirstSignInFailsItAndTheNextOneSetsTheAccountUp) {
+    struct Case {
+        const char* root;
+        const char* expectedFault;  // what the failure hook hears, "" for nothing
+    };
+    const Case cases[] = {{"/users", ""}, {"/chip", "dropped without an answer"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.root);
+        Phone("phone" + std::to_string(++n));
+        world.Cloud().InjectFault({RequestKind::Write, c.root, FaultAction::Refuse, 1});
+        {
+            testing_support::ExpectErrors expected(*c.expectedFault ? c.expectedFault : "no such fault", 0);
+            EXPECT_EQ(Login(AUTH_ACCOUNT_TYPE::GUEST), false);
+        }
+        EXPECT_FALSE(Auth().IsSignedIn());
+        world.Cloud().ClearFaults();
+        ASSERT_EQ(Login(AUTH_ACCOUNT_TYPE::GUEST), true);
+        const std::string uid = User().UserId;
+        EXPECT_EQ(User().ChipAmount, VORN_AuthController::FIRST_TIME_BONUS);
+        EXPECT_TRUE(Stored(uid, "/users/" + uid).has_value());
+        EXPECT_TRUE(Stored(uid, "/chip/" + uid + "/current").has_value());
+    }
+}
+
 // ---- e-mail ----
 
 TEST_F(AuthTest, EmailAccountsSignUpSignInAndGetResetMails) {
@@ -294,6 +344,9 @@ TEST_F(AuthTest, EachProviderLegAcceptsCancelsAndFails) {
                 if (kind == AUTH_ACCOUNT_TYPE::APPLE) {
                     EXPECT_EQ(world.Cloud().LastFederatedRequest()->scopes, std::vector<std::string>{"name"});
                     EXPECT_EQ(User().Email, "amy@example.com");
+                    const auto& parameters = world.Cloud().LastFederatedRequest()->customParameters;
+                    EXPECT_EQ(parameters,
+                              (std::vector<std::pair<std::string, std::string>>{{"language", "en_US"}}));
                 } else {
                     EXPECT_EQ(User().PhotoIndex, VORN_RealtimeDbController::AVATAR_SNS_INDEX);
                 }
