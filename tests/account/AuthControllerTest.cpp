@@ -366,6 +366,27 @@ TEST_F(AuthTest, EachProviderLegAcceptsCancelsAndFails) {
     }
 }
 
+// The social SDK that cannot be initialised says so, and the sign-in ends, so the landing screen can
+// be used again.
+TEST_F(AuthTest, ASocialSdkThatCannotStartSaysSoAndTheSignInEnds) {
+    AppInstance& app = Phone();
+    app.facebook().SetInitAnswer(Answer::Fail);
+    EXPECT_EQ(Login(AUTH_ACCOUNT_TYPE::FACEBOOK), false);
+    Run(0.5);
+    EXPECT_TRUE(Noticed(ScriptLocalization::ERROR_UNABLE_LOGIN_FACEBOOK()));
+    EXPECT_FALSE(Auth().IsSignedIn());
+}
+
+// As a user does it: the landing screen's guest button signs in for real and the lobby comes.
+TEST_F(AuthTest, TheGuestButtonSignsInAndShowsTheLobby) {
+    AppInstance& app = Phone();
+    ASSERT_TRUE(app.player().Input().Tap("LoginUI/Guest"));
+    ASSERT_TRUE(RunUntil([&] { return Shell().LobbyUI->activeSelf(); }));
+    EXPECT_FALSE(Shell().LoginUI->activeSelf());
+    EXPECT_TRUE(Auth().IsSignedIn());
+    EXPECT_EQ(User().ChipAmount, VORN_AuthController::FIRST_TIME_BONUS);
+}
+
 TEST_F(AuthTest, TheAppleLanguageFollowsTheSystemLanguage) {
     using L = platform::SystemLanguage;
     const std::pair<L, const char*> cases[] = {{L::Chinese, "zh_TW"},
