@@ -13,6 +13,7 @@
 
 #include "account/VORN_AccountService.h"
 #include "account/VORN_AuthController.h"
+#include "account/VORN_CloudConnection.h"
 #include "account/VORN_GameLogManager.h"
 #include "account/VORN_RealtimeDbController.h"
 #include "account/VORN_User.h"
@@ -259,6 +260,32 @@ TEST_F(AuthTest, ARefusedWriteDuringTheFirstSignInFailsItAndTheNextOneSetsTheAcc
         EXPECT_TRUE(Stored(uid, "/users/" + uid).has_value());
         EXPECT_TRUE(Stored(uid, "/chip/" + uid + "/current").has_value());
     }
+}
+
+// A stored guest whose sign-in fails for want of a connection asks the web service for nothing, and
+// a sign-in of no kind fails quietly.
+TEST_F(AuthTest, AStoredGuestOfflineAsksForNoTokenAndNoKindFailsQuietly) {
+    Phone();
+    ASSERT_EQ(Login(AUTH_ACCOUNT_TYPE::GUEST), true);
+    const std::string uid = User().UserId;
+    Run(4);
+    const int tokenCalls = world.Web().Calls("token/auth.php");
+
+    VORN_CloudConnection::CurrentClient()->SetConnected(false);
+    notices.clear();
+    EXPECT_EQ(Login(AUTH_ACCOUNT_TYPE::GUEST), false);
+    Run(0.5);
+    EXPECT_EQ(world.Web().Calls("token/auth.php"), tokenCalls);
+    EXPECT_TRUE(Noticed(ScriptLocalization::ERROR_GAME_SERVER()));
+    EXPECT_EQ(VORN_ConfigController::Instance()->GuestId, uid);  // kept for the next try
+    VORN_CloudConnection::CurrentClient()->SetConnected(true);
+
+    Run(31);  // the guest notice stays 30 s
+    notices.clear();
+    EXPECT_EQ(Login(AUTH_ACCOUNT_TYPE::NONE), false);
+    Run(0.5);
+    EXPECT_TRUE(notices.empty()) << notices.front();
+    EXPECT_EQ(Auth().CurrentUserId(), "");
 }
 
 // ---- e-mail ----
