@@ -288,6 +288,17 @@ TEST_F(AuthTest, AStoredGuestOfflineAsksForNoTokenAndNoKindFailsQuietly) {
     EXPECT_EQ(Auth().CurrentUserId(), "");
 }
 
+// After the cloud connection is made again the controller signs in on the new one.
+TEST_F(AuthTest, ASignInAfterAReconnectionUsesTheNewConnection) {
+    AppInstance& app = Phone();
+    ASSERT_EQ(Login(AUTH_ACCOUNT_TYPE::GUEST), true);
+    const std::string uid = User().UserId;
+    app.ReconnectCloud();
+    ASSERT_EQ(Login(AUTH_ACCOUNT_TYPE::GUEST), true);
+    EXPECT_EQ(User().UserId, uid);
+    EXPECT_EQ(Auth().CurrentUserId(), uid);
+}
+
 // ---- e-mail ----
 
 TEST_F(AuthTest, EmailAccountsSignUpSignInAndGetResetMails) {
