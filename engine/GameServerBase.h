@@ -11,6 +11,7 @@
 #include "cards/Card.h"
 #include "foundation/shell/GameletType.h"
 #include "platform/runtime/Component.h"
+#include "rooms/GameTableConfig.h"
 #include "rooms/VORN_GameDataManager.h"
 
 namespace platform {
@@ -21,6 +22,7 @@ class PunEventConverter;
 class PunEventHandler;
 class RoundsHelper;
 class VORN_Player;
+class VORN_PlayerManager;
 
 class GameServerBase : public platform::Cloneable<GameServerBase> {
 public:
@@ -69,11 +71,27 @@ public:
     // Whether the record sits on a seat of this table.
     virtual bool IsPlayerInGame(const VORN_Player& player) const;
 
+    // ---- the shell's side: the table being played and the room's entry ----
+    // The table the shell connects to; the table's limits and time-outs come from it.
+    virtual void SetCurrentGameTable(const GameTableConfig& gameTable);
+    const GameTableConfig& CurrentGameTable() const { return m_currentGameTable; }
+    // Around the room connection: before it starts, when the room is entered (after the same-account
+    // check), and right after entering.
+    virtual void BeforeEnterGameRoom();
+    virtual void EnterGameRoom();
+    virtual void AfterEnterGameRoom();
+    // True when more than one member of the current room carries this client's user id (the same
+    // account signed in twice).
+    virtual bool IsDuplicateLogin() const;
+    // The kind's shared player manager, bound by the shell.
+    VORN_PlayerManager* PlayerManager = nullptr;
+
     VORN_GameDataManager* GameDataManager() const { return m_gameDataManager; }
     PunEventHandler* EventHandler() const { return m_eventHandler; }
     PunEventConverter* EventConverter() const { return m_eventConverter; }
 
 private:
+    GameTableConfig m_currentGameTable;
     bool m_initialized = false;
     VORN_GameDataManager* m_gameDataManager = nullptr;
     PunEventHandler* m_eventHandler = nullptr;

@@ -3,6 +3,7 @@
 
 #include "engine/BattleGameUI.h"
 #include "engine/MultiplayerGameUI.h"
+#include "engine/NiuNiuBattleGame.h"
 #include "engine/RoundsGameUI.h"
 #include "engine/SideBetGameUI.h"
 #include "foundation/core/ScriptLocalization.h"
@@ -18,6 +19,8 @@ platform::GameObject* TableScreen(platform::GameObject* parent, const char* name
     platform::GameObject* o = SceneKit::Screen(parent, name, false);
     o->AddComponent<Screen>();
     SceneKit::Label(o, "Title", kind + " - " + title);
+    // The table game of the screen: NiuNiu's, which every kind's games extend, until a kind has its own.
+    o->CreateChild("Game")->AddComponent<NiuNiuBattleGame>();
     return o;
 }
 

@@ -49,3 +49,4 @@ void BuildLoginScreen(MainSceneParts& parts);  // the landing screen, shown at s
 
 void BuildGameListPickerTemplate(MainSceneParts& parts);
 void BuildDeleteAccountPickerTemplate(MainSceneParts& parts);
+void BuildTableDialogTemplates(MainSceneParts& parts);  // bring-in and leave dialogs

@@ -1,8 +1,13 @@
 #include "foundation/shell/GameManager.h"
 
+#include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
+#include "account/VORN_GameLogManager.h"
+#include "account/VORN_User.h"
+#include "engine/GameServerBase.h"
 #include "foundation/audio/AudioSource.h"
 #include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/core/Loom.h"
@@ -24,6 +29,8 @@
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
+#include "rooms/DefaultGameTables.h"
+#include "rooms/TableListUI.h"
 
 namespace {
 
@@ -32,9 +39,6 @@ template <class T>
 T* On(platform::GameObject* screen) {
     return screen ? screen->GetComponent<T>() : nullptr;
 }
-
-constexpr GAME_TABLE_TYPE kTableTypes[] = {GAME_TABLE_TYPE::ONE_ON_ONE, GAME_TABLE_TYPE::MULTIPLAYERS,
-                                           GAME_TABLE_TYPE::SIDE_BET, GAME_TABLE_TYPE::ROUNDS};
 
 }  // namespace
 
@@ -179,7 +183,17 @@ void GameManager::ShowGameList(bool) {
 }
 
 void GameManager::ShowTableList(GAME_TABLE_TYPE tableType, bool isShow) {
-    ShowUI(tableType == GAME_TABLE_TYPE::ROUNDS ? RoundsTableListUI : TableListUI, isShow);
+    platform::GameObject* screen = tableType == GAME_TABLE_TYPE::ROUNDS ? RoundsTableListUI : TableListUI;
+    ShowUI(screen, isShow);
+    if (!isShow) return;
+    if (::TableListUI* list = On<::TableListUI>(screen)) {
+        list->ShowTitle(tableType, UserChips());
+        const std::vector<GameTableConfig>* tables = GetGameTableItems(tableType);
+        list->GameTableConfigItems = tables ? *tables : std::vector<GameTableConfig>{};
+        list->RefreshData();
+    }
+    if (GameletLobby* gl = FindGameletLobby(CurrentGameLobbyType))
+        gl->SwitchRoomPlayerManager(tableType, GetGameServer(tableType));
 }
 
 void GameManager::ShowGameUI(GAME_TABLE_TYPE gameTableType, bool isShow) {
@@ -370,20 +384,262 @@ void GameManager::ShowBusyNotice() {
 
 // ---- tables ----
 
+std::vector<GameTableConfig>* GameManager::GetGameTableItems(GAME_TABLE_TYPE tableType) {
+    if (!isTableDataLoaded && DefaultGameTables) {
+        DefaultGameTables->LoadCsv();
+        isTableDataLoaded = true;
+    }
+    GameletLobby* gl = FindGameletLobby(CurrentGameLobbyType);
+    if (!gl) return nullptr;
+    if (DefaultGameTables)
+        gl->LoadGameTables(*DefaultGameTables, false, CurrentGameCode(), player().Random());
+    return gl->TablesOf(tableType);
+}
+
+GameServerBase* GameManager::GetGameServer(GAME_TABLE_TYPE tableType) {
+    GameletLobby* gl = FindGameletLobby(CurrentGameLobbyType);
+    platform::GameObject* screen = gl ? gl->GameUIOf(tableType) : nullptr;
+    return screen ? screen->GetComponentInChildren<GameServerBase>(true) : nullptr;
+}
+
+GameServerBase* GameManager::GetGameServer() {
+    return GetGameServer(CurrentGameTable.TableType);
+}
+
+int32_t GameManager::GetMaxGamePlayers(GAME_TABLE_TYPE tableType) {
+    GameServerBase* game = GetGameServer(tableType);
+    return game ? game->CurrentGameTable().MaxGamePlayerCount : 0;
+}
+
+int32_t GameManager::GetMaxRoomPlayers(GAME_TABLE_TYPE tableType) {
+    switch (tableType) {
+        case GAME_TABLE_TYPE::ONE_ON_ONE:
+        case GAME_TABLE_TYPE::MULTIPLAYERS:
+        case GAME_TABLE_TYPE::SIDE_BET:
+            return GetMaxGamePlayers(tableType) + 2;
+        case GAME_TABLE_TYPE::ROUNDS:
+            return GetMaxGamePlayers(tableType);
+        default:
+            return 4;
+    }
+}
+
+int64_t GameManager::UserChips() const {
+    const VORN_User* user = VORN_User::CurrentUser();
+    return user ? user->ChipAmount : 0;
+}
+
+bool GameManager::UserIsVip() const {
+    const VORN_User* user = VORN_User::CurrentUser();
+    return user && user->IsVip();
+}
+
+bool GameManager::MayEnter(const GameTableConfig& gameTable) const {
+    if (gameTable.IsVipOnly && !UserIsVip()) return false;
+    const int64_t need =
+        gameTable.TableType == GAME_TABLE_TYPE::ROUNDS ? gameTable.EntryFee : gameTable.MinBringInChips;
+    return UserChips() >= need;
+}
+
 void GameManager::PlayNow() {
-    ShowErrorMessage(ScriptLocalization::ERROR_SYSTEM_BUSY());
+    std::vector<GameTableConfig> tables;
+    const auto gather = [this, &tables](GAME_TABLE_TYPE t) {
+        if (const std::vector<GameTableConfig>* list = GetGameTableItems(t))
+            tables.insert(tables.end(), list->begin(), list->end());
+    };
+    gather(GAME_TABLE_TYPE::ONE_ON_ONE);
+    gather(GAME_TABLE_TYPE::MULTIPLAYERS);
+    if (CurrentGameLobbyType == ::GameletType::NIU_NIU) gather(GAME_TABLE_TYPE::SIDE_BET);
+    gather(GAME_TABLE_TYPE::ROUNDS);
+    PlayNow(tables);
+}
+
+void GameManager::PlayNow(const std::vector<GameTableConfig>& tables) {
+    if (std::optional<GameTableConfig> table = GetRandomTable(tables))
+        PlayGame(*table);
+    else
+        ShowErrorMessage(ScriptLocalization::ERROR_CHIPS_NOT_ENOUGH());
+}
+
+std::optional<GameTableConfig> GameManager::GetRandomTable(const std::vector<GameTableConfig>& tables) {
+    try {
+        std::vector<const GameTableConfig*> kept;
+        for (const GameTableConfig& t : tables)
+            if (MayEnter(t)) kept.push_back(&t);
+        if (kept.empty()) return std::nullopt;
+        const int at = player().Random().Range(0, static_cast<int>(kept.size()));
+        // The source's range is mirrored for an empty one; a draw outside the list is never used.
+        if (at < 0 || static_cast<size_t>(at) >= kept.size()) return std::nullopt;
+        return *kept[static_cast<size_t>(at)];
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "GetRandomTable");
+        return std::nullopt;
+    }
+}
+
+void GameManager::BackToLobbyWith(const std::string& message) {
+    ShowLobby(true, false, true, true);
+    ShowErrorMessage(message);
+}
+
+void GameManager::PlayGame(const GameTableConfig& gameTable) {
+    try {
+        ShowUI(TableListUI, false);
+        if (!MayEnter(gameTable)) {
+            BackToLobbyWith(ScriptLocalization::ERROR_CHIPS_NOT_ENOUGH());
+            return;
+        }
+        GameServerBase* game = GetGameServer(gameTable.TableType);
+        if (GameletLobby* gl = FindGameletLobby(CurrentGameLobbyType))
+            gl->SwitchRoomPlayerManager(gameTable.TableType, game);
+        CurrentGameTable = gameTable;
+        ConnectGameServer(gameTable);
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "PlayGame");
+        BackToLobbyWith(ScriptLocalization::ERROR_SYSTEM_BUSY());
+    }
+}
+
+void GameManager::ConnectGameServer(const GameTableConfig& gameTable) {
+    try {
+        GameServerBase* game = GetGameServer(gameTable.TableType);
+        if (!game) throw std::runtime_error("no table game for this table kind");
+        game->SetCurrentGameTable(gameTable);
+        if (!StartRoomConnection(gameTable)) throw std::runtime_error("the room connection did not start");
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "ConnectGameServer");
+        IsConnecting = false;
+        BackToLobbyWith(ScriptLocalization::ERROR_SYSTEM_BUSY());
+    }
+}
+
+bool GameManager::StartRoomConnection(const GameTableConfig&) {
+    return false;  // the room connection comes with the room layer
+}
+
+void GameManager::DisconnectGameServer() {
+    try {
+        if (GameletLobby* gl = FindGameletLobby(CurrentGameLobbyType))
+            gl->SwitchRoomPlayerManager(GAME_TABLE_TYPE::NONE, nullptr);
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "DisconnectGameServer");
+    }
+}
+
+void GameManager::BeforeEnterGameRoom() {
+    if (GameServerBase* game = GetGameServer()) game->BeforeEnterGameRoom();
+}
+
+void GameManager::AfterEnterGameRoom() {
+    if (GameServerBase* game = GetGameServer()) game->AfterEnterGameRoom();
+}
+
+void GameManager::EnterGameRoom() {
+    try {
+        GameServerBase* game = GetGameServer();
+        if (game && game->IsDuplicateLogin()) {
+            ShowErrorMessage(ScriptLocalization::ERROR_SAME_ACCOUNT());
+            LeaveNetworkRoom(false);
+            return;
+        }
+        IsAtGameRoom = true;
+        if (game) game->EnterGameRoom();
+        ShowGameUI(CurrentGameTable.TableType, true);
+        ShowLobby(false, false, true, true);
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "EnterGameRoom");
+    }
+}
+
+void GameManager::EnterGameRoomFailed(const std::string& message) {
+    try {
+        IsConnecting = false;
+        if (VORN_PopupManager* pm = VORN_PopupManager::Instance()) pm->ShowMask(false, true, false);
+        ShowLobby(true, false, true, true);
+        ShowTableList(CurrentGameTable.TableType, true);
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "EnterGameRoomFailed");
+    }
+    ShowErrorMessage(message);
 }
 
 void GameManager::LeaveGameRoom(bool switchingRoom) {
     try {
         if (IsAtGameRoom) {
-            for (GAME_TABLE_TYPE t : kTableTypes) ShowGameUI(t, false);
+            // Every table screen goes, not only the current table's: none may stay over the lobby.
+            for (GAME_TABLE_TYPE t : {GAME_TABLE_TYPE::ONE_ON_ONE, GAME_TABLE_TYPE::MULTIPLAYERS,
+                                      GAME_TABLE_TYPE::SIDE_BET, GAME_TABLE_TYPE::ROUNDS})
+                ShowGameUI(t, false);
             ShowLobby(true, true, true, !switchingRoom);
             IsAtGameRoom = false;
         }
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "LeaveGameRoom");
     }
+    try {
+        LeaveNetworkRoom(switchingRoom);
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "LeaveGameRoom");
+    }
+    try {
+        if (VORN_GameLogManager* logs = VORN_GameLogManager::Instance()) logs->CommitDb(true);
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "LeaveGameRoom");
+    }
+}
+
+void GameManager::LeaveNetworkRoom(bool) {}
+
+void GameManager::BringInChips(BringInChipsAction finishAction) {
+    auto done = std::make_shared<BringInChipsAction>(std::move(finishAction));
+    const auto report = [done](int64_t amount, bool eachRound, bool onZero) {
+        if (*done) (*done)(amount, eachRound, onZero);
+    };
+    VORN_BringInChips value;
+    if (VORN_ConfigController* config = VORN_ConfigController::Instance())
+        if (auto stored = config->BringInChips()) value = *stored;
+    value.CountDownSeconds = static_cast<float>(CurrentGameTable.TimeoutForBringInChips);
+    value.OwnAmount = UserChips();
+    value.MinAmount = CurrentGameTable.MinBringInChips;
+    value.MaxAmount = CurrentGameTable.MaxBringInChips;
+    // A balance below the table's minimum has no amount to offer: capping the limits at the balance
+    // would seat the user with fewer chips than the table takes.
+    if (value.OwnAmount < value.MinAmount || value.MinAmount > value.MaxAmount || value.MaxAmount <= 0) {
+        ShowErrorMessage(ScriptLocalization::ERROR_CHIPS_NOT_ENOUGH());
+        report(0, false, false);
+        return;
+    }
+    value.CheckCurrentAmount();
+    const int64_t lo = value.MinAmount;
+    const int64_t hi = value.MaxAmount;
+    BringinChipsPicker* picker = nullptr;
+    if (BringinChipsPickerTemplate)
+        picker = BringinChipsPicker::Open(
+            *BringinChipsPickerTemplate, value,
+            [report, lo, hi](const VORN_BringInChips& chosen) {
+                VORN_BringInChips v = chosen;
+                v.CurrentAmount = std::clamp(v.CurrentAmount, lo, hi);
+                if (VORN_ConfigController* config = VORN_ConfigController::Instance())
+                    config->SetBringInChips(std::make_shared<VORN_BringInChips>(v));
+                report(v.CurrentAmount, v.AutoRefillEachRound, v.AutoRefillOnZero);
+            },
+            [report] { report(0, false, false); });
+    if (!picker) report(0, false, false);
+}
+
+void GameManager::GetStandUpOption(bool isInGame, StandUpOptionAction finishAction) {
+    auto done = std::make_shared<StandUpOptionAction>(std::move(finishAction));
+    const auto answer = [done](STAND_UP_OPTION option) {
+        if (*done) (*done)(option);
+    };
+    VORN_StandUpOption value;
+    value.ShowStandUp = isInGame;
+    StandUpPicker* picker = nullptr;
+    if (StandUpPickerTemplate)
+        picker = StandUpPicker::Open(
+            *StandUpPickerTemplate, value, [answer](const VORN_StandUpOption& v) { answer(v.Option); },
+            [answer] { answer(STAND_UP_OPTION::NONE); });
+    if (!picker) answer(STAND_UP_OPTION::NONE);
 }
 
 // ---- notices ----
