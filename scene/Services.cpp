@@ -32,6 +32,7 @@
 #include "platform/runtime/ImageLoader.h"
 #include "platform/runtime/Player.h"
 #include "platform/runtime/Widgets.h"
+#include "rooms/ConnectAndJoin.h"
 #include "rooms/DefaultGameTables.h"
 #include "rooms/NpcManager.h"
 #include "scene/ScreenBuilders.h"
@@ -112,6 +113,8 @@ GameManager* BuildServices(MainSceneParts& parts) {
     p.CreateObject("Storage")->AddComponent<VORN_StorageController>();
     p.CreateObject("GameLogs")->AddComponent<VORN_GameLogManager>();
     p.CreateObject("DailyReward")->AddComponent<VORN_DailyRewardController>();
+    // The table rooms: connection and matchmaking (connects only when a table is picked).
+    p.CreateObject("ConnectAndJoin")->AddComponent<ConnectAndJoin>();
 
     platform::GameObject* shellObj = p.CreateObject("GameManager");
     GameManager* shell = shellObj->AddComponent<GameManager>();

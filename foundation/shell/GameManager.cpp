@@ -29,7 +29,9 @@
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
+#include "rooms/ConnectAndJoin.h"
 #include "rooms/DefaultGameTables.h"
+#include "rooms/GameTableConfig.h"
 #include "rooms/TableListUI.h"
 
 namespace {
@@ -298,7 +300,7 @@ void GameManager::FinishLogout(bool isSuccess) {
     // failure is logged rather than passed over, and the lobby is not entered again (ShowLobby
     // enters it only for a signed-in user).
     if (!isSuccess) player().Log().LogWarning("LogoutLobby: the sign-out reported a failure");
-    // The table connection is dropped here once the table rooms exist.
+    DisconnectGameServer();
     ShowLogin(true);
     ShowLobby(false, true, true, true);
 }
@@ -412,16 +414,10 @@ int32_t GameManager::GetMaxGamePlayers(GAME_TABLE_TYPE tableType) {
 }
 
 int32_t GameManager::GetMaxRoomPlayers(GAME_TABLE_TYPE tableType) {
-    switch (tableType) {
-        case GAME_TABLE_TYPE::ONE_ON_ONE:
-        case GAME_TABLE_TYPE::MULTIPLAYERS:
-        case GAME_TABLE_TYPE::SIDE_BET:
-            return GetMaxGamePlayers(tableType) + 2;
-        case GAME_TABLE_TYPE::ROUNDS:
-            return GetMaxGamePlayers(tableType);
-        default:
-            return 4;
-    }
+    GameTableConfig table;
+    table.TableType = tableType;
+    table.MaxGamePlayerCount = GetMaxGamePlayers(tableType);
+    return GetMaxRoomPlayers(table);
 }
 
 int64_t GameManager::UserChips() const {
@@ -513,11 +509,19 @@ void GameManager::ConnectGameServer(const GameTableConfig& gameTable) {
     }
 }
 
-bool GameManager::StartRoomConnection(const GameTableConfig&) {
-    return false;  // the room connection comes with the room layer
+bool GameManager::StartRoomConnection(const GameTableConfig& gameTable) {
+    ConnectAndJoin* connection = ConnectAndJoin::Instance();
+    if (!connection) return false;
+    connection->Connect(gameTable);
+    return true;
 }
 
 void GameManager::DisconnectGameServer() {
+    try {
+        if (ConnectAndJoin* connection = ConnectAndJoin::Instance()) connection->Disconnect();
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "DisconnectGameServer");
+    }
     try {
         if (GameletLobby* gl = FindGameletLobby(CurrentGameLobbyType))
             gl->SwitchRoomPlayerManager(GAME_TABLE_TYPE::NONE, nullptr);
@@ -560,7 +564,7 @@ void GameManager::EnterGameRoomFailed(const std::string& message) {
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "EnterGameRoomFailed");
     }
-    ShowErrorMessage(message);
+    if (!message.empty()) ShowErrorMessage(message);
 }
 
 void GameManager::LeaveGameRoom(bool switchingRoom) {
@@ -588,7 +592,9 @@ void GameManager::LeaveGameRoom(bool switchingRoom) {
     }
 }
 
-void GameManager::LeaveNetworkRoom(bool) {}
+void GameManager::LeaveNetworkRoom(bool switchingRoom) {
+    if (ConnectAndJoin* connection = ConnectAndJoin::Instance()) connection->LeaveGameRoom(switchingRoom);
+}
 
 void GameManager::BringInChips(BringInChipsAction finishAction) {
     auto done = std::make_shared<BringInChipsAction>(std::move(finishAction));
@@ -640,6 +646,20 @@ void GameManager::GetStandUpOption(bool isInGame, StandUpOptionAction finishActi
             *StandUpPickerTemplate, value, [answer](const VORN_StandUpOption& v) { answer(v.Option); },
             [answer] { answer(STAND_UP_OPTION::NONE); });
     if (!picker) answer(STAND_UP_OPTION::NONE);
+}
+
+int32_t GameManager::GetMaxRoomPlayers(const GameTableConfig& gameTable) {
+    const int32_t seats = std::max(gameTable.MaxGamePlayerCount, 0);
+    switch (gameTable.TableType) {
+        case GAME_TABLE_TYPE::ONE_ON_ONE:
+        case GAME_TABLE_TYPE::MULTIPLAYERS:
+        case GAME_TABLE_TYPE::SIDE_BET:
+            return seats + 2;
+        case GAME_TABLE_TYPE::ROUNDS:
+            return seats;
+        default:
+            return 4;
+    }
 }
 
 // ---- notices ----

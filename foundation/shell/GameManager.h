@@ -44,6 +44,7 @@
 class AudioSource;
 class DefaultGameTables;
 class GameServerBase;
+class GameTableConfig;
 class IAccountService;
 class NpcManager;
 
@@ -203,7 +204,8 @@ public:
     // the table game enters, its screen comes and the lobby goes. Failures are swallowed.
     void EnterGameRoom();
     // A table room could not be entered: no busy mask or overlay stays up, the table list the table
-    // came from comes back over the lobby and `message` is shown.
+    // came from comes back over the lobby and `message` is shown (none for an empty one: the overlay
+    // may have told the user already).
     void EnterGameRoomFailed(const std::string& message);
     // When at a table: its screen goes, the lobby comes with reset and refresh and, unless
     // switchingRoom, its music; then no longer at a table. Always: the room is left and the game log
@@ -216,6 +218,9 @@ public:
     void BringInChips(BringInChipsAction finishAction);
     // The leave dialog; stand-up is offered only when isInGame. A cancel reports NONE.
     void GetStandUpOption(bool isInGame, StandUpOptionAction finishAction);
+    // The room limit of a table as the room connection reads it from the table itself (the same
+    // rule as GetMaxRoomPlayers by table kind).
+    static int32_t GetMaxRoomPlayers(const GameTableConfig& gameTable);
 
     // ---- notices ----
     // Plays the "Message" effect, then shows `message` in the snack bar (yellow caption, the given
