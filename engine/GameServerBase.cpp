@@ -6,6 +6,7 @@
 #include "rooms/PunEventHandler.h"
 #include "rooms/VORN_GameDataManager.h"
 #include "rooms/VORN_Player.h"
+#include "rooms/VORN_PlayerManager.h"
 #include "rooms/VORN_RealtimeConnection.h"
 
 std::string GameServerBase::TypeName() const {
@@ -48,8 +49,39 @@ RoundsHelper* GameServerBase::GetRoundsHelper() {
 }
 
 int32_t GameServerBase::SeatCount() const {
-    return 0;
+    if (!CurrentGameTable) return 0;
+    switch (CurrentGameTable->TableType) {
+        case GAME_TABLE_TYPE::MULTIPLAYERS:
+        case GAME_TABLE_TYPE::ROUNDS:
+            return 4;
+        case GAME_TABLE_TYPE::NONE:
+            return 0;
+        default:
+            return 2;
+    }
 }
+
+bool GameServerBase::IsSideBetGame() const {
+    return CurrentGameTable && CurrentGameTable->TableType == GAME_TABLE_TYPE::SIDE_BET;
+}
+
+bool GameServerBase::IsRoundsGame() const {
+    return CurrentGameTable && CurrentGameTable->TableType == GAME_TABLE_TYPE::ROUNDS;
+}
+
+int32_t GameServerBase::MinGamePlayerCount() const {
+    return CurrentGameTable ? CurrentGameTable->MinGamePlayerCount : 0;
+}
+
+int32_t GameServerBase::MaxGamePlayerCount() const {
+    return CurrentGameTable ? CurrentGameTable->MaxGamePlayerCount : 0;
+}
+
+bool GameServerBase::IsGameRunning() const {
+    return m_gameDataManager && m_gameDataManager->IsRunningGame();
+}
+
+void GameServerBase::JoinPlayer(const std::shared_ptr<VORN_Player>&) {}
 
 std::optional<std::string> GameServerBase::SeatOwnerUserId(int32_t seatNo) const {
     (void)seatNo;
@@ -97,13 +129,21 @@ bool GameServerBase::IsPlayerInGame(const VORN_Player& player) const {
 }
 
 void GameServerBase::SetCurrentGameTable(const GameTableConfig& gameTable) {
-    m_currentGameTable = gameTable;
+    CurrentGameTable = gameTable;
 }
 
 void GameServerBase::BeforeEnterGameRoom() {}
 
 void GameServerBase::EnterGameRoom() {
     Init();
+    if (!playerManager) return;
+    // The lists start from the room: the master counts itself in, any other client reads what the
+    // master published.
+    playerManager->Reset();
+    if (playerManager->IsMasterClient())
+        playerManager->EnterLocalPlayer();
+    else
+        playerManager->SyncRoomProperties(false, false);
 }
 
 void GameServerBase::AfterEnterGameRoom() {}

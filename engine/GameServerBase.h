@@ -4,6 +4,7 @@
 // screens later.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,7 +45,8 @@ public:
     // The table's rounds helper; none on tables without rounds.
     virtual RoundsHelper* GetRoundsHelper();
 
-    // Seats are numbered 1 to SeatCount (0: no seats known).
+    // Seats are numbered 1 to SeatCount: 4 on multiplayer and rounds tables, 2 on the others (0
+    // without a table).
     virtual int32_t SeatCount() const;
     // The user id of the human player on a seat; none for an empty seat, a bot or a bad seat number.
     // The room layer applies a move about a seat only from this user or the master client.
@@ -71,10 +73,25 @@ public:
     // Whether the record sits on a seat of this table.
     virtual bool IsPlayerInGame(const VORN_Player& player) const;
 
-    // ---- the shell's side: the table being played and the room's entry ----
-    // The table the shell connects to; the table's limits and time-outs come from it.
+    // ---- table and players ----
+    // The table being played and the game kind's shared player manager; the shell sets both.
+    std::optional<GameTableConfig> CurrentGameTable;
+    VORN_PlayerManager* playerManager = nullptr;
+    bool IsSideBetGame() const;
+    bool IsRoundsGame() const;
+    // The table's player counts (0 without a table).
+    int32_t MinGamePlayerCount() const;
+    int32_t MaxGamePlayerCount() const;
+    // The seats of the table (SeatCount).
+    int32_t GetMaxSeatCount() const { return SeatCount(); }
+    // The round state's running flag.
+    virtual bool IsGameRunning() const;
+    // A newly seated record; the base game does nothing.
+    virtual void JoinPlayer(const std::shared_ptr<VORN_Player>& player);
+
+    // ---- the shell's side: the room's entry ----
+    // The shell hands the table over before it connects (CurrentGameTable).
     virtual void SetCurrentGameTable(const GameTableConfig& gameTable);
-    const GameTableConfig& CurrentGameTable() const { return m_currentGameTable; }
     // Around the room connection: before it starts, when the room is entered (after the same-account
     // check), and right after entering.
     virtual void BeforeEnterGameRoom();
@@ -83,15 +100,12 @@ public:
     // True when more than one member of the current room carries this client's user id (the same
     // account signed in twice).
     virtual bool IsDuplicateLogin() const;
-    // The kind's shared player manager, bound by the shell.
-    VORN_PlayerManager* PlayerManager = nullptr;
 
     VORN_GameDataManager* GameDataManager() const { return m_gameDataManager; }
     PunEventHandler* EventHandler() const { return m_eventHandler; }
     PunEventConverter* EventConverter() const { return m_eventConverter; }
 
 private:
-    GameTableConfig m_currentGameTable;
     bool m_initialized = false;
     VORN_GameDataManager* m_gameDataManager = nullptr;
     PunEventHandler* m_eventHandler = nullptr;

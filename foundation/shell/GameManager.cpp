@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "account/VORN_GameLogManager.h"
+#include "account/VORN_MemberManager.h"
 #include "account/VORN_User.h"
 #include "engine/GameServerBase.h"
 #include "foundation/audio/AudioSource.h"
@@ -32,6 +33,7 @@
 #include "rooms/ConnectAndJoin.h"
 #include "rooms/DefaultGameTables.h"
 #include "rooms/GameTableConfig.h"
+#include "rooms/NpcManager.h"
 #include "rooms/TableListUI.h"
 
 namespace {
@@ -194,8 +196,16 @@ void GameManager::ShowTableList(GAME_TABLE_TYPE tableType, bool isShow) {
         list->GameTableConfigItems = tables ? *tables : std::vector<GameTableConfig>{};
         list->RefreshData();
     }
+    BindPlayerManager(tableType, GetGameServer(tableType));
+}
+
+void GameManager::BindPlayerManager(GAME_TABLE_TYPE tableType, GameServerBase* gameServer) {
+    // One player manager follows the room at a time: the other kinds' let go of their table games.
+    for (GameletLobby& gl : GameletLobbyList)
+        if (gl.GameletType != CurrentGameLobbyType)
+            gl.SwitchRoomPlayerManager(GAME_TABLE_TYPE::NONE, nullptr);
     if (GameletLobby* gl = FindGameletLobby(CurrentGameLobbyType))
-        gl->SwitchRoomPlayerManager(tableType, GetGameServer(tableType));
+        gl->SwitchRoomPlayerManager(tableType, gameServer);
 }
 
 void GameManager::ShowGameUI(GAME_TABLE_TYPE gameTableType, bool isShow) {
@@ -410,7 +420,7 @@ GameServerBase* GameManager::GetGameServer() {
 
 int32_t GameManager::GetMaxGamePlayers(GAME_TABLE_TYPE tableType) {
     GameServerBase* game = GetGameServer(tableType);
-    return game ? game->CurrentGameTable().MaxGamePlayerCount : 0;
+    return game ? game->MaxGamePlayerCount() : 0;
 }
 
 int32_t GameManager::GetMaxRoomPlayers(GAME_TABLE_TYPE tableType) {
@@ -485,9 +495,7 @@ void GameManager::PlayGame(const GameTableConfig& gameTable) {
             BackToLobbyWith(ScriptLocalization::ERROR_CHIPS_NOT_ENOUGH());
             return;
         }
-        GameServerBase* game = GetGameServer(gameTable.TableType);
-        if (GameletLobby* gl = FindGameletLobby(CurrentGameLobbyType))
-            gl->SwitchRoomPlayerManager(gameTable.TableType, game);
+        BindPlayerManager(gameTable.TableType, GetGameServer(gameTable.TableType));
         CurrentGameTable = gameTable;
         ConnectGameServer(gameTable);
     } catch (const std::exception& e) {
@@ -523,8 +531,7 @@ void GameManager::DisconnectGameServer() {
         VORN_FormatHelper::LogException(e, "DisconnectGameServer");
     }
     try {
-        if (GameletLobby* gl = FindGameletLobby(CurrentGameLobbyType))
-            gl->SwitchRoomPlayerManager(GAME_TABLE_TYPE::NONE, nullptr);
+        for (GameletLobby& gl : GameletLobbyList) gl.SwitchRoomPlayerManager(GAME_TABLE_TYPE::NONE, nullptr);
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "DisconnectGameServer");
     }
@@ -735,3 +742,23 @@ bool GameManager::AllowShowDailyBonusPopup() {
 }
 
 void GameManager::MakeLog(const std::string&, bool, bool) {}
+
+// ---- bots ----
+
+NpcData GameManager::RandomNpcData() {
+    NpcData data;
+    try {
+        if (NpcManager) {
+            if (std::optional<NpcData> drawn = NpcManager->GetRandomData()) data = std::move(*drawn);
+        }
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "RandomNpcData");
+    }
+    // A bot always has a name to show.
+    if (data.Nickname.empty()) data.Nickname = kFallbackNpcNickname;
+    VORN_MemberManager* members = VORN_MemberManager::Instance();
+    const int maxIndex = members ? members->MaxAvatarIndex() : 0;
+    if (data.PictureIndex < 1 || data.PictureIndex > maxIndex)
+        data.PictureIndex = members ? members->RandomAvatarIndex() : 0;
+    return data;
+}

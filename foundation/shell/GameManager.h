@@ -39,6 +39,7 @@
 #include "platform/runtime/ModalPicker.h"
 #include "platform/runtime/SystemInfo.h"
 #include "rooms/GameTableConfig.h"
+#include "rooms/NpcData.h"
 #include "rooms/VORN_GameListItem.h"
 
 class AudioSource;
@@ -244,6 +245,13 @@ public:
     // is visible or while a game-kind picker is open; any failure gives false.
     bool AllowShowDailyBonusPopup();
 
+    // ---- bots ----
+    // A random bot identity from the bot pool, or a fallback one when the pool has none to give. A
+    // picture index outside 1..the highest built-in avatar index becomes a random built-in one.
+    NpcData RandomNpcData();
+    // The nickname of the fallback identity.
+    static constexpr const char* kFallbackNpcNickname = "Player";
+
     // Records nothing.
     void MakeLog(const std::string& logText, bool debugLog, bool fileLog);
 
@@ -264,6 +272,8 @@ private:
     static void ShowBusyNotice();
     // The lobby (no reset, refresh, music) and a notice; for the table side's failures.
     void BackToLobbyWith(const std::string& message);
+    // The current kind's player manager serves `gameServer`; the other kinds' serve none.
+    void BindPlayerManager(GAME_TABLE_TYPE tableType, GameServerBase* gameServer);
     // Starts the room connection for the table; false when it could not be started.
     bool StartRoomConnection(const GameTableConfig& gameTable);
     // Leaves the table room on the network, back to the lobby or on to another room of the table.

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/GameServerBase.h"
 #include "platform/core/Random.h"
+#include "platform/runtime/GameObject.h"
 #include "rooms/DefaultGameTables.h"
+#include "rooms/VORN_PlayerManager.h"
 
 platform::GameObject* GameletLobby::GameUIOf(GAME_TABLE_TYPE tableType) const {
     switch (tableType) {
@@ -108,6 +111,12 @@ GameletLobby::Timeouts GameletLobby::TimeoutsFor(::GameletType kind, GAME_TABLE_
 }
 
 void GameletLobby::SwitchRoomPlayerManager(GAME_TABLE_TYPE, GameServerBase* gameServer) {
-    // The player manager's side of the binding comes with the player manager.
-    (void)gameServer;
+    if (!CommonPlayerManager) return;
+    GameServerBase* previous = CommonPlayerManager->GameServer;
+    if (previous && previous != gameServer && previous->playerManager == CommonPlayerManager)
+        previous->playerManager = nullptr;
+    CommonPlayerManager->GameServer = gameServer;
+    if (gameServer) gameServer->playerManager = CommonPlayerManager;
+    // Only a bound player manager follows the room: an unbound one would publish lists of its own.
+    if (platform::GameObject* o = CommonPlayerManager->gameObject()) o->SetActive(gameServer != nullptr);
 }

@@ -60,7 +60,8 @@ public:
                             platform::RandomSource& rng);
     // The network room name ("{code}_{name}") and the five time-outs of the table's kind and speed.
     void CustomizeGameTable(GameTableConfig& gameTable, const std::string& gameCode) const;
-    // The shared player manager serves `gameServer`, and `gameServer` (when not null) uses it.
+    // The shared player manager serves `gameServer`, and `gameServer` (when not null) uses it; the
+    // manager's object is active exactly while it serves a table game.
     void SwitchRoomPlayerManager(GAME_TABLE_TYPE tableType, GameServerBase* gameServer);
 
     // The time-outs of a game kind's table kind, normal or fast.
