@@ -12,12 +12,16 @@
 #include "account/VORN_CloudConnection.h"
 #include "account/VORN_User.h"
 #include "foundation/core/Loom.h"
+#include "foundation/core/ScriptLocalization.h"
 #include "foundation/shell/GameManager.h"
 #include "foundation/ui/LoadingUI.h"
+#include "foundation/ui/VORN_PopupManager.h"
+#include "foundation/ui/VORN_SnackBar.h"
 #include "platform/cloud/Client.h"
 #include "platform/flow/FlowGraph.h"
 #include "platform/realtime/Client.h"
 #include "platform/realtime/Service.h"
+#include "platform/runtime/SystemInfo.h"
 #include "rooms/ConnectAndJoin.h"
 #include "rooms/VORN_Player.h"
 #include "rooms/VORN_RoomManager.h"
@@ -212,7 +216,7 @@ TEST_F(ConnectAndJoinTest, MatchmakingPicksAFreeSeatOfTheSameTableAndSpeedElseCr
             EXPECT_EQ(snap->Options.MaxPlayers, 6);  // four seats and two spectators
             EXPECT_EQ(snap->Options.PlayerTtlMs, 3000);
             EXPECT_TRUE(snap->Options.IsOpen && snap->Options.IsVisible);
-            EXPECT_EQ(snap->Options.LobbyProperties, VORN_RoomManager::LOBBY_PROPERTIES());
+            EXPECT_EQ(snap->Options.LobbyProperties, VORN_RoomManager::LOBBY_PROPERTIES);
             const Table& p = snap->Properties;
             EXPECT_EQ(*p.Find("n")->AsString(), table.RoomTypeName());
             EXPECT_EQ(*p.Find("s")->AsString(), c.fastTable ? "f" : "s");
@@ -437,6 +441,32 @@ TEST_F(ConnectAndJoinTest, RoomPropertiesForMatchmakingAreWrittenOnlyWhenTheyCha
     EXPECT_TRUE(VORN_RoomManager::IsRoomDisableJoin(listed));
     listed.CustomProperties.Set(VORN_RoomManager::DISABLE_JOIN, int32_t{1});
     EXPECT_FALSE(VORN_RoomManager::IsRoomDisableJoin(listed));
+}
+
+}  // namespace
+
+namespace {
+
+// Offline, a table pick tells the user so and takes no room: no overlay, nothing joined behind the
+// shell's back.
+TEST_F(ConnectAndJoinTest, OfflineAPickShowsTheErrorAndJoinsNothing) {
+    AppInstance& phone = Phone("p", /*mainScene=*/true);
+    {
+        PlayerScope scope(phone.player());
+        phone.player().System().SetReachability(platform::NetworkReachability::NotReachable);
+    }
+    Connect(phone, Table1(true));
+    {
+        PlayerScope scope(phone.player());
+        EXPECT_EQ(VORN_PopupManager::Instance()->snackBar->Message(),
+                  ScriptLocalization::ERROR_CHECK_CONNECTION());
+    }
+    world.Run(5);
+    PlayerScope scope(phone.player());
+    EXPECT_FALSE(LoadingUI::Instance()->IsShowing());
+    EXPECT_FALSE(GameManager::Instance()->IsConnecting);
+    EXPECT_FALSE(phone.realtime().InRoom());
+    EXPECT_EQ(world.Realtime().RoomCount(), 0u);
 }
 
 }  // namespace
