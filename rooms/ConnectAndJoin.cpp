@@ -101,10 +101,12 @@ void ConnectAndJoin::Connect(const GameTableConfig& gameTable) {
     try {
         currentGameTable = gameTable;
         m_LeaveRoomMode = LEAVE_ROOM_MODE::NONE;
-        isJoining = true;
         m_reconnectOnResume = false;
+        // Offline, the user is told and nothing joins: a room joined without the overlay would
+        // never be entered by the shell, and would keep a place taken.
+        isJoining = player().System().IsOnline();
         ShowLoading();
-        SendFlowEvent(JOIN_ROOM_EVENT);
+        if (isJoining) SendFlowEvent(JOIN_ROOM_EVENT);
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "ConnectAndJoin.Connect");
     }
@@ -169,7 +171,7 @@ void ConnectAndJoin::LeaveGameRoom(bool switchingRoom) {
         if (!client) return;
         if (auto room = client->CurrentRoom()) VisitRoom(room->Name());
         m_LeaveRoomMode = switchingRoom ? LEAVE_ROOM_MODE::SWITCH_ROOM : LEAVE_ROOM_MODE::RETURN_TO_LOBBY;
-        isJoining = switchingRoom;
+        isJoining = switchingRoom && player().System().IsOnline();
         client->LeaveRoom(false);
         StartDisconnectCountdown();
         if (switchingRoom) ShowLoading();
