@@ -88,7 +88,10 @@ void Row(const platform::GameObject& row, const std::string& pad, std::ostringst
 void Widgets(const platform::GameObject& o, int depth, std::ostringstream& out) {
     if (!o.activeInHierarchy() || HiddenByGroup(o)) return;
     const std::string pad(static_cast<size_t>(depth) * 2, ' ');
-    if (o.GetComponent<platform::ListViewItemBase>()) {
+    // A list row, and anything laid out side by side, reads as one line.
+    const auto* layout = o.GetComponent<platform::LayoutGroup>();
+    if (o.GetComponent<platform::ListViewItemBase>() ||
+        (layout && layout->enabled() && layout->kind == platform::LayoutGroup::Kind::Horizontal)) {
         Row(o, pad, out);
         return;
     }

@@ -9,6 +9,7 @@
 #include "engine/TableSeatsUI.h"
 #include "foundation/core/ScriptLocalization.h"
 #include "foundation/shell/GameManager.h"
+#include "platform/runtime/Widgets.h"
 #include "rooms/PunEventConverter.h"
 #include "rooms/PunEventHandler.h"
 #include "rooms/VORN_GameDataManager.h"
@@ -40,8 +41,9 @@ void AddSeats(platform::GameObject* screen, NiuNiuBattleGame* game) {
     for (int n = 1; n <= kSeatObjects; ++n) {
         TableSeatsUI::Seat seat;
         seat.Root = seats->CreateChild("Seat" + std::to_string(n));
-        seat.NameText = SceneKit::Label(seat.Root, "NameText", "");
-        seat.ChipsText = SceneKit::Label(seat.Root, "ChipsText", "");
+        seat.Root->AddComponent<platform::LayoutGroup>()->kind = platform::LayoutGroup::Kind::Horizontal;
+        seat.NameText = SceneKit::Label(seat.Root, "Name", "");
+        seat.ChipsText = SceneKit::Label(seat.Root, "Chips", "");
         seat.SitDownButton = SceneKit::Button(seat.Root, "SitDown", ScriptLocalization::UI_SIT_DOWN());
         SceneKit::Bind<NiuNiuBattleGame>(seat.SitDownButton, game,
                                          [n](NiuNiuBattleGame& g) { g.LocalPlayerSitDown(n); });
