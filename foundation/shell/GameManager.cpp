@@ -440,11 +440,14 @@ bool GameManager::UserIsVip() const {
     return user && user->IsVip();
 }
 
-bool GameManager::MayEnter(const GameTableConfig& gameTable) const {
-    if (gameTable.IsVipOnly && !UserIsVip()) return false;
+bool GameManager::HasChipsFor(const GameTableConfig& gameTable) const {
     const int64_t need =
         gameTable.TableType == GAME_TABLE_TYPE::ROUNDS ? gameTable.EntryFee : gameTable.MinBringInChips;
     return UserChips() >= need;
+}
+
+bool GameManager::MayEnter(const GameTableConfig& gameTable) const {
+    return (!gameTable.IsVipOnly || UserIsVip()) && HasChipsFor(gameTable);
 }
 
 void GameManager::PlayNow() {
@@ -491,7 +494,7 @@ void GameManager::BackToLobbyWith(const std::string& message) {
 void GameManager::PlayGame(const GameTableConfig& gameTable) {
     try {
         ShowUI(TableListUI, false);
-        if (!MayEnter(gameTable)) {
+        if (!HasChipsFor(gameTable)) {
             BackToLobbyWith(ScriptLocalization::ERROR_CHIPS_NOT_ENOUGH());
             return;
         }
@@ -556,7 +559,9 @@ void GameManager::EnterGameRoom() {
         IsAtGameRoom = true;
         if (game) game->EnterGameRoom();
         ShowGameUI(CurrentGameTable.TableType, true);
-        ShowLobby(false, false, true, true);
+        // Hidden without a refresh: a refresh counts as entering the lobby (the table results are
+        // credited then), which going to a table is not.
+        ShowLobby(false, false, false, true);
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "EnterGameRoom");
     }

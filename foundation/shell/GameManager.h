@@ -179,8 +179,9 @@ public:
     // The user's chip balance and VIP state as the user record has them (0 / false without one).
     int64_t UserChips() const;
     bool UserIsVip() const;
-    // Whether the user may enter the table: VIP time for a VIP-only table, and at least the entry fee
-    // (rounds) or the minimum bring-in (others).
+    // The balance reaches the table's entry fee (rounds) or its minimum bring-in (others).
+    bool HasChipsFor(const GameTableConfig& gameTable) const;
+    // HasChipsFor, and VIP time for a VIP-only table.
     bool MayEnter(const GameTableConfig& gameTable) const;
     // Play-now of the lobby: a random table among the current kind's one-on-one, multiplayer,
     // side-bet (NiuNiu only) and rounds tables.
