@@ -380,6 +380,8 @@ void GameManager::PlayNow() {
 void GameManager::LeaveGameRoom(bool switchingRoom) {
     try {
         if (IsAtGameRoom) {
+            if (ConnectAndJoin* connection = ConnectAndJoin::Instance())
+                connection->LeaveGameRoom(switchingRoom);
             for (GAME_TABLE_TYPE t : kTableTypes) ShowGameUI(t, false);
             ShowLobby(true, true, true, !switchingRoom);
             IsAtGameRoom = false;

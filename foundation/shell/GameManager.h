@@ -150,8 +150,9 @@ public:
     // ---- tables (the table side completes these) ----
     // For now: ERROR_SYSTEM_BUSY.
     void PlayNow();
-    // When at a table: its screen goes, the lobby comes with reset and refresh and, unless
-    // switchingRoom, its music; then no longer at a table.
+    // When at a table: the room is left (ConnectAndJoin, on to another room when switchingRoom), its
+    // screen goes, the lobby comes with reset and refresh and, unless switchingRoom, its music; then
+    // no longer at a table.
     void LeaveGameRoom(bool switchingRoom);
     // The room limit of a table: its seats plus 2 for one-on-one, multiplayer and side-bet tables
     // (spectators), exactly its seats for rounds tables, 4 for any other kind.
