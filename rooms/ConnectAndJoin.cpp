@@ -191,7 +191,8 @@ platform::Routine ConnectAndJoin::CheckRoom(float seconds, bool pause) {
     if (!client) co_return;
     if (pause) {
         if (!player().Paused()) co_return;
-        m_reconnectOnResume = m_wantedTableAtPause;
+        // Only a table the client still holds (or is on its way into) is worth coming back to.
+        m_reconnectOnResume = client->InRoom() || isJoining || m_joinRequested;
         Disconnect();
     } else if (!client->InRoom()) {
         Disconnect();
@@ -203,7 +204,6 @@ void ConnectAndJoin::OnApplicationPause(bool paused) {
         platform::realtime::Client* client = Client();
         if (paused) {
             if (!client || client->State() == ClientState::Disconnected) return;
-            m_wantedTableAtPause = client->InRoom() || isJoining || m_joinRequested;
             StopCoroutine(checkRoomRoutine);
             checkRoomRoutine = StartCoroutine(CheckRoom(kDisconnectSeconds, true));
             return;

@@ -120,10 +120,9 @@ private:
     // Rooms whose join failed during the current join-or-create, and how many failed.
     std::set<std::string> m_failedRooms;
     int m_failedJoins = 0;
-    std::string m_joinTarget;           // the room of the join request on its way
-    bool m_joinRequested = false;       // a join request is on its way
-    bool m_connectPending = false;      // waiting for the sign-in token to connect
-    bool m_wantedTableAtPause = false;  // in a room, or on the way into one, when the pause began
-    bool m_reconnectOnResume = false;   // a pause disconnected the client from a table
+    std::string m_joinTarget;          // the room of the join request on its way
+    bool m_joinRequested = false;      // a join request is on its way
+    bool m_connectPending = false;     // waiting for the sign-in token to connect
+    bool m_reconnectOnResume = false;  // a pause disconnected the client from a table
     platform::Weak<ConnectAndJoin> m_self;
 };

@@ -368,6 +368,18 @@ TEST_F(ConnectAndJoinTest, TwoAppsFindAndEnterTheSameRoom) {
     EXPECT_EQ(ann->NickName(), "name-ann");
     EXPECT_EQ(*ann->CustomProperties().Find(VORN_Player::PLAYER_ID)->AsString(), "ann");
     EXPECT_EQ(*room->CustomProperties().Find(VORN_RoomManager::ROOM_GAME_CODE)->AsString(), "NN");
+
+    // The shell's leave takes the user out of the room and back to the lobby.
+    {
+        PlayerScope scope(a.player());
+        GameManager::Instance()->LeaveGameRoom(false);
+        EXPECT_FALSE(a.realtime().InRoom());
+        EXPECT_TRUE(GameManager::Instance()->LobbyUI->activeSelf());
+        EXPECT_EQ(Join(a).m_LeaveRoomMode, LEAVE_ROOM_MODE::RETURN_TO_LOBBY);
+    }
+    world.Run(1);
+    EXPECT_EQ(b.realtime().CurrentRoom()->PlayerCount(), 1);
+    EXPECT_FALSE(a.realtime().InRoom());
 }
 
 }  // namespace
@@ -389,7 +401,7 @@ TEST_F(ConnectAndJoinTest, ASwitchThatFindsNoRoomEndsInTheLobby) {
         // The count-down, not the overlay's own limit, ends the wait.
         LoadingUI::Instance()->MaxLoadingTime = 2 * ConnectAndJoin::kDisconnectSeconds;
         GameManager::Instance()->LeaveGameRoom(true);
-        ConnectAndJoin::Instance()->LeaveGameRoom(true);
+        EXPECT_FALSE(phone.realtime().InRoom());
         EXPECT_TRUE(LoadingUI::Instance()->IsShowing());
     }
     world.Run(ConnectAndJoin::kDisconnectSeconds + 1);
