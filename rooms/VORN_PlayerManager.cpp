@@ -302,6 +302,7 @@ void VORN_PlayerManager::SyncReceiveTargetPlayer(const std::string& key, const V
         OnNewGamePlayer.Invoke(fresh);
         return;
     }
+    if (seated->IsNpc && !byMaster) return;  // a bot's record is the master's alone
     VORN_Player::Deserialize(GameServer, *data, seated);
 }
 
@@ -410,13 +411,16 @@ bool VORN_PlayerManager::PreparePlayerSitDown(const PlayerPtr& roomPlayer, int32
                                               int64_t bringInChips, bool refillEachRound, bool refillOnZero) {
     if (!roomPlayer || bringInChips <= 0 || IsInGame(roomPlayer)) return false;
     if (!IsSeatFree(seatNo, roomPlayer)) return false;
-    // The bring-in lies within the table's limits and what the account holds.
-    if (GameServer && GameServer->CurrentGameTable && !GameServer->IsRoundsGame()) {
-        const GameTableConfig& table = *GameServer->CurrentGameTable;
-        if (bringInChips < table.MinBringInChips) return false;
-        if (table.MaxBringInChips > 0 && bringInChips > table.MaxBringInChips) return false;
+    // The bring-in lies within the table's limits and what the account holds. A rounds table seats
+    // its contestants with the tournament's chips, which the entry fee has paid for.
+    if (!GameServer || !GameServer->IsRoundsGame()) {
+        if (GameServer && GameServer->CurrentGameTable) {
+            const GameTableConfig& table = *GameServer->CurrentGameTable;
+            if (bringInChips < table.MinBringInChips) return false;
+            if (table.MaxBringInChips > 0 && bringInChips > table.MaxBringInChips) return false;
+        }
+        if (bringInChips > roomPlayer->AccountChipAmount()) return false;
     }
-    if (bringInChips > roomPlayer->AccountChipAmount()) return false;
     roomPlayer->IsLeaving = false;
     roomPlayer->IsReadyToPlay = true;
     roomPlayer->SitDownTime = platform::DateTime::Now();

@@ -214,6 +214,68 @@ TEST_F(PlayerManagerTest, ALaterJoinerSeesExactlyTheSeatedPlayers) {
     ExpectSeatedEverywhere("");
 }
 
+TEST_F(PlayerManagerTest, ANewMasterCarriesOnWithTheSeatsItHolds) {
+    Seat& master = Enter();
+    Seat& a = Enter();
+    Seat& b = Enter();
+    a.On([&] { a.pm->RequestSitDown(1, 500, false, false); });
+    master.On([&] { master.pm->RequestSitDown(2, 700, false, false); });
+    Settle();
+    ExpectSeatedEverywhere("u2@1:500,u1@2:700");
+
+    master.On([&] { master.pm->LeaveRoom(); });
+    Settle();
+    for (Seat* s : {&a, &b}) EXPECT_EQ(Seated(s->pm->InGamePlayers), "u2@1:500") << s->phone->userId;
+    EXPECT_TRUE(a.phone->client->IsMasterClient() || b.phone->client->IsMasterClient());
+    b.On([&] { EXPECT_TRUE(b.pm->RequestSitDown(3, 900, false, false)); });
+    Settle();
+    for (Seat* s : {&a, &b}) EXPECT_EQ(Seated(s->pm->InGamePlayers), "u2@1:500,u3@3:900") << s->phone->userId;
+    Seat& c = Enter();
+    EXPECT_EQ(Seated(c.pm->InGamePlayers), "u2@1:500,u3@3:900");
+    EXPECT_EQ(Ids(c.pm->InRoomPlayers), "u2,u3,u4");
+}
+
+TEST_F(PlayerManagerTest, WhileUpdatesArePausedOnlyNewcomersAreAdded) {
+    Seat& master = Enter();
+    Seat& a = Enter();
+    Seat& b = Enter();
+    a.On([&] { a.pm->RequestSitDown(1, 500, false, false); });
+    Settle();
+    b.pm->IsPauseUpdate = true;
+    master.On([&] {
+        master.pm->InGamePlayers.FindById(std::string("u2"))->ChipAmount = 10;
+        master.pm->SyncGamePlayers("test");
+    });
+    Settle();
+    EXPECT_EQ(Seated(b.pm->InGamePlayers), "u2@1:500");
+    b.On([&] { b.pm->RequestSitDown(2, 600, false, false); });
+    Settle();
+    EXPECT_EQ(Seated(b.pm->InGamePlayers), "u2@1:500,u3@2:600");
+    EXPECT_EQ(Seated(a.pm->InGamePlayers), "u2@1:10,u3@2:600");
+}
+
+TEST_F(PlayerManagerTest, SideBetPlacesAreTheSameOnEveryClient) {
+    table.TableType = GAME_TABLE_TYPE::SIDE_BET;
+    Seat& master = Enter();
+    Seat& a = Enter(800);
+    Enter();
+    a.On([&] { a.phone->handler->SendRoomCommand_SitDown(1, 900, false, false); });  // above the balance
+    a.On([&] { a.phone->handler->SendRoomCommand_SitDown(1, 300, false, true); });
+    Settle();
+    for (auto& s : seats) {
+        ASSERT_EQ(Ids(s.pm->SideBetPlayers), "u2") << s.phone->userId;
+        EXPECT_EQ(s.pm->SideBetPlayers.front()->ChipAmount, 300) << s.phone->userId;
+        EXPECT_TRUE(s.pm->SideBetPlayers.front()->AutoRefillOnZero) << s.phone->userId;
+        EXPECT_EQ(s.pm->InGamePlayers.size(), 0u) << s.phone->userId;
+    }
+    master.On([&] {
+        master.pm->SideBetPlayers.front()->ChipAmount = 0;
+        master.pm->CheckSideBetPlayerChipAmount();
+    });
+    Settle();
+    for (auto& s : seats) EXPECT_EQ(Ids(s.pm->SideBetPlayers), "") << s.phone->userId;
+}
+
 TEST_F(PlayerManagerTest, APlayerRecordIsAppliedOnlyFromItsOwnerOrTheMaster) {
     Seat& master = Enter();
     Seat& a = Enter();
@@ -409,6 +471,24 @@ TEST_F(BotTest, ABotAvoidsASeatAUserHasReserved) {
     EXPECT_EQ(Seated(a.pm->InGamePlayers), "vb0000102@2:2000");
 }
 
+TEST_F(BotTest, NoBotJoinsARunningGameThatHasItsPlayersOrMore) {
+    for (int seated : {1, 2, 3}) {
+        SCOPED_TRACE(fmt::format("{} seated", seated));
+        Seat& m = Master(2, fmt::format("full{}", seated));  // two players wanted, four seats
+        for (int i = 0; i < seated; ++i) Enter();
+        m.On([&] {
+            for (int i = 0; i < seated; ++i)
+                m.pm->OnPlayerSitDown(m.pm->FindRoomPlayerById(fmt::format("u{}", i + 2)), i + 1, 500, false,
+                                      false);
+            m.game->running = true;
+            script->Push({0, 2});  // decide to join; target two bots
+            PushBots(2);
+            m.pm->UpdateNpc(0.1f);
+            EXPECT_EQ(m.pm->GetNpcPlayerCount(), seated >= 2 ? 0 : 2);
+        });
+    }
+}
+
 TEST_F(BotTest, ABotRetiresAfterItsGamesOrWhenIdleBetweenGames) {
     struct Case {
         int32_t rounds;
@@ -519,6 +599,58 @@ TEST_F(BotTest, TheDriverJoinsAndRetiresBotsOnItsSchedule) {
     EXPECT_GT(leaves, 2);
     // The other client sees the master's bots.
     EXPECT_EQ(Seated(watcher.pm->InGamePlayers), Seated(m.pm->InGamePlayers));
+}
+
+TEST_F(BotTest, TheChipCheckUnseatsTheBrokeAndBotsThatWonTooMuch) {
+    struct Case {
+        GAME_TABLE_TYPE type;
+        const char* seatedAfter;
+    };
+    const Case cases[] = {
+        {GAME_TABLE_TYPE::ONE_ON_ONE, ""},
+        {GAME_TABLE_TYPE::MULTIPLAYERS, ""},
+        {GAME_TABLE_TYPE::SIDE_BET, "vb0000101@2:3001"},
+        {GAME_TABLE_TYPE::ROUNDS, "vb0000101@2:3001"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("table kind {}", static_cast<int>(c.type)));
+        table.TableType = c.type;
+        Seat& m = Master(4, fmt::format("check{}", n++));
+        Enter();
+        m.On([&] {
+            m.pm->OnPlayerSitDown(m.pm->FindRoomPlayerById("u2"), 1, 500, false, false);
+            script->Push({0, 101});
+            auto bot = m.pm->CreateNpcPlayer();
+            ASSERT_TRUE(bot);
+            ASSERT_EQ(bot->BringInSeatNo, 2);
+            m.pm->OnPlayerSitDown(bot, 2, 100, false, false);
+            bot->ChipAmount = 3001;
+            m.pm->InGamePlayers.FindById(std::string("u2"))->ChipAmount = 0;
+            m.pm->CheckGamePlayerChipAmount();
+        });
+        Settle();
+        ExpectSeatedEverywhere(c.seatedAfter);
+    }
+}
+
+TEST_F(BotTest, ASideBetTableSeatsNamelessBotsUpToItsMinimum) {
+    table.TableType = GAME_TABLE_TYPE::SIDE_BET;
+    table.MinGamePlayerCount = 2;
+    Seat& m = Master(2, "sidebet");
+    Seat& a = Enter();
+    m.On([&] { m.pm->JoinSideBetNpc(); });
+    Settle();
+    for (Seat* s : {&m, &a}) {
+        ASSERT_EQ(s->pm->InGamePlayers.size(), 2u) << s->phone->userId;
+        for (const auto& bot : s->pm->InGamePlayers) {
+            EXPECT_TRUE(bot->IsNpc);
+            EXPECT_EQ(bot->Nickname, "");
+        }
+    }
+    // Full: a second call adds none and ends.
+    m.On([&] { m.pm->JoinSideBetNpc(); });
+    EXPECT_EQ(m.pm->InGamePlayers.size(), 2u);
 }
 
 TEST(ChipRefill, TopsUpFromTheAccountEachRoundOrOnZero) {
