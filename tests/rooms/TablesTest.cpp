@@ -14,6 +14,7 @@
 #include "engine/GameServerBase.h"
 #include "engine/NiuNiuBattleGame.h"
 #include "engine/VORN_BringinChipsPicker.h"
+#include "engine/VORN_StandUpPicker.h"
 #include "foundation/core/ScriptLocalization.h"
 #include "foundation/core/VORN_ConfigController.h"
 #include "foundation/shell/GameManager.h"
@@ -336,6 +337,43 @@ TEST_F(TablesTest, TheBringInDialogStaysWithinTheLimitsAndTheBalance) {
     world.Step();
     EXPECT_EQ(reported, 0);
     EXPECT_EQ(VORN_ConfigController::Instance()->BringInChips()->CurrentAmount, before);
+}
+
+// The leave dialog offers stand-up only to a seated user; each button reports its choice, and the
+// close button and the back key report none.
+TEST_F(TablesTest, TheLeaveDialogOffersWhatFitsAndReportsTheChoice) {
+    AppInstance& app = Phone();
+    PlayerScope scope(app.player());
+    struct Case {
+        bool isInGame;
+        const char* press;  // a button of the dialog, or "back" for the back key
+        STAND_UP_OPTION expected;
+    };
+    const Case cases[] = {
+        {true, "StandUp", STAND_UP_OPTION::STAND_UP},
+        {true, "SwitchRoom", STAND_UP_OPTION::SWITCH_ROOM},
+        {false, "BackToLobby", STAND_UP_OPTION::BACK_TO_LOBBY},
+        {false, "Close", STAND_UP_OPTION::NONE},
+        {true, "back", STAND_UP_OPTION::NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.press);
+        std::vector<STAND_UP_OPTION> answers;
+        Shell().GetStandUpOption(c.isInGame, [&](STAND_UP_OPTION o) { answers.push_back(o); });
+        VORN_StandUpPicker* picker = app.player().FindObjectOfType<VORN_StandUpPicker>();
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->StandUpButton->gameObject()->activeSelf(), c.isInGame);
+        EXPECT_TRUE(picker->SwitchRoomButton->gameObject()->activeSelf());
+        EXPECT_TRUE(picker->BackToLobbyButton->gameObject()->activeSelf());
+        if (std::string(c.press) == "back")
+            app.player().Input().PressBack();
+        else
+            ASSERT_TRUE(app.player().Input().Tap(std::string("StandUpPicker/") + c.press));
+        world.Step();
+        world.Step();
+        EXPECT_EQ(answers, std::vector<STAND_UP_OPTION>{c.expected});
+        EXPECT_EQ(app.player().FindObjectOfType<VORN_StandUpPicker>(), nullptr);
+    }
 }
 
 // A table whose room cannot be entered (no sign-in the room service accepts) ends, at the overlay's
