@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <regex>
 #include <set>
 
 #include "account/VORN_MemberManager.h"
@@ -536,7 +535,10 @@ TEST_F(BotTest, TheDriverJoinsAndRetiresBotsOnItsSchedule) {
     Seat& watcher = Enter();
     constexpr float dt = 0.1f;
     constexpr int kSteps = 3000;  // five minutes
-    const std::regex botId("vb[0-9]{7}");
+    auto isBotId = [](const std::string& id) {
+        return id.size() == 9 && id.rfind(VORN_PlayerManager::NPC_ID_PREFIX, 0) == 0 &&
+               std::all_of(id.begin() + 2, id.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+    };
     int joins = 0, leaves = 0, decisions = 0;
     struct Seen {
         int32_t rounds;
@@ -571,7 +573,7 @@ TEST_F(BotTest, TheDriverJoinsAndRetiresBotsOnItsSchedule) {
             for (const auto& p : m.pm->InGamePlayers) {
                 EXPECT_TRUE(seatsTaken.insert(p->SeatNo).second)
                     << "seat " << p->SeatNo << " twice at " << second;
-                EXPECT_TRUE(std::regex_match(p->Id, botId)) << p->Id;
+                EXPECT_TRUE(isBotId(p->Id)) << p->Id;
                 EXPECT_TRUE(now.emplace(p->Id, Seen{p->PlayRoundCount, p->SitDownTime, p->IsLeaving}).second);
                 if (everSeen.insert(p->Id).second) ++joins;
             }
