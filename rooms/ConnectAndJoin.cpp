@@ -371,7 +371,8 @@ void ConnectAndJoin::OnRoomListUpdate(const std::vector<platform::realtime::Room
 
 void ConnectAndJoin::OnJoinedRoom() {
     try {
-        m_joinRequested = false;
+        // A room this component did not ask for (joined by other code) is none of its business.
+        if (!std::exchange(m_joinRequested, false)) return;
         platform::realtime::Client* client = Client();
         if (auto room = client ? client->CurrentRoom() : nullptr) {
             VisitRoom(room->Name());
