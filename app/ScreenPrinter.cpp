@@ -15,6 +15,7 @@
 #include "foundation/ui/VORN_PopupManager.h"
 #include "foundation/ui/VORN_SnackBar.h"
 #include "platform/runtime/GameObject.h"
+#include "platform/runtime/ListView.h"
 #include "platform/runtime/ModalPicker.h"
 #include "platform/runtime/Player.h"
 #include "platform/runtime/Widgets.h"
@@ -67,11 +68,55 @@ bool SeatLine(const platform::GameObject& o, const std::string& pad, std::ostrin
     return true;
 }
 
+// A field's name as a row shows it: the object's name without a trailing "Text" or "Slider".
+std::string FieldName(const std::string& name) {
+    for (std::string_view suffix : {std::string_view("Text"), std::string_view("Slider")})
+        if (name.size() > suffix.size() && name.ends_with(suffix))
+            return name.substr(0, name.size() - suffix.size());
+    return name;
+}
+
+// A list row on one line: its name, then each shown text (but one repeating the name) and gauge of
+// its subtree as a field, then its buttons.
+void Row(const platform::GameObject& row, const std::string& pad, std::ostringstream& out) {
+    std::string fields;
+    std::string buttons;
+    const auto walk = [&](const auto& self, const platform::GameObject& o) -> void {
+        for (const auto& c : o.children()) {
+            if (!c->activeInHierarchy() || HiddenByGroup(*c)) continue;
+            if (const auto* b = c->GetComponent<platform::Button>(); b && b->enabled()) {
+                buttons += " [" + c->name();
+                if (const platform::Text* caption = ChildText(*c); caption && !caption->text.empty())
+                    buttons += ' ' + Quoted(caption->text);
+                buttons += b->IsClickable() ? "]" : "] (disabled)";
+                continue;
+            }
+            if (const auto* s = c->GetComponent<platform::Slider>(); s && s->enabled()) {
+                fields += ", " + FieldName(c->name()) + ' ' + std::to_string(std::lround(s->value())) + '/' +
+                          std::to_string(std::lround(s->maxValue));
+            } else if (const auto* t = c->GetComponent<platform::Text>();
+                       t && t->enabled() && !t->text.empty() && t->text != row.name()) {
+                fields += ", " + FieldName(c->name()) + ' ' + Quoted(t->text);
+            }
+            self(self, *c);
+        }
+    };
+    walk(walk, row);
+    out << pad << "- " << row.name() << ':' << (fields.empty() ? "" : fields.substr(1)) << buttons << '\n';
+}
+
 // One line per widget of the active subtree, indented by depth.
 void Widgets(const platform::GameObject& o, int depth, std::ostringstream& out) {
     if (!o.activeInHierarchy() || HiddenByGroup(o)) return;
     const std::string pad(static_cast<size_t>(depth) * 2, ' ');
     if (SeatLine(o, pad, out)) return;  // the seat's texts are part of its line
+    // A list row, and anything laid out side by side, reads as one line.
+    const auto* layout = o.GetComponent<platform::LayoutGroup>();
+    if (o.GetComponent<platform::ListViewItemBase>() ||
+        (layout && layout->enabled() && layout->kind == platform::LayoutGroup::Kind::Horizontal)) {
+        Row(o, pad, out);
+        return;
+    }
     if (const auto* b = o.GetComponent<platform::Button>(); b && b->enabled()) {
         out << pad << '[' << o.name();
         if (const platform::Text* caption = ChildText(o); caption && !caption->text.empty())

@@ -1,9 +1,13 @@
 #include "engine/GameServerBase.h"
 
+#include "platform/realtime/Client.h"
+#include "platform/realtime/Room.h"
 #include "rooms/PunEventConverter.h"
 #include "rooms/PunEventHandler.h"
 #include "rooms/VORN_GameDataManager.h"
 #include "rooms/VORN_Player.h"
+#include "rooms/VORN_PlayerManager.h"
+#include "rooms/VORN_RealtimeConnection.h"
 
 std::string GameServerBase::TypeName() const {
     return "GameServerBase";
@@ -122,4 +126,35 @@ int64_t GameServerBase::RichestOpponentChips(const VORN_Player&) const {
 
 bool GameServerBase::IsPlayerInGame(const VORN_Player& player) const {
     return player.SeatNo > 0 && (SeatCount() <= 0 || player.SeatNo <= SeatCount());
+}
+
+void GameServerBase::SetCurrentGameTable(const GameTableConfig& gameTable) {
+    CurrentGameTable = gameTable;
+}
+
+void GameServerBase::BeforeEnterGameRoom() {}
+
+void GameServerBase::EnterGameRoom() {
+    Init();
+    if (!playerManager) return;
+    // The lists start from the room: the master counts itself in, any other client reads what the
+    // master published.
+    playerManager->Reset();
+    if (playerManager->IsMasterClient())
+        playerManager->EnterLocalPlayer();
+    else
+        playerManager->SyncRoomProperties(false, false);
+}
+
+void GameServerBase::AfterEnterGameRoom() {}
+
+bool GameServerBase::IsDuplicateLogin() const {
+    const platform::realtime::Client* client = VORN_RealtimeConnection::CurrentClient();
+    if (!client || !client->InRoom() || client->UserId().empty()) return false;
+    const auto room = client->CurrentRoom();
+    if (!room) return false;
+    int same = 0;
+    for (const auto& m : room->Members())
+        if (m && m->UserId() == client->UserId()) ++same;
+    return same > 1;
 }

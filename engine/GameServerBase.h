@@ -89,6 +89,18 @@ public:
     // A newly seated record; the base game does nothing.
     virtual void JoinPlayer(const std::shared_ptr<VORN_Player>& player);
 
+    // ---- the shell's side: the room's entry ----
+    // The shell hands the table over before it connects (CurrentGameTable).
+    virtual void SetCurrentGameTable(const GameTableConfig& gameTable);
+    // Around the room connection: before it starts, when the room is entered (after the same-account
+    // check), and right after entering.
+    virtual void BeforeEnterGameRoom();
+    virtual void EnterGameRoom();
+    virtual void AfterEnterGameRoom();
+    // True when more than one member of the current room carries this client's user id (the same
+    // account signed in twice).
+    virtual bool IsDuplicateLogin() const;
+
     VORN_GameDataManager* GameDataManager() const { return m_gameDataManager; }
     PunEventHandler* EventHandler() const { return m_eventHandler; }
     PunEventConverter* EventConverter() const { return m_eventConverter; }

@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "foundation/core/VORN_FormatHelper.h"
+#include "foundation/shell/GameManager.h"
+#include "rooms/PunEventHandler.h"
 #include "rooms/VORN_PlayerManager.h"
 
 std::string NiuNiuBattleGame::TypeName() const {
@@ -46,4 +48,49 @@ void NiuNiuBattleGame::OnPlayerStandUp(const platform::realtime::MemberPtr& send
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "GameServer.OnPlayerStandUp");
     }
+}
+
+void NiuNiuBattleGame::LocalPlayerSitDown(int32_t seatNo) {
+    try {
+        VORN_PlayerManager* pm = playerManager;
+        GameManager* shell = GameManager::Instance();
+        if (!pm || !shell || !pm->RequestLockSeat(seatNo)) return;
+        platform::Weak<NiuNiuBattleGame> self(this);
+        shell->BringInChips([self, seatNo](int64_t amount, bool refillEachRound, bool refillOnZero) {
+            NiuNiuBattleGame* game = self.get();
+            VORN_PlayerManager* manager = game ? game->playerManager : nullptr;
+            if (!manager) return;
+            if (amount <= 0)
+                manager->RequestLockSeat(0);
+            else
+                manager->RequestSitDown(seatNo, amount, refillEachRound, refillOnZero);
+        });
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "LocalPlayerSitDown");
+    }
+}
+
+void NiuNiuBattleGame::LocalPlayerStandUp() {
+    try {
+        if (!playerManager || !EventHandler()) return;
+        if (VORN_PlayerManager::PlayerPtr me = playerManager->GetLocalPlayer())
+            EventHandler()->SendRoomCommand_StandUp(me->SeatNo, me->BringOutAmount());
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "LocalPlayerStandUp");
+    }
+}
+
+void NiuNiuBattleGame::OnLeaveTable() {
+    GameManager* shell = GameManager::Instance();
+    if (!shell) return;
+    const bool seated = playerManager && playerManager->GetLocalPlayer();
+    platform::Weak<NiuNiuBattleGame> self(this);
+    shell->GetStandUpOption(seated, [self](STAND_UP_OPTION option) {
+        NiuNiuBattleGame* game = self.get();
+        GameManager* gm = GameManager::Instance();
+        if (!game || !gm || option == STAND_UP_OPTION::NONE) return;
+        game->LocalPlayerStandUp();
+        if (option == STAND_UP_OPTION::SWITCH_ROOM || option == STAND_UP_OPTION::BACK_TO_LOBBY)
+            gm->LeaveGameRoom(option == STAND_UP_OPTION::SWITCH_ROOM);
+    });
 }

@@ -15,6 +15,16 @@ class NiuNiuBattleGame : public platform::Cloneable<NiuNiuBattleGame, GameServer
 public:
     std::string TypeName() const override;
 
+    // ---- this user's seat ----
+    // Reserves the seat, asks for the bring-in and sits down with it; a cancelled or refused
+    // bring-in releases the reservation.
+    virtual void LocalPlayerSitDown(int32_t seatNo);
+    // Gives up this user's seat (the master unseats the record).
+    virtual void LocalPlayerStandUp();
+    // The leave dialog (stand up only while seated) and what it chose: stand up, another room of the
+    // table, or back to the lobby.
+    virtual void OnLeaveTable();
+
     virtual void OnPlaceBet(int32_t seatNo, int64_t betAmount, int64_t unitAmount, int32_t betTarget,
                             const std::string& debugTitle);
     virtual void OnPlayCards(int32_t seatNo, const CardList& cards, const CardList& selectedCards,

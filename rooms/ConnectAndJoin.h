@@ -51,6 +51,9 @@ public:
     // The recorded instance, else the first found in the current Player's scene (then recorded).
     static ConnectAndJoin* Instance();
 
+    ConnectAndJoin();
+    ~ConnectAndJoin() override;
+
     // ---- scene data ----
     uint8_t Version = 1;                             // sent as its decimal text
     int32_t playerTTL = 3000;                        // ms; negative: the service's default
@@ -117,7 +120,9 @@ private:
     // Rooms whose join failed during the current join-or-create, and how many failed.
     std::set<std::string> m_failedRooms;
     int m_failedJoins = 0;
+    std::string m_joinTarget;          // the room of the join request on its way
     bool m_joinRequested = false;      // a join request is on its way
+    bool m_connectPending = false;     // waiting for the sign-in token to connect
     bool m_reconnectOnResume = false;  // a pause disconnected the client from a table
     platform::Weak<ConnectAndJoin> m_self;
 };

@@ -21,13 +21,6 @@ int32_t ReadPlayerCount(const platform::Table& properties) {
 
 }  // namespace
 
-const std::vector<std::string>& VORN_RoomManager::LOBBY_PROPERTIES() {
-    static const std::vector<std::string> keys{ROOM_GAME_CODE, ROOM_LANG,       ROOM_GAME_TYPE,
-                                               ROOM_TYPE_NAME, ROOM_GAME_SPEED, GAME_PLAYER_COUNT,
-                                               DISABLE_JOIN};
-    return keys;
-}
-
 platform::Table VORN_RoomManager::GetRoomProperties(const GameTableConfig& gameTable) {
     platform::Table t;
     const GameManager* shell = GameManager::Instance();
@@ -40,7 +33,7 @@ platform::Table VORN_RoomManager::GetRoomProperties(const GameTableConfig& gameT
 }
 
 std::vector<std::string> VORN_RoomManager::GetRoomPropertiesForLobby() {
-    return LOBBY_PROPERTIES();
+    return LOBBY_PROPERTIES;
 }
 
 int32_t VORN_RoomManager::GetRoomGamePlayerCount(const platform::realtime::RoomInfo& room) {

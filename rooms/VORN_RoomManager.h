@@ -44,7 +44,10 @@ public:
     // full for every table), a negative one as 0.
     static constexpr int32_t kMaxGamePlayerCount = 64;
 
-    static const std::vector<std::string>& LOBBY_PROPERTIES();
+    // The properties the lobby's room list carries, in this order.
+    static inline const std::vector<std::string> LOBBY_PROPERTIES{
+        ROOM_GAME_CODE,  ROOM_LANG,         ROOM_GAME_TYPE, ROOM_TYPE_NAME,
+        ROOM_GAME_SPEED, GAME_PLAYER_COUNT, DISABLE_JOIN};
 
     // "g", "l", "t", "n", "s" for the table: the current game kind's code, the system language's
     // code, the table kind, its room-type name and its speed.

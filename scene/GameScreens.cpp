@@ -3,14 +3,53 @@
 
 #include "engine/BattleGameUI.h"
 #include "engine/MultiplayerGameUI.h"
+#include "engine/NiuNiuBattleGame.h"
 #include "engine/RoundsGameUI.h"
 #include "engine/SideBetGameUI.h"
+#include "engine/TableSeatsUI.h"
 #include "foundation/core/ScriptLocalization.h"
 #include "foundation/shell/GameManager.h"
+#include "platform/runtime/Widgets.h"
+#include "rooms/PunEventConverter.h"
+#include "rooms/PunEventHandler.h"
+#include "rooms/VORN_GameDataManager.h"
+#include "rooms/VORN_PlayerManager.h"
 #include "scene/SceneKit.h"
 #include "scene/ScreenBuilders.h"
 
 namespace {
+
+// Seat objects per table screen: the most seats any table kind has.
+constexpr int kSeatObjects = 4;
+
+// The table game of a screen with its room components: NiuNiu's, which every kind's games extend,
+// until a kind has its own.
+NiuNiuBattleGame* AddTableGame(platform::GameObject* screen) {
+    platform::GameObject* o = screen->CreateChild("Game");
+    o->AddComponent<PunEventHandler>();
+    PunEventConverter* converter = o->AddComponent<PunEventConverter>();
+    o->AddComponent<VORN_GameDataManager>();
+    NiuNiuBattleGame* game = o->AddComponent<NiuNiuBattleGame>();
+    converter->GameServer = game;
+    return game;
+}
+
+void AddSeats(platform::GameObject* screen, NiuNiuBattleGame* game) {
+    platform::GameObject* seats = screen->CreateChild("Seats");
+    TableSeatsUI* ui = seats->AddComponent<TableSeatsUI>();
+    ui->GameServer = game;
+    for (int n = 1; n <= kSeatObjects; ++n) {
+        TableSeatsUI::Seat seat;
+        seat.Root = seats->CreateChild("Seat" + std::to_string(n));
+        seat.Root->AddComponent<platform::LayoutGroup>()->kind = platform::LayoutGroup::Kind::Horizontal;
+        seat.NameText = SceneKit::Label(seat.Root, "Name", "");
+        seat.ChipsText = SceneKit::Label(seat.Root, "Chips", "");
+        seat.SitDownButton = SceneKit::Button(seat.Root, "SitDown", ScriptLocalization::UI_SIT_DOWN());
+        SceneKit::Bind<NiuNiuBattleGame>(seat.SitDownButton, game,
+                                         [n](NiuNiuBattleGame& g) { g.LocalPlayerSitDown(n); });
+        ui->Seats.push_back(seat);
+    }
+}
 
 template <class Screen>
 platform::GameObject* TableScreen(platform::GameObject* parent, const char* name, const std::string& kind,
@@ -18,6 +57,10 @@ platform::GameObject* TableScreen(platform::GameObject* parent, const char* name
     platform::GameObject* o = SceneKit::Screen(parent, name, false);
     o->AddComponent<Screen>();
     SceneKit::Label(o, "Title", kind + " - " + title);
+    NiuNiuBattleGame* game = AddTableGame(o);
+    AddSeats(o, game);
+    SceneKit::Bind(SceneKit::Button(o, "Leave", ScriptLocalization::UI_BACK()), game,
+                   &NiuNiuBattleGame::OnLeaveTable);
     return o;
 }
 
@@ -42,6 +85,10 @@ void BuildGameScreens(MainSceneParts& parts) {
                                                              ScriptLocalization::TABLE_TITLE_SIDE_BET());
         lobby.RoundsGameUI =
             TableScreen<RoundsGameUI>(group, "RoundsGameUI", kind, ScriptLocalization::TABLE_TITLE_ROUNDS());
+        // The kind's shared player manager; active only while the shell has bound it to a table game.
+        platform::GameObject* players = group->CreateChild("PlayerManager");
+        lobby.CommonPlayerManager = players->AddComponent<VORN_PlayerManager>();
+        players->SetActive(false);
         shell->GameletLobbyList.push_back(lobby);
     }
 }

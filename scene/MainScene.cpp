@@ -41,6 +41,7 @@ void MainScene::Build(platform::Player& player) {
     BuildModalLayer(parts);
     BuildGameListPickerTemplate(parts);
     BuildDeleteAccountPickerTemplate(parts);
+    BuildTableDialogTemplates(parts);
 
     // The shell starts last: its reset of the lobby finds the popup manager, the preferences and
     // the screens started.

@@ -53,3 +53,4 @@ PlayerProfile* BuildPlayerProfile(platform::GameObject* parent, const std::strin
 
 void BuildGameListPickerTemplate(MainSceneParts& parts);
 void BuildDeleteAccountPickerTemplate(MainSceneParts& parts);
+void BuildTableDialogTemplates(MainSceneParts& parts);  // bring-in and leave dialogs

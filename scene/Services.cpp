@@ -37,6 +37,7 @@
 #include "platform/runtime/ImageLoader.h"
 #include "platform/runtime/Player.h"
 #include "platform/runtime/Widgets.h"
+#include "rooms/ConnectAndJoin.h"
 #include "rooms/DefaultGameTables.h"
 #include "rooms/NpcManager.h"
 #include "scene/ScreenBuilders.h"
@@ -122,6 +123,8 @@ GameManager* BuildServices(MainSceneParts& parts) {
     p.CreateObject("Auth")->AddComponent<VORN_AuthController>();
     p.CreateObject("FbController")->AddComponent<VORN_FbController>();
     VORN_AccountService* account = p.CreateObject("AccountService")->AddComponent<VORN_AccountService>();
+    // The table rooms: connection and matchmaking (connects only when a table is picked).
+    p.CreateObject("ConnectAndJoin")->AddComponent<ConnectAndJoin>();
 
     platform::GameObject* shellObj = p.CreateObject("GameManager");
     GameManager* shell = shellObj->AddComponent<GameManager>();

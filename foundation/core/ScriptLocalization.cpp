@@ -569,6 +569,36 @@ std::string ScriptLocalization::UI_SPEED_NORMAL() {
 std::string ScriptLocalization::UI_SPEED_FAST() {
     return Get("UI_SPEED_FAST");
 }
+std::string ScriptLocalization::UI_PLAY() {
+    return Get("UI_PLAY");
+}
+std::string ScriptLocalization::UI_JOIN_VIP() {
+    return Get("UI_JOIN_VIP");
+}
+std::string ScriptLocalization::UI_SIT_DOWN() {
+    return Get("UI_SIT_DOWN");
+}
+std::string ScriptLocalization::UI_STAND_UP() {
+    return Get("UI_STAND_UP");
+}
+std::string ScriptLocalization::UI_SWITCH_ROOM() {
+    return Get("UI_SWITCH_ROOM");
+}
+std::string ScriptLocalization::UI_BACK_TO_LOBBY() {
+    return Get("UI_BACK_TO_LOBBY");
+}
+std::string ScriptLocalization::UI_BRING_IN() {
+    return Get("UI_BRING_IN");
+}
+std::string ScriptLocalization::UI_REFILL_EACH_ROUND() {
+    return Get("UI_REFILL_EACH_ROUND");
+}
+std::string ScriptLocalization::UI_REFILL_ON_ZERO() {
+    return Get("UI_REFILL_ON_ZERO");
+}
+std::string ScriptLocalization::UI_EMPTY_SEAT() {
+    return Get("UI_EMPTY_SEAT");
+}
 std::string ScriptLocalization::GAME_PAIGOW() {
     return Get("GAME_PAIGOW");
 }
@@ -804,6 +834,16 @@ std::span<const ScriptLocalization::Term> ScriptLocalization::AllTerms() {
         {"UI_SPIN", "UI_SPIN", 0, &ScriptLocalization::UI_SPIN},
         {"UI_SPEED_NORMAL", "UI_SPEED_NORMAL", 0, &ScriptLocalization::UI_SPEED_NORMAL},
         {"UI_SPEED_FAST", "UI_SPEED_FAST", 0, &ScriptLocalization::UI_SPEED_FAST},
+        {"UI_PLAY", "UI_PLAY", 0, &ScriptLocalization::UI_PLAY},
+        {"UI_JOIN_VIP", "UI_JOIN_VIP", 0, &ScriptLocalization::UI_JOIN_VIP},
+        {"UI_SIT_DOWN", "UI_SIT_DOWN", 0, &ScriptLocalization::UI_SIT_DOWN},
+        {"UI_STAND_UP", "UI_STAND_UP", 0, &ScriptLocalization::UI_STAND_UP},
+        {"UI_SWITCH_ROOM", "UI_SWITCH_ROOM", 0, &ScriptLocalization::UI_SWITCH_ROOM},
+        {"UI_BACK_TO_LOBBY", "UI_BACK_TO_LOBBY", 0, &ScriptLocalization::UI_BACK_TO_LOBBY},
+        {"UI_BRING_IN", "UI_BRING_IN", 0, &ScriptLocalization::UI_BRING_IN},
+        {"UI_REFILL_EACH_ROUND", "UI_REFILL_EACH_ROUND", 0, &ScriptLocalization::UI_REFILL_EACH_ROUND},
+        {"UI_REFILL_ON_ZERO", "UI_REFILL_ON_ZERO", 0, &ScriptLocalization::UI_REFILL_ON_ZERO},
+        {"UI_EMPTY_SEAT", "UI_EMPTY_SEAT", 0, &ScriptLocalization::UI_EMPTY_SEAT},
         {"GAME_PAIGOW", "GAME_PAIGOW", 0, &ScriptLocalization::GAME_PAIGOW},
         {"GAME_TEXAS_HOLDEM", "GAME_TEXAS_HOLDEM", 0, &ScriptLocalization::GAME_TEXAS_HOLDEM},
         {"GAME_BACCARAT", "GAME_BACCARAT", 0, &ScriptLocalization::GAME_BACCARAT},

@@ -208,7 +208,7 @@ public:
     static std::string PURCHASE_STATUS_CANCEL();
     static std::string PURCHASE_STATUS_FAIL();
 
-    // Screens (28)
+    // Screens (38)
     static std::string UI_CLOSE();
     static std::string UI_GAMES();
     static std::string UI_PLAY_NOW();
@@ -237,6 +237,16 @@ public:
     static std::string UI_SPIN();
     static std::string UI_SPEED_NORMAL();
     static std::string UI_SPEED_FAST();
+    static std::string UI_PLAY();
+    static std::string UI_JOIN_VIP();
+    static std::string UI_SIT_DOWN();
+    static std::string UI_STAND_UP();
+    static std::string UI_SWITCH_ROOM();
+    static std::string UI_BACK_TO_LOBBY();
+    static std::string UI_BRING_IN();
+    static std::string UI_REFILL_EACH_ROUND();
+    static std::string UI_REFILL_ON_ZERO();
+    static std::string UI_EMPTY_SEAT();
 
     // Game kinds (5)
     static std::string GAME_PAIGOW();

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
+#include "account/VORN_GameLogManager.h"
 #include "account/VORN_MemberManager.h"
+#include "account/VORN_User.h"
+#include "engine/GameServerBase.h"
 #include "foundation/audio/AudioSource.h"
 #include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/core/Loom.h"
@@ -27,8 +31,10 @@
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
 #include "rooms/ConnectAndJoin.h"
+#include "rooms/DefaultGameTables.h"
 #include "rooms/GameTableConfig.h"
 #include "rooms/NpcManager.h"
+#include "rooms/TableListUI.h"
 
 namespace {
 
@@ -37,9 +43,6 @@ template <class T>
 T* On(platform::GameObject* screen) {
     return screen ? screen->GetComponent<T>() : nullptr;
 }
-
-constexpr GAME_TABLE_TYPE kTableTypes[] = {GAME_TABLE_TYPE::ONE_ON_ONE, GAME_TABLE_TYPE::MULTIPLAYERS,
-                                           GAME_TABLE_TYPE::SIDE_BET, GAME_TABLE_TYPE::ROUNDS};
 
 }  // namespace
 
@@ -184,7 +187,25 @@ void GameManager::ShowGameList(bool) {
 }
 
 void GameManager::ShowTableList(GAME_TABLE_TYPE tableType, bool isShow) {
-    ShowUI(tableType == GAME_TABLE_TYPE::ROUNDS ? RoundsTableListUI : TableListUI, isShow);
+    platform::GameObject* screen = tableType == GAME_TABLE_TYPE::ROUNDS ? RoundsTableListUI : TableListUI;
+    ShowUI(screen, isShow);
+    if (!isShow) return;
+    if (::TableListUI* list = On<::TableListUI>(screen)) {
+        list->ShowTitle(tableType, UserChips());
+        const std::vector<GameTableConfig>* tables = GetGameTableItems(tableType);
+        list->GameTableConfigItems = tables ? *tables : std::vector<GameTableConfig>{};
+        list->RefreshData();
+    }
+    BindPlayerManager(tableType, GetGameServer(tableType));
+}
+
+void GameManager::BindPlayerManager(GAME_TABLE_TYPE tableType, GameServerBase* gameServer) {
+    // One player manager follows the room at a time: the other kinds' let go of their table games.
+    for (GameletLobby& gl : GameletLobbyList)
+        if (gl.GameletType != CurrentGameLobbyType)
+            gl.SwitchRoomPlayerManager(GAME_TABLE_TYPE::NONE, nullptr);
+    if (GameletLobby* gl = FindGameletLobby(CurrentGameLobbyType))
+        gl->SwitchRoomPlayerManager(tableType, gameServer);
 }
 
 void GameManager::ShowGameUI(GAME_TABLE_TYPE gameTableType, bool isShow) {
@@ -289,7 +310,7 @@ void GameManager::FinishLogout(bool isSuccess) {
     // failure is logged rather than passed over, and the lobby is not entered again (ShowLobby
     // enters it only for a signed-in user).
     if (!isSuccess) player().Log().LogWarning("LogoutLobby: the sign-out reported a failure");
-    // The table connection is dropped here once the table rooms exist.
+    DisconnectGameServer();
     ShowLogin(true);
     ShowLobby(false, true, true, true);
 }
@@ -375,20 +396,268 @@ void GameManager::ShowBusyNotice() {
 
 // ---- tables ----
 
+std::vector<GameTableConfig>* GameManager::GetGameTableItems(GAME_TABLE_TYPE tableType) {
+    if (!isTableDataLoaded && DefaultGameTables) {
+        DefaultGameTables->LoadCsv();
+        isTableDataLoaded = true;
+    }
+    GameletLobby* gl = FindGameletLobby(CurrentGameLobbyType);
+    if (!gl) return nullptr;
+    if (DefaultGameTables)
+        gl->LoadGameTables(*DefaultGameTables, false, CurrentGameCode(), player().Random());
+    return gl->TablesOf(tableType);
+}
+
+GameServerBase* GameManager::GetGameServer(GAME_TABLE_TYPE tableType) {
+    GameletLobby* gl = FindGameletLobby(CurrentGameLobbyType);
+    platform::GameObject* screen = gl ? gl->GameUIOf(tableType) : nullptr;
+    return screen ? screen->GetComponentInChildren<GameServerBase>(true) : nullptr;
+}
+
+GameServerBase* GameManager::GetGameServer() {
+    return GetGameServer(CurrentGameTable.TableType);
+}
+
+int32_t GameManager::GetMaxGamePlayers(GAME_TABLE_TYPE tableType) {
+    GameServerBase* game = GetGameServer(tableType);
+    return game ? game->MaxGamePlayerCount() : 0;
+}
+
+int32_t GameManager::GetMaxRoomPlayers(GAME_TABLE_TYPE tableType) {
+    GameTableConfig table;
+    table.TableType = tableType;
+    table.MaxGamePlayerCount = GetMaxGamePlayers(tableType);
+    return GetMaxRoomPlayers(table);
+}
+
+int64_t GameManager::UserChips() const {
+    const VORN_User* user = VORN_User::CurrentUser();
+    return user ? user->ChipAmount : 0;
+}
+
+bool GameManager::UserIsVip() const {
+    const VORN_User* user = VORN_User::CurrentUser();
+    return user && user->IsVip();
+}
+
+bool GameManager::HasChipsFor(const GameTableConfig& gameTable) const {
+    const int64_t need =
+        gameTable.TableType == GAME_TABLE_TYPE::ROUNDS ? gameTable.EntryFee : gameTable.MinBringInChips;
+    return UserChips() >= need;
+}
+
+bool GameManager::MayEnter(const GameTableConfig& gameTable) const {
+    return (!gameTable.IsVipOnly || UserIsVip()) && HasChipsFor(gameTable);
+}
+
 void GameManager::PlayNow() {
-    ShowErrorMessage(ScriptLocalization::ERROR_SYSTEM_BUSY());
+    std::vector<GameTableConfig> tables;
+    const auto gather = [this, &tables](GAME_TABLE_TYPE t) {
+        if (const std::vector<GameTableConfig>* list = GetGameTableItems(t))
+            tables.insert(tables.end(), list->begin(), list->end());
+    };
+    gather(GAME_TABLE_TYPE::ONE_ON_ONE);
+    gather(GAME_TABLE_TYPE::MULTIPLAYERS);
+    if (CurrentGameLobbyType == ::GameletType::NIU_NIU) gather(GAME_TABLE_TYPE::SIDE_BET);
+    gather(GAME_TABLE_TYPE::ROUNDS);
+    PlayNow(tables);
+}
+
+void GameManager::PlayNow(const std::vector<GameTableConfig>& tables) {
+    if (std::optional<GameTableConfig> table = GetRandomTable(tables))
+        PlayGame(*table);
+    else
+        ShowErrorMessage(ScriptLocalization::ERROR_CHIPS_NOT_ENOUGH());
+}
+
+std::optional<GameTableConfig> GameManager::GetRandomTable(const std::vector<GameTableConfig>& tables) {
+    try {
+        std::vector<const GameTableConfig*> kept;
+        for (const GameTableConfig& t : tables)
+            if (MayEnter(t)) kept.push_back(&t);
+        if (kept.empty()) return std::nullopt;
+        const int at = player().Random().Range(0, static_cast<int>(kept.size()));
+        // The source's range is mirrored for an empty one; a draw outside the list is never used.
+        if (at < 0 || static_cast<size_t>(at) >= kept.size()) return std::nullopt;
+        return *kept[static_cast<size_t>(at)];
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "GetRandomTable");
+        return std::nullopt;
+    }
+}
+
+void GameManager::BackToLobbyWith(const std::string& message) {
+    ShowLobby(true, false, true, true);
+    ShowErrorMessage(message);
+}
+
+void GameManager::PlayGame(const GameTableConfig& gameTable) {
+    try {
+        ShowUI(TableListUI, false);
+        if (!HasChipsFor(gameTable)) {
+            BackToLobbyWith(ScriptLocalization::ERROR_CHIPS_NOT_ENOUGH());
+            return;
+        }
+        BindPlayerManager(gameTable.TableType, GetGameServer(gameTable.TableType));
+        CurrentGameTable = gameTable;
+        ConnectGameServer(gameTable);
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "PlayGame");
+        BackToLobbyWith(ScriptLocalization::ERROR_SYSTEM_BUSY());
+    }
+}
+
+void GameManager::ConnectGameServer(const GameTableConfig& gameTable) {
+    try {
+        GameServerBase* game = GetGameServer(gameTable.TableType);
+        if (!game) throw std::runtime_error("no table game for this table kind");
+        game->SetCurrentGameTable(gameTable);
+        if (!StartRoomConnection(gameTable)) throw std::runtime_error("the room connection did not start");
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "ConnectGameServer");
+        IsConnecting = false;
+        BackToLobbyWith(ScriptLocalization::ERROR_SYSTEM_BUSY());
+    }
+}
+
+bool GameManager::StartRoomConnection(const GameTableConfig& gameTable) {
+    ConnectAndJoin* connection = ConnectAndJoin::Instance();
+    if (!connection) return false;
+    connection->Connect(gameTable);
+    return true;
+}
+
+void GameManager::DisconnectGameServer() {
+    try {
+        if (ConnectAndJoin* connection = ConnectAndJoin::Instance()) connection->Disconnect();
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "DisconnectGameServer");
+    }
+    try {
+        for (GameletLobby& gl : GameletLobbyList) gl.SwitchRoomPlayerManager(GAME_TABLE_TYPE::NONE, nullptr);
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "DisconnectGameServer");
+    }
+}
+
+void GameManager::BeforeEnterGameRoom() {
+    if (GameServerBase* game = GetGameServer()) game->BeforeEnterGameRoom();
+}
+
+void GameManager::AfterEnterGameRoom() {
+    if (GameServerBase* game = GetGameServer()) game->AfterEnterGameRoom();
+}
+
+void GameManager::EnterGameRoom() {
+    try {
+        GameServerBase* game = GetGameServer();
+        if (game && game->IsDuplicateLogin()) {
+            ShowErrorMessage(ScriptLocalization::ERROR_SAME_ACCOUNT());
+            LeaveNetworkRoom(false);
+            return;
+        }
+        IsAtGameRoom = true;
+        if (game) game->EnterGameRoom();
+        ShowGameUI(CurrentGameTable.TableType, true);
+        // Hidden without a refresh: a refresh counts as entering the lobby (the table results are
+        // credited then), which going to a table is not.
+        ShowLobby(false, false, false, true);
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "EnterGameRoom");
+    }
+}
+
+void GameManager::EnterGameRoomFailed(const std::string& message) {
+    try {
+        IsConnecting = false;
+        if (VORN_PopupManager* pm = VORN_PopupManager::Instance()) pm->ShowMask(false, true, false);
+        ShowLobby(true, false, true, true);
+        ShowTableList(CurrentGameTable.TableType, true);
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "EnterGameRoomFailed");
+    }
+    if (!message.empty()) ShowErrorMessage(message);
 }
 
 void GameManager::LeaveGameRoom(bool switchingRoom) {
     try {
         if (IsAtGameRoom) {
-            for (GAME_TABLE_TYPE t : kTableTypes) ShowGameUI(t, false);
+            // Every table screen goes, not only the current table's: none may stay over the lobby.
+            for (GAME_TABLE_TYPE t : {GAME_TABLE_TYPE::ONE_ON_ONE, GAME_TABLE_TYPE::MULTIPLAYERS,
+                                      GAME_TABLE_TYPE::SIDE_BET, GAME_TABLE_TYPE::ROUNDS})
+                ShowGameUI(t, false);
             ShowLobby(true, true, true, !switchingRoom);
             IsAtGameRoom = false;
         }
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "LeaveGameRoom");
     }
+    try {
+        LeaveNetworkRoom(switchingRoom);
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "LeaveGameRoom");
+    }
+    try {
+        if (VORN_GameLogManager* logs = VORN_GameLogManager::Instance()) logs->CommitDb(true);
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "LeaveGameRoom");
+    }
+}
+
+void GameManager::LeaveNetworkRoom(bool switchingRoom) {
+    if (ConnectAndJoin* connection = ConnectAndJoin::Instance()) connection->LeaveGameRoom(switchingRoom);
+}
+
+void GameManager::BringInChips(BringInChipsAction finishAction) {
+    auto done = std::make_shared<BringInChipsAction>(std::move(finishAction));
+    const auto report = [done](int64_t amount, bool eachRound, bool onZero) {
+        if (*done) (*done)(amount, eachRound, onZero);
+    };
+    VORN_BringInChips value;
+    if (VORN_ConfigController* config = VORN_ConfigController::Instance())
+        if (auto stored = config->BringInChips()) value = *stored;
+    value.CountDownSeconds = static_cast<float>(CurrentGameTable.TimeoutForBringInChips);
+    value.OwnAmount = UserChips();
+    value.MinAmount = CurrentGameTable.MinBringInChips;
+    value.MaxAmount = CurrentGameTable.MaxBringInChips;
+    // A balance below the table's minimum has no amount to offer: capping the limits at the balance
+    // would seat the user with fewer chips than the table takes.
+    if (value.OwnAmount < value.MinAmount || value.MinAmount > value.MaxAmount || value.MaxAmount <= 0) {
+        ShowErrorMessage(ScriptLocalization::ERROR_CHIPS_NOT_ENOUGH());
+        report(0, false, false);
+        return;
+    }
+    value.CheckCurrentAmount();
+    const int64_t lo = value.MinAmount;
+    const int64_t hi = value.MaxAmount;
+    BringinChipsPicker* picker = nullptr;
+    if (BringinChipsPickerTemplate)
+        picker = BringinChipsPicker::Open(
+            *BringinChipsPickerTemplate, value,
+            [report, lo, hi](const VORN_BringInChips& chosen) {
+                VORN_BringInChips v = chosen;
+                v.CurrentAmount = std::clamp(v.CurrentAmount, lo, hi);
+                if (VORN_ConfigController* config = VORN_ConfigController::Instance())
+                    config->SetBringInChips(std::make_shared<VORN_BringInChips>(v));
+                report(v.CurrentAmount, v.AutoRefillEachRound, v.AutoRefillOnZero);
+            },
+            [report] { report(0, false, false); });
+    if (!picker) report(0, false, false);
+}
+
+void GameManager::GetStandUpOption(bool isInGame, StandUpOptionAction finishAction) {
+    auto done = std::make_shared<StandUpOptionAction>(std::move(finishAction));
+    const auto answer = [done](STAND_UP_OPTION option) {
+        if (*done) (*done)(option);
+    };
+    VORN_StandUpOption value;
+    value.ShowStandUp = isInGame;
+    StandUpPicker* picker = nullptr;
+    if (StandUpPickerTemplate)
+        picker = StandUpPicker::Open(
+            *StandUpPickerTemplate, value, [answer](const VORN_StandUpOption& v) { answer(v.Option); },
+            [answer] { answer(STAND_UP_OPTION::NONE); });
+    if (!picker) answer(STAND_UP_OPTION::NONE);
 }
 
 int32_t GameManager::GetMaxRoomPlayers(const GameTableConfig& gameTable) {
@@ -404,22 +673,6 @@ int32_t GameManager::GetMaxRoomPlayers(const GameTableConfig& gameTable) {
             return 4;
     }
 }
-
-void GameManager::BeforeEnterGameRoom() {}
-
-void GameManager::EnterGameRoom() {
-    try {
-        const ConnectAndJoin* connection = ConnectAndJoin::Instance();
-        if (!connection) return;
-        ShowGameUI(connection->CurrentGameTable().TableType, true);
-        ShowLobby(false, false, false, false);
-        IsAtGameRoom = true;
-    } catch (const std::exception& e) {
-        VORN_FormatHelper::LogException(e, "EnterGameRoom");
-    }
-}
-
-void GameManager::AfterEnterGameRoom() {}
 
 // ---- notices ----
 

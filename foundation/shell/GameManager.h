@@ -10,19 +10,23 @@
 //
 // The lobby's screens are reached as the components on the screen objects held here, the ad and
 // daily-reward controllers as scene singletons (skipped when the scene has none), and the account
-// subsystem through IAccountService. The table side of the shell (table lists, play-now, entering
-// and leaving table rooms, the bring-in and stand-up dialogs) comes with the table rooms; until then
-// PlayNow shows ERROR_SYSTEM_BUSY and ShowTableList and LeaveGameRoom only move the screens.
+// subsystem through IAccountService. The table side (table lists of the current kind, play-now,
+// binding the table game, entering and leaving table rooms, the bring-in and stand-up dialogs) reads
+// the user's balance and VIP time from the user record.
 //
 // Main thread, except ShowErrorMessage and HideErrorMessage (any thread whose current Player is the
 // shell's).
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/STAND_UP_OPTION.h"
+#include "engine/VORN_StandUpOption.h"
 #include "foundation/core/AUTH_ACCOUNT_TYPE.h"
+#include "foundation/core/VORN_BringInChips.h"
 #include "foundation/shell/DELETE_ACCOUNT_OPTION.h"
 #include "foundation/shell/GAME_TABLE_TYPE.h"
 #include "foundation/shell/GameletLobby.h"
@@ -34,11 +38,13 @@
 #include "platform/runtime/Component.h"
 #include "platform/runtime/ModalPicker.h"
 #include "platform/runtime/SystemInfo.h"
+#include "rooms/GameTableConfig.h"
 #include "rooms/NpcData.h"
 #include "rooms/VORN_GameListItem.h"
 
 class AudioSource;
 class DefaultGameTables;
+class GameServerBase;
 class GameTableConfig;
 class IAccountService;
 class NpcManager;
@@ -56,6 +62,10 @@ public:
     using DeleteAccountChoiceAction = std::function<void(DELETE_ACCOUNT_OPTION option)>;
     using GameListPicker = platform::ModalPicker<VORN_GameListItem>;
     using DeleteAccountPicker = platform::ModalPicker<VORN_DeleteAccountOption>;
+    using BringInChipsAction = std::function<void(int64_t amount, bool refillEachRound, bool refillOnZero)>;
+    using StandUpOptionAction = std::function<void(STAND_UP_OPTION option)>;
+    using BringinChipsPicker = platform::ModalPicker<VORN_BringInChips>;
+    using StandUpPicker = platform::ModalPicker<VORN_StandUpOption>;
 
     // ---- scene data ----
     std::shared_ptr<const ::GameletManager> GameletManager;  // the game kinds
@@ -88,6 +98,11 @@ public:
     bool IsConnecting = false;  // a table connection is in progress
     // The account subsystem (sign-in, sign-out, deletion); without one a sign-in fails.
     IAccountService* AccountService = nullptr;
+    // ---- the table side ----
+    bool isTableDataLoaded = false;  // the catalogue has been read
+    const BringinChipsPicker* BringinChipsPickerTemplate = nullptr;
+    const StandUpPicker* StandUpPickerTemplate = nullptr;
+    GameTableConfig CurrentGameTable;  // the table last played; kept after leaving
 
     // The recorded instance, else the first found in the current Player's scene (then recorded).
     static GameManager* Instance();
@@ -149,20 +164,66 @@ public:
     // so a retry finishes the job.
     void DeleteAccount();
 
-    // ---- tables (the table side completes these) ----
-    // For now: ERROR_SYSTEM_BUSY.
+    // ---- tables ----
+    // The current kind's tables of a table kind (null for NONE or without game data). The catalogue
+    // is read on the first call in the app's life, and each kind's lists are built on first use.
+    std::vector<GameTableConfig>* GetGameTableItems(GAME_TABLE_TYPE tableType);
+    // The table game of the current kind's table screen of that kind, or null.
+    GameServerBase* GetGameServer(GAME_TABLE_TYPE tableType);
+    // The table game of CurrentGameTable's kind.
+    GameServerBase* GetGameServer();
+    // The most seated players of the table the table game of that kind holds.
+    int32_t GetMaxGamePlayers(GAME_TABLE_TYPE tableType);
+    // The room's member limit: seats + 2 (one-on-one, multiplayer, side bet), the seats (rounds),
+    // else 4.
+    int32_t GetMaxRoomPlayers(GAME_TABLE_TYPE tableType);
+    // The user's chip balance and VIP state as the user record has them (0 / false without one).
+    int64_t UserChips() const;
+    bool UserIsVip() const;
+    // The balance reaches the table's entry fee (rounds) or its minimum bring-in (others).
+    bool HasChipsFor(const GameTableConfig& gameTable) const;
+    // HasChipsFor, and VIP time for a VIP-only table.
+    bool MayEnter(const GameTableConfig& gameTable) const;
+    // Play-now of the lobby: a random table among the current kind's one-on-one, multiplayer,
+    // side-bet (NiuNiu only) and rounds tables.
     void PlayNow();
-    // When at a table: its screen goes, the lobby comes with reset and refresh and, unless
-    // switchingRoom, its music; then no longer at a table.
-    void LeaveGameRoom(bool switchingRoom);
-    // The room limit of a table: its seats plus 2 for one-on-one, multiplayer and side-bet tables
-    // (spectators), exactly its seats for rounds tables, 4 for any other kind.
-    static int32_t GetMaxRoomPlayers(const GameTableConfig& gameTable);
-    // The room connection calls these around a join: before the overlay, and once the joined room
-    // is handed over (enter, then after-enter).
+    // Play-now among `tables`: a random one the user may enter is played; none gives
+    // ERROR_CHIPS_NOT_ENOUGH.
+    void PlayNow(const std::vector<GameTableConfig>& tables);
+    // One of the tables the user may enter, drawn uniformly; none when there is none.
+    std::optional<GameTableConfig> GetRandomTable(const std::vector<GameTableConfig>& tables);
+    // A table row's play: the chip check (failing: the lobby and ERROR_CHIPS_NOT_ENOUGH), the binding
+    // of the kind's player manager, then the connection.
+    void PlayGame(const GameTableConfig& gameTable);
+    // The table game takes the table and the room connection starts; a failure shows the lobby and
+    // ERROR_SYSTEM_BUSY.
+    void ConnectGameServer(const GameTableConfig& gameTable);
+    // Disconnects from the realtime service and unbinds the kind's player manager; failures are
+    // swallowed.
+    void DisconnectGameServer();
     void BeforeEnterGameRoom();
-    void EnterGameRoom();
     void AfterEnterGameRoom();
+    // The room is joined: the same account twice leaves it again with ERROR_SAME_ACCOUNT; otherwise
+    // the table game enters, its screen comes and the lobby goes. Failures are swallowed.
+    void EnterGameRoom();
+    // A table room could not be entered: no busy mask or overlay stays up, the table list the table
+    // came from comes back over the lobby and `message` is shown (none for an empty one: the overlay
+    // may have told the user already).
+    void EnterGameRoomFailed(const std::string& message);
+    // When at a table: its screen goes, the lobby comes with reset and refresh and, unless
+    // switchingRoom, its music; then no longer at a table. Always: the room is left and the game log
+    // is committed to its local file. Failures are swallowed.
+    void LeaveGameRoom(bool switchingRoom);
+    // The bring-in dialog for the current table. Only amounts within the table's bring-in limits and
+    // the balance are offered; a balance below the table's minimum opens nothing, shows
+    // ERROR_CHIPS_NOT_ENOUGH and reports (0, false, false), as a cancel does. A choice is stored as
+    // the next default and reported with its refill flags.
+    void BringInChips(BringInChipsAction finishAction);
+    // The leave dialog; stand-up is offered only when isInGame. A cancel reports NONE.
+    void GetStandUpOption(bool isInGame, StandUpOptionAction finishAction);
+    // The room limit of a table as the room connection reads it from the table itself (the same
+    // rule as GetMaxRoomPlayers by table kind).
+    static int32_t GetMaxRoomPlayers(const GameTableConfig& gameTable);
 
     // ---- notices ----
     // Plays the "Message" effect, then shows `message` in the snack bar (yellow caption, the given
@@ -211,6 +272,14 @@ private:
     void FinishLogout(bool isSuccess);
     void FinishDeleteAccount(bool wasGuest);
     static void ShowBusyNotice();
+    // The lobby (no reset, refresh, music) and a notice; for the table side's failures.
+    void BackToLobbyWith(const std::string& message);
+    // The current kind's player manager serves `gameServer`; the other kinds' serve none.
+    void BindPlayerManager(GAME_TABLE_TYPE tableType, GameServerBase* gameServer);
+    // Starts the room connection for the table; false when it could not be started.
+    bool StartRoomConnection(const GameTableConfig& gameTable);
+    // Leaves the table room on the network, back to the lobby or on to another room of the table.
+    void LeaveNetworkRoom(bool switchingRoom);
 
     platform::Weak<GameManager> m_self;
 };

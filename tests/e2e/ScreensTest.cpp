@@ -173,11 +173,12 @@ TEST(Screens, TheContactButtonOpensTheSupportMailAfterAStep) {
     EXPECT_EQ(app.Top(), "LobbyUI");
 }
 
-TEST(Screens, PlayNowSaysTheSystemIsBusyUntilTablesExist) {
+// A user without chips can enter no table: play-now says so and the lobby stays.
+TEST(Screens, PlayNowWithoutChipsSaysSoAndStaysInTheLobby) {
     App app;
     app.EnterLobby();
     app.Tap("LobbyUI/PlayNow");
-    EXPECT_EQ(app.Bar().Message(), ScriptLocalization::ERROR_SYSTEM_BUSY());
+    EXPECT_EQ(app.Bar().Message(), ScriptLocalization::ERROR_CHIPS_NOT_ENOUGH());
     EXPECT_EQ(app.Top(), "LobbyUI");
 }
 
