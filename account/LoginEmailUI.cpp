@@ -32,7 +32,9 @@ void LoginEmailUI::Start() {
     if (EmailInput) EmailInput->keyboardType = platform::TouchScreenKeyboardType::EmailAddress;
     if (PasswordInput) {
         PasswordInput->keyboardType = platform::TouchScreenKeyboardType::ASCIICapable;
-        PasswordInput->onValidateInput = [](const std::string&, size_t, char32_t c) { return ValidatePassword(c); };
+        PasswordInput->onValidateInput = [](const std::string&, size_t, char32_t c) {
+            return ValidatePassword(c);
+        };
     }
 }
 
@@ -51,7 +53,8 @@ void LoginEmailUI::SetPasswordShown(platform::InputField* field, bool shown) {
 
 void LoginEmailUI::OnSwitchShowPassword(bool selected) {
     SetPasswordShown(PasswordInput, selected);
-    if (VORN_ConfigController* config = VORN_ConfigController::Instance()) config->SetShowLoginPassword(selected);
+    if (VORN_ConfigController* config = VORN_ConfigController::Instance())
+        config->SetShowLoginPassword(selected);
 }
 
 char32_t LoginEmailUI::ValidatePassword(char32_t c) {
@@ -123,8 +126,9 @@ void LoginEmailUI::OnForgetPassword() {
     }
     ShowInputErrors({});
     const auto answer = [email](bool isSuccess) {
-        GameManager::ShowErrorMessage(isSuccess ? ScriptLocalization::MSG_EMAIL_REST_PASSWORD()
-                                                : WithAddress(ScriptLocalization::ERROR_ACCOUNT_EMAIL(), email));
+        GameManager::ShowErrorMessage(isSuccess
+                                          ? ScriptLocalization::MSG_EMAIL_REST_PASSWORD()
+                                          : WithAddress(ScriptLocalization::ERROR_ACCOUNT_EMAIL(), email));
     };
     VORN_AuthController* auth = VORN_AuthController::Instance();
     if (!auth) {

@@ -79,7 +79,8 @@ void LoginUI::LoginLobbyWithEmail() {
 
 void LoginUI::BrowseUserPolicyPage() {
     PlaySound();
-    if (VORN_PopupManager* pm = VORN_PopupManager::Instance()) pm->LaunchBrowser(ScriptLocalization::URL_TERMS());
+    if (VORN_PopupManager* pm = VORN_PopupManager::Instance())
+        pm->LaunchBrowser(ScriptLocalization::URL_TERMS());
 }
 
 void LoginUI::ShowHelp() {

@@ -26,7 +26,9 @@ void SignUpEmailUI::Start() {
     LoginEmailUI::Start();
     if (PwdCheckInput) {
         PwdCheckInput->keyboardType = platform::TouchScreenKeyboardType::ASCIICapable;
-        PwdCheckInput->onValidateInput = [](const std::string&, size_t, char32_t c) { return ValidatePassword(c); };
+        PwdCheckInput->onValidateInput = [](const std::string&, size_t, char32_t c) {
+            return ValidatePassword(c);
+        };
     }
 }
 
@@ -66,7 +68,8 @@ void SignUpEmailUI::OnCreateAccount() {
         platform::Weak<SignUpEmailUI> self(this);
         auth->SignUp(email, password, [self, email, password](bool isSuccess) {
             if (!isSuccess) {
-                GameManager::ShowErrorMessage(WithAddress(ScriptLocalization::MSG_CREATE_ACCOUNT_FAIL(), email));
+                GameManager::ShowErrorMessage(
+                    WithAddress(ScriptLocalization::MSG_CREATE_ACCOUNT_FAIL(), email));
                 return;
             }
             if (!VORN_ConfigController::VERIFY_EMAIL_ACCOUNT()) {

@@ -20,11 +20,12 @@ void BuildLoginEmailScreen(MainSceneParts& parts) {
                                           ScriptLocalization::UI_PASSWORD());
     form->SwitchShowPassword =
         SceneKit::Toggle(screen, "SwitchShowPassword", ScriptLocalization::UI_SHOW_PASSWORD(), false);
-    form->SwitchShowPassword->onValueChanged.AddPersistentListener<LoginEmailUI>(form,
-                                                                                &LoginEmailUI::OnSwitchShowPassword);
+    form->SwitchShowPassword->onValueChanged.AddPersistentListener<LoginEmailUI>(
+        form, &LoginEmailUI::OnSwitchShowPassword);
     BuildValidationPrompt(screen);
 
-    SceneKit::Bind(SceneKit::Button(screen, "Login", ScriptLocalization::UI_LOGIN()), form, &LoginEmailUI::OnLogin);
+    SceneKit::Bind(SceneKit::Button(screen, "Login", ScriptLocalization::UI_LOGIN()), form,
+                   &LoginEmailUI::OnLogin);
     SceneKit::Bind(SceneKit::Button(screen, "ForgetPassword", ScriptLocalization::UI_FORGOT_PASSWORD()), form,
                    &LoginEmailUI::OnForgetPassword);
     SceneKit::Bind(SceneKit::Button(screen, "SignUp", ScriptLocalization::UI_SIGN_UP()), form,

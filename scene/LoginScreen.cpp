@@ -28,19 +28,20 @@ void BuildLoginScreen(MainSceneParts& parts) {
         const char* language;
     };
     const Panel panels[] = {
-        {&login->AcceptPolicyPanelTW, &login->AcceptPolicyToggleTW, "AcceptPolicyPanelTW", "AcceptPolicyToggleTW",
-         "zh-TW"},
-        {&login->AcceptPolicyPanelCN, &login->AcceptPolicyToggleCN, "AcceptPolicyPanelCN", "AcceptPolicyToggleCN",
-         "zh-CN"},
-        {&login->AcceptPolicyPanelEN, &login->AcceptPolicyToggleEN, "AcceptPolicyPanelEN", "AcceptPolicyToggleEN",
-         "en"},
+        {&login->AcceptPolicyPanelTW, &login->AcceptPolicyToggleTW, "AcceptPolicyPanelTW",
+         "AcceptPolicyToggleTW", "zh-TW"},
+        {&login->AcceptPolicyPanelCN, &login->AcceptPolicyToggleCN, "AcceptPolicyPanelCN",
+         "AcceptPolicyToggleCN", "zh-CN"},
+        {&login->AcceptPolicyPanelEN, &login->AcceptPolicyToggleEN, "AcceptPolicyPanelEN",
+         "AcceptPolicyToggleEN", "en"},
     };
     const platform::Localization& l10n = ScriptLocalization::Package();
     const std::string consent = ScriptLocalization::UI_ACCEPT_TERMS();
     for (const Panel& p : panels) {
         *p.panel = screen->CreateChild(p.panelName);
-        *p.toggle = SceneKit::Toggle(*p.panel, p.toggleName,
-                                     l10n.FindTranslation("UI_ACCEPT_TERMS", p.language).value_or(consent), false);
+        *p.toggle =
+            SceneKit::Toggle(*p.panel, p.toggleName,
+                             l10n.FindTranslation("UI_ACCEPT_TERMS", p.language).value_or(consent), false);
     }
     login->RateImage = SceneKit::Picture(screen, "RateImage", "rate_tw");
 
@@ -58,5 +59,6 @@ void BuildLoginScreen(MainSceneParts& parts) {
         {"Terms", ScriptLocalization::UI_TERMS_OF_USE(), &LoginUI::BrowseUserPolicyPage},
         {"Help", ScriptLocalization::UI_HELP(), &LoginUI::ShowHelp},
     };
-    for (const Action& a : actions) SceneKit::Bind(SceneKit::Button(screen, a.name, a.caption), login, a.operation);
+    for (const Action& a : actions)
+        SceneKit::Bind(SceneKit::Button(screen, a.name, a.caption), login, a.operation);
 }

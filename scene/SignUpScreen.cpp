@@ -21,8 +21,8 @@ void BuildSignUpScreen(MainSceneParts& parts) {
                                           ScriptLocalization::UI_PASSWORD_AGAIN());
     form->SwitchShowPassword =
         SceneKit::Toggle(screen, "SwitchShowPassword", ScriptLocalization::UI_SHOW_PASSWORD(), false);
-    form->SwitchShowPassword->onValueChanged.AddPersistentListener<LoginEmailUI>(form,
-                                                                                &LoginEmailUI::OnSwitchShowPassword);
+    form->SwitchShowPassword->onValueChanged.AddPersistentListener<LoginEmailUI>(
+        form, &LoginEmailUI::OnSwitchShowPassword);
     BuildValidationPrompt(screen);
 
     SceneKit::Bind(SceneKit::Button(screen, "CreateAccount", ScriptLocalization::UI_CREATE_ACCOUNT()), form,

@@ -45,8 +45,6 @@ TEST(EmailForms, CreatingAnAccountChecksWhatWasTyped) {
          "abc",
          "abd",
          {L::ERROR_PASSWORD_TOO_SHORT, L::ERROR_PASSWORD_CHECK_AGAIN}},
-        // Six characters pass the checks; the account itself cannot be made here yet.
-        {"all present", " ann@example.com ", "secret", "secret", {L::ERROR_SYSTEM_BUSY}},
     };
     for (const SignUpCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,7 +63,9 @@ TEST(EmailForms, CreatingAnAccountChecksWhatWasTyped) {
         EXPECT_EQ(app.Top(), "SignUpEmailUI");
         auto* field =
             app.Screen("SignUpEmailUI")->Find("PasswordInput")->GetComponent<platform::InputField>();
-        EXPECT_EQ(field->text(), c.password);
+        std::string typed = c.password;  // what the field let in: whitespace is refused
+        std::erase(typed, ' ');
+        EXPECT_EQ(field->text(), typed);
     }
 }
 
@@ -75,10 +75,14 @@ TEST(EmailForms, TheForgottenPasswordNeedsAnAddress) {
     app.Tap("LoginEmailUI/ForgetPassword");
     EXPECT_EQ(app.NoticesFor(4), Notices{L::ERROR_EMAIL_REQUIRED()});
 
+    // No account has that address: the reset mail is refused, and the notice names the trimmed address.
     ASSERT_TRUE(app.player().Input().Type("LoginEmailUI/EmailInput", "  ann@example.com "));
     app.Frames(1);
     app.Tap("LoginEmailUI/ForgetPassword");
-    EXPECT_EQ(app.NoticesFor(4), Notices{L::ERROR_SYSTEM_BUSY()});
+    app.Frames(2);
+    std::string refused = L::ERROR_ACCOUNT_EMAIL();
+    refused.replace(refused.find("{0}"), 3, "ann@example.com");
+    EXPECT_EQ(app.NoticesFor(4), Notices{refused});
     EXPECT_EQ(app.Top(), "LoginEmailUI");
     EXPECT_TRUE(app.account.calls.empty());
 }

@@ -195,7 +195,7 @@ TEST(Widgets, TypingGoesThroughTheFieldsCharacterFilter) {
     f->onValidateInput = [&indexes](const std::string& text, size_t index, char32_t c) -> char32_t {
         EXPECT_GE(text.size(), index);
         indexes.push_back(index);
-        if (c == U' ') return 0;           // refused
+        if (c == U' ') return 0;          // refused
         if (c == U'\u00E9') return U'e';  // replaced
         return c;
     };
@@ -207,7 +207,7 @@ TEST(Widgets, TypingGoesThroughTheFieldsCharacterFilter) {
         {"a b", "ab"},
         {" ", ""},
         {"h\xC3\xA9 \xE4\xB8\xAD", "he\xE4\xB8\xAD"},  // wide characters pass whole
-        {"\xC3", "\xC3"},                                  // a cut sequence is kept as typed
+        {"\xC3", "\xC3"},                              // a cut sequence is kept as typed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
