@@ -39,6 +39,8 @@ void LoginEmailUI::Start() {
 }
 
 void LoginEmailUI::OnEnable() {
+    // A form shown again starts without the problems of its last use.
+    if (VORN_ValidationPrompt* prompt = Prompt()) prompt->HidePrompt();
     VORN_ConfigController* config = VORN_ConfigController::Instance();
     if (!SwitchShowPassword || !config) return;
     SwitchShowPassword->SetIsOnWithoutNotify(config->ShowLoginPassword());

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "account/VORN_ValidationPrompt.h"
 #include "foundation/kit/PopUpsController.h"
 #include "foundation/kit/SimpleSlider.h"
 #include "foundation/ui/LoadingUI.h"
@@ -50,6 +51,12 @@ bool HiddenByGroup(const platform::GameObject& o) {
 void Widgets(const platform::GameObject& o, int depth, std::ostringstream& out) {
     if (!o.activeInHierarchy() || HiddenByGroup(o)) return;
     const std::string pad(static_cast<size_t>(depth) * 2, ' ');
+    if (const auto* prompt = o.GetComponent<VORN_ValidationPrompt>(); prompt && prompt->enabled()) {
+        // A form's validation prompt: one line per problem.
+        std::istringstream lines(prompt->PromptMessage());
+        for (std::string line; std::getline(lines, line);) out << pad << "! " << line << '\n';
+        return;
+    }
     if (const auto* b = o.GetComponent<platform::Button>(); b && b->enabled()) {
         out << pad << '[' << o.name();
         if (const platform::Text* caption = ChildText(o); caption && !caption->text.empty())

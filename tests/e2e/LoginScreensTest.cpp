@@ -158,6 +158,9 @@ TEST(LoginScreens, TheLoginFormChecksBothFieldsAndPromptsWhatIsMissing) {
             EXPECT_EQ(app.account.Count("Login"), 0);
             EXPECT_EQ(app.Top(), "LoginEmailUI");
             EXPECT_EQ(Field(app, "LoginEmailUI", "PasswordInput")->text(), c.password);  // kept
+            app.Tap("LoginEmailUI/Back");
+            app.Tap("LoginUI/Email");
+            EXPECT_EQ(PromptOf(app, "LoginEmailUI"), "");  // shown again, without the old problems
             continue;
         }
         // The trimmed address and the password go to the shell; the form hides and forgets the
