@@ -54,6 +54,7 @@ SOURCE_TOP = """\
 
 #include "platform/l10n/Localization.h"
 #include "platform/runtime/Player.h"
+#include "platform/runtime/SystemInfo.h"
 
 namespace {
 
