@@ -3,6 +3,7 @@
 // switch, and the passwords gone from the fields once a sign-in has them.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "account/VORN_ValidationPrompt.h"
 #include "foundation/core/ScriptLocalization.h"
 #include "foundation/core/VORN_ConfigController.h"
+#include "foundation/shell/VORN_DeleteAccountOption.h"
 #include "foundation/ui/VORN_PopupManager.h"
 #include "foundation/ui/VORN_SnackBar.h"
 #include "platform/runtime/Device.h"
@@ -221,6 +223,19 @@ TEST(LoginScreens, TheShowPasswordChoiceIsStoredAndSharedByBothForms) {
     EXPECT_TRUE(masked("LoginEmailUI", "PasswordInput"));
     EXPECT_FALSE(
         app.Screen("LoginEmailUI")->Find("SwitchShowPassword")->GetComponent<platform::Toggle>()->isOn());
+}
+
+TEST(LoginScreens, TheDeleteAccountChoiceReadsAsItsFields) {
+    const std::pair<DELETE_ACCOUNT_OPTION, const char*> cases[] = {
+        {DELETE_ACCOUNT_OPTION::DELETE_ACCOUNT_CANCEL, R"({"Option":0})"},
+        {DELETE_ACCOUNT_OPTION::DELETE_ACCOUNT_OK, R"({"Option":1})"},
+    };
+    for (const auto& [option, text] : cases) {
+        VORN_DeleteAccountOption value;
+        value.Option = option;
+        EXPECT_EQ(value.ToString(), text);
+    }
+    EXPECT_EQ(VORN_DeleteAccountOption{}.Option, DELETE_ACCOUNT_OPTION::DELETE_ACCOUNT_CANCEL);
 }
 
 }  // namespace
