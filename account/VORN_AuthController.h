@@ -133,27 +133,43 @@ public:
     // Stores the guest identity (id, token, the Guest* fields) in the preferences store.
     void SaveGuest(const std::string& guestId, const std::string& token);
 
+    // A sign-in ended with true and no sign-out came since.
+    bool IsSignedIn() const { return m_IsSignedIn; }
+
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
 private:
-    MainTask<> LoginInternal(AUTH_ACCOUNT_TYPE type, BoolAction finishAction, uint64_t generation);
+    MainTask<> LoginInternal(AUTH_ACCOUNT_TYPE type, BoolAction finishAction);
     MainTask<bool> SignInGuest(uint64_t generation);
     MainTask<bool> AskTokenToSignInGuest(std::string guestId, uint64_t generation);
-    MainTask<bool> HandleSigninResult(platform::cloud::Outcome outcome);
+    bool HandleSigninResult(const platform::cloud::Outcome& outcome);
     MainTask<bool> SignInWithEmailPassword(std::string email, std::string password, uint64_t generation);
     MainTask<bool> LinkAccountTask(platform::cloud::Credential credential, uint64_t generation);
     MainTask<bool> LoginAppleTask(uint64_t generation);
     MainTask<bool> LoginGoogleTask(uint64_t generation);
-    MainTask<bool> ProviderLeg(AUTH_ACCOUNT_TYPE type, uint64_t generation);
-    MainTask<> FinishLoginTask(VORN_User* user, bool isUserLoaded, uint64_t generation);
+    MainTask<bool> FinishLoginTask(VORN_User* user, bool isUserLoaded, uint64_t generation);
     MainTask<> FirstTimeLoginTask(VORN_User* user, Action finishAction, uint64_t generation);
+    MainTask<> DeleteUserTask(BoolAction finishAction);
+    MainTask<> MailTask(int kind, std::string email, std::string password, BoolAction finishAction);
+    // Runs a leg as its own task, reporting its result.
+    static MainTask<> Report(MainTask<bool> task, BoolAction finishAction);
+    platform::Routine DelayedStart(AUTH_ACCOUNT_TYPE type, BoolAction finishAction);
     bool IsCurrent(uint64_t generation) const { return generation == m_SignInGeneration; }
+    // The backend's auth of the current connection (taken again after a reconnection); null until
+    // the backend is ready.
+    platform::cloud::Auth* Auth();
+    void ListenToAuth();
+    // `a` is the auth of the current Player's cloud connection.
+    static bool IsLive(const platform::cloud::Auth* a);
     void ClearLoginPassword();
+    void GuestFailureNotice();
+    static void NetworkNotice(const std::string& onlineMessage);
 
     uint64_t m_SignInGeneration = 0;
+    bool m_IsSignedIn = false;
+    bool m_IsBackendReady = false;
     int m_StateListener = -1;
-    VORN_CloudBackendController* m_Backend = nullptr;
     uint64_t m_BackendListener = 0;
 };

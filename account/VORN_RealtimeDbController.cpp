@@ -493,9 +493,17 @@ MainTask<> LoadUserTask(platform::Weak<VORN_User> weak, Helper::UserFinishAction
                     user->PhotoIndex = members->RandomAvatarIndex();
                 else
                     user->PhotoIndex = 1;  // the first built-in avatar other than the default
-                Db().SetRawJson(path, user->ToJson());
-                user->IsLoaded = true;
-                loaded = true;
+                // The record must be stored before the account counts as set up: a refused write
+                // fails the sign-in, and the next one runs the first sign-in again.
+                const std::string json = user->ToJson();
+                MainRequest<Outcome> write{
+                    [path, json](auto done) { Db().SetRawJson(path, json, std::move(done)); }};
+                const Outcome written = co_await write;
+                user = weak.get();
+                if (user && written.Ok()) {
+                    user->IsLoaded = true;
+                    loaded = true;
+                }
             }
         }
     } catch (const std::exception& e) {
@@ -532,6 +540,40 @@ void VORN_RealtimeDbController::DeleteUser(VORN_User* user, UserBoolAction finis
             Db().RemoveValue("/users/" + user->UserId, [report](const Outcome& o) { report(o.Ok()); });
         },
         [&] { report(false); });
+}
+
+namespace {
+
+MainTask<> RemoveUserDataTask(std::string uid, Helper::BoolAction finishAction) {
+    bool removed = false;
+    try {
+        RequireSafeId(uid);
+        removed = true;
+        for (const char* root : VORN_RealtimeDbController::USER_DATA_ROOTS) {
+            const std::string path = std::string("/") + root + "/" + uid;
+            MainRequest<Outcome> remove{[path](auto done) { Db().RemoveValue(path, std::move(done)); }};
+            const Outcome outcome = co_await remove;
+            if (!outcome.Ok()) {
+                removed = false;
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "RemoveUserData");
+        removed = false;
+    }
+    Helper::CallNextAction(finishAction, removed);
+}
+
+}  // namespace
+
+void VORN_RealtimeDbController::RemoveUserData(const std::string& uid, BoolAction finishAction) {
+    try {
+        RemoveUserDataTask(uid, finishAction).Start();
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "RemoveUserData");
+        Helper::CallNextAction(finishAction, false);
+    }
 }
 
 void VORN_RealtimeDbController::SaveUser(const std::string& uid, const std::string& json,

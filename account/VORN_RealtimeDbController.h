@@ -76,14 +76,20 @@ public:
     // guest's from its id, otherwise a new one, VORN_MemberManager; an e-mail account also gets SnsUid
     // and Email = the sign-in address, GameManager::CurrentLoginEmail), then onFirstTimeLoginAction
     // (user, continuation) runs, and once the continuation is called (from any thread; only its first
-    // call counts) PhotoIndex is picked, the record written without waiting, IsLoaded set and
-    // finishAction called with (user, true). A failed read, a stored value that is not a record, an
-    // onFirstTimeLoginAction that throws before it calls the continuation or that drops it uncalled,
-    // or a user record destroyed meanwhile (reported as a null user) gives false with nothing written.
-    // The load is one main-thread task (MainTask).
+    // call counts) PhotoIndex is picked and the record written; once it is stored IsLoaded is set and
+    // finishAction called with (user, true), while a refused write gives false. A failed read, a stored value
+    // that is not a record, an onFirstTimeLoginAction that throws before it calls the continuation or that
+    // drops it uncalled, or a user record destroyed meanwhile (reported as a null user) gives false with
+    // nothing written. The load is one main-thread task (MainTask).
     void LoadUser(VORN_User* user, UserFinishAction onFirstTimeLoginAction, UserBoolAction finishAction);
     // Removes /users/{UserId}.
     void DeleteUser(VORN_User* user, UserBoolAction finishAction);
+    // Every node of the account, in the order RemoveUserData removes them (the record last, so a
+    // failure midway leaves the account recognisable for a retry).
+    static constexpr const char* USER_DATA_ROOTS[] = {"chip", "vip", "mission", "buy", "gamelog", "users"};
+    // Removes every node of uid (USER_DATA_ROOTS), one after the other; true once each removal was
+    // stored (a node that is not there counts as removed). Stops at the first refused or failed one.
+    void RemoveUserData(const std::string& uid, BoolAction finishAction);
     // Writes /users/{uid} whole.
     void SaveUser(const std::string& uid, const std::string& json, BoolAction finishAction);
 

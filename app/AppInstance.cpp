@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "account/VORN_CloudConnection.h"
+#include "account/VORN_SdkConnection.h"
 #include "account/VORN_WebConnection.h"
 #include "foundation/core/AppCardsHost.h"
 #include "foundation/native/AlertJavaFake.h"
@@ -12,6 +13,8 @@
 #include "platform/realtime/Client.h"
 #include "platform/realtime/Service.h"
 #include "platform/runtime/ImageLoader.h"
+#include "platform/sdk/FacebookLogin.h"
+#include "platform/sdk/GoogleSignIn.h"
 #include "platform/web/HttpServer.h"
 #include "platform/web/HttpTransport.h"
 #include "platform/web/InProcessTransport.h"
@@ -94,8 +97,16 @@ AppInstance::AppInstance(const SharedServices& services, AppInstanceOptions opti
     AttachWeb();
     m_player->AddDispatcher(m_realtime.get());
     VORN_RealtimeConnection::Attach(m_realtime.get());
-    // The SDK stand-ins (sign-in, ads, consent, store, gallery; platform/sdk) are attached here,
-    // before the scene loads, once they exist.
+    // The sign-in SDKs' tokens are the backend's provider tokens.
+    platform::sdk::TokenMinter minter = [cloud](
+                                            const std::string& provider, const std::string& subject,
+                                            const platform::Table& profile) -> std::optional<std::string> {
+        const auto backend = cloud.lock();
+        return backend ? backend->MintProviderToken(provider, subject, profile) : std::nullopt;
+    };
+    m_facebook = std::make_shared<platform::sdk::FacebookLogin>(minter);
+    m_google = std::make_shared<platform::sdk::GoogleSignIn>(minter);
+    VORN_SdkConnection::Attach(m_facebook, m_google);
 
     try {
         if (m_options.scene) {
@@ -108,19 +119,23 @@ AppInstance::AppInstance(const SharedServices& services, AppInstanceOptions opti
         // The destructor does not run: end the connections before the Player goes.
         DetachWeb();
         DetachCloud();
+        VORN_SdkConnection::Detach();
         VORN_RealtimeConnection::Detach();
         m_player->RemoveDispatcher(m_realtime.get());
         throw;
     }
     if (m_options.accountService)
-        if (GameManager* shell = GameManager::Instance(); shell && !shell->AccountService)
-            shell->AccountService = m_options.accountService;
+        if (GameManager* shell = GameManager::Instance()) shell->AccountService = m_options.accountService;
 }
 
 AppInstance::~AppInstance() {
     platform::PlayerScope scope(*m_player);
     DetachWeb();
     DetachCloud();
+    VORN_SdkConnection::Detach();
+    // Their workers end here, while the Player their completions name still lives.
+    m_facebook.reset();
+    m_google.reset();
     m_player->RemoveDispatcher(m_realtime.get());
     m_alerts.reset();
     m_player.reset();

@@ -1,9 +1,9 @@
 #pragma once
 // One complete app, as a phone runs it: a Player on its own root folder, its connections to the shared
 // services (a cloud Client on the shared backend, a realtime Client on the shared room service), the
-// process' card-text host, its web client on the shared web service, the native alert plugin's stand-in, and
-// the main scene loaded. `vorn`, the end-to-end tests and the World of the multi-app tests all build the app
-// this way.
+// process' card-text host, its web client on the shared web service, the native alert plugin's stand-in, the
+// sign-in SDK stand-ins, and the main scene loaded. `vorn`, the end-to-end tests and the World of the
+// multi-app tests all build the app this way.
 //
 //     SharedServices services = SharedServices::Embedded(dataFolder);
 //     AppInstance app(services, {.root = dataFolder, .name = "vorn", .wallClock = true});
@@ -41,6 +41,10 @@ class WebService;
 
 class AlertJavaFake;
 class IAccountService;
+namespace platform::sdk {
+class FacebookLogin;
+class GoogleSignIn;
+}  // namespace platform::sdk
 
 // The services every app of one world talks to. The caller makes them: `vorn` embedded ones under its
 // data folder, the tests in a temporary folder with a simulated clock.
@@ -83,7 +87,7 @@ struct AppInstanceOptions {
     int targetFrameRate = -1;
     // Names the device at the cloud (its signed-in user is kept for it); empty: the name.
     std::string installationId;
-    // The shell's sign-in until the account subsystem's sign-in controller is in the scene; not owned.
+    // Replaces the scene's account service in the shell (tests of the shell alone); not owned.
     IAccountService* accountService = nullptr;
     // The scene to load; empty: the main scene. Tests of one subsystem load a scene of their own.
     std::function<void(platform::Player&)> scene;
@@ -105,6 +109,9 @@ public:
     AlertJavaFake& alerts() { return *m_alerts; }
     // The Player's web client (VORN_WebConnection's); null without a web service or once detached.
     platform::web::WebClient* web();
+    // The sign-in SDK stand-ins of this app (their answers are scripted through these).
+    platform::sdk::FacebookLogin& facebook() { return *m_facebook; }
+    platform::sdk::GoogleSignIn& google() { return *m_google; }
 
     // Ends the cloud connection and makes a fresh one on the same backend and installation, as when
     // the app reconnects: answers still due to the old one never come.
@@ -122,4 +129,6 @@ private:
     std::unique_ptr<platform::realtime::Client> m_realtime;
     std::unique_ptr<platform::Player> m_player;
     std::shared_ptr<AlertJavaFake> m_alerts;
+    std::shared_ptr<platform::sdk::FacebookLogin> m_facebook;
+    std::shared_ptr<platform::sdk::GoogleSignIn> m_google;
 };

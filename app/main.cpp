@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "app/AppInstance.h"
-#include "app/OfflineAccountService.h"
 #include "app/TerminalPlayer.h"
 #include "platform/runtime/Player.h"
 
@@ -77,8 +76,6 @@ int main(int argc, char** argv) {
 
     int status = 0;
     try {
-        // Until the app has its account subsystem, sign-in opens an offline session.
-        OfflineAccountService offline;
         SharedServices services = SharedServices::Embedded(data);
         if (webHttp) {
             services.UseWebOverHttp();
@@ -88,7 +85,6 @@ int main(int argc, char** argv) {
         options.root = data;
         options.name = "vorn";
         options.wallClock = true;
-        options.accountService = &offline;
         AppInstance app(services, std::move(options));
         platform::Player& player = app.player();
         platform::PlayerScope scope(player);

@@ -1,6 +1,7 @@
 // The scene's services: the member manager with the built-in avatars, preferences, sound effects,
-// background music, the native bridge, the web-service client and the shell with its game kinds,
-// table catalogue, bot pool and lobby music.
+// background music, the native bridge, the web-service client, the account (user record, database,
+// storage, game logs, sign-in and the account service the shell uses) and the shell with its game
+// kinds, table catalogue, bot pool and lobby music.
 //
 // The native bridge is one object: the plug controller and the alert component both make their
 // plugin named after it, so whichever of them called the plugin's "start" last, its answers
@@ -11,6 +12,10 @@
 #include <string>
 #include <utility>
 
+#include "account/VORN_AccountService.h"
+#include "account/VORN_AuthController.h"
+#include "account/VORN_CloudBackendController.h"
+#include "account/VORN_FbController.h"
 #include "account/VORN_GameLogManager.h"
 #include "account/VORN_MemberManager.h"
 #include "account/VORN_RealtimeDbController.h"
@@ -112,9 +117,15 @@ GameManager* BuildServices(MainSceneParts& parts) {
     p.CreateObject("Storage")->AddComponent<VORN_StorageController>();
     p.CreateObject("GameLogs")->AddComponent<VORN_GameLogManager>();
     p.CreateObject("DailyReward")->AddComponent<VORN_DailyRewardController>();
+    // The sign-in: the backend's start-up first, so the sign-in controller finds it when it loads.
+    p.CreateObject("CloudBackend")->AddComponent<VORN_CloudBackendController>();
+    p.CreateObject("Auth")->AddComponent<VORN_AuthController>();
+    p.CreateObject("FbController")->AddComponent<VORN_FbController>();
+    VORN_AccountService* account = p.CreateObject("AccountService")->AddComponent<VORN_AccountService>();
 
     platform::GameObject* shellObj = p.CreateObject("GameManager");
     GameManager* shell = shellObj->AddComponent<GameManager>();
+    shell->AccountService = account;
     auto kinds = std::make_shared<GameletManager>();
     kinds->LoadFile(p, GameletManager::DefaultFile(p));
     shell->DefaultGameLobbyType = kinds->DefaultGameLobbyType;

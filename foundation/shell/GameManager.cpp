@@ -337,14 +337,14 @@ void GameManager::DeleteAccount() {
     const auto finish = [self, wasGuest] {
         if (GameManager* gm = self.get()) gm->FinishDeleteAccount(wasGuest);
     };
-    const auto deleteRecords = [service, userId, then, finish] {
-        service->DeleteUserRecords(userId, then(finish));
-    };
-    const auto deleteSignIn = [service, then, deleteRecords] {
-        service->DeleteSignInAccount(then(deleteRecords));
+    // The records go first, while the user may still remove them; the sign-in account goes last, so
+    // a failure on the way leaves an account that can sign in and finish the deletion.
+    const auto deleteSignIn = [service, then, finish] { service->DeleteSignInAccount(then(finish)); };
+    const auto deleteWeb = [service, userId, chips = account.chips, then, deleteSignIn] {
+        service->DeleteWebAccount(userId, chips, then(deleteSignIn));
     };
     try {
-        service->DeleteWebAccount(userId, account.chips, then(deleteSignIn));
+        service->DeleteUserRecords(userId, then(deleteWeb));
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "DeleteAccount");
         ShowBusyNotice();

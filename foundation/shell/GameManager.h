@@ -141,9 +141,10 @@ public:
     void LogoutLobby();
     // The delete-account confirmation; a choice passes its option, a cancel DELETE_ACCOUNT_CANCEL.
     void GetDeleteAccountChoice(DeleteAccountChoiceAction finishAction);
-    // Web service, sign-in account, database records, each after the previous one succeeded; then
+    // Database records, web service, sign-in account, each after the previous one succeeded; then
     // the settings screen goes, a guest's stored identity is cleared, the user is signed out and
-    // MSG_ACCOUNT_DELETED shown. A failed step shows ERROR_SYSTEM_BUSY; nothing is undone.
+    // MSG_ACCOUNT_DELETED shown. A failed step shows ERROR_SYSTEM_BUSY and the user stays signed in,
+    // so a retry finishes the job.
     void DeleteAccount();
 
     // ---- tables (the table side completes these) ----

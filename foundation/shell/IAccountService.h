@@ -1,7 +1,7 @@
 #pragma once
 // What the shell needs of the account subsystem: the sign-in controller's sign-in and sign-out, the
-// user record's lobby entry, and the three steps of an account deletion (the web service, the
-// sign-in account, the database records). The account subsystem implements it; the scene hands the
+// user record's lobby entry, and the three steps of an account deletion (the database records,
+// the web service, the sign-in account). The account subsystem implements it; the scene hands the
 // implementation to the shell (GameManager::AccountService).
 //
 // Completions may come on any thread, with the Player that asked current on that thread (as the
@@ -36,9 +36,9 @@ public:
     // The signed-in user as it is now. Main thread.
     virtual AccountInfo CurrentAccount() const = 0;
 
-    // Deletion, step by step: the web service's account (with the user's chip balance), the
-    // sign-in account, the user's database records.
+    // Deletion, step by step, in this order: the user's database records, the web service's account
+    // (with the user's chip balance), the sign-in account. Each may be run again after a failure.
+    virtual void DeleteUserRecords(const std::string& userId, Completion done) = 0;
     virtual void DeleteWebAccount(const std::string& userId, int64_t chips, Completion done) = 0;
     virtual void DeleteSignInAccount(Completion done) = 0;
-    virtual void DeleteUserRecords(const std::string& userId, Completion done) = 0;
 };

@@ -109,8 +109,8 @@ TEST(Account, DeletingAGuestAccountClearsTheStoredGuestAndSignsOut) {
     app.shell->DeleteAccount();
     app.Frames(1);
     EXPECT_EQ(app.account.calls,
-              (std::vector<std::string>{"Login 1", "OnEnterLobby", "DeleteWebAccount uid-1 12345",
-                                        "DeleteSignInAccount", "DeleteUserRecords uid-1", "Logout"}));
+              (std::vector<std::string>{"Login 1", "OnEnterLobby", "DeleteUserRecords uid-1",
+                                        "DeleteWebAccount uid-1 12345", "DeleteSignInAccount", "Logout"}));
     EXPECT_EQ(config->GuestId, "");
     EXPECT_EQ(config->GuestNickname, "");
     EXPECT_EQ(app.ShownScreens(), Screens{"LoginUI"});
@@ -143,9 +143,9 @@ TEST(Account, AFailedDeletionStepStopsTheSequenceAndSaysTheSystemIsBusy) {
                 app.Frames(1);
             }
             app.Frames(1);
-            EXPECT_EQ(app.account.Count("DeleteWebAccount"), 1);
-            EXPECT_EQ(app.account.Count("DeleteSignInAccount"), step >= 2 ? 1 : 0);
-            EXPECT_EQ(app.account.Count("DeleteUserRecords"), step >= 3 ? 1 : 0);
+            EXPECT_EQ(app.account.Count("DeleteUserRecords"), 1);
+            EXPECT_EQ(app.account.Count("DeleteWebAccount"), step >= 2 ? 1 : 0);
+            EXPECT_EQ(app.account.Count("DeleteSignInAccount"), step >= 3 ? 1 : 0);
             EXPECT_EQ(app.account.Count("Logout"), 0);
             EXPECT_TRUE(app.account.held.empty());
             EXPECT_EQ(app.Top(), "SetupUI");  // still signed in, on the settings screen
@@ -161,7 +161,7 @@ TEST(Account, DeletionStepsAnsweringOnWorkersEndOnTheMainThread) {
     app.account.answerAtOnce = false;
     app.EnterLobby();
     app.shell->DeleteAccount();
-    for (const char* next : {"DeleteSignInAccount", "DeleteUserRecords uid-1", "Logout"}) {
+    for (const char* next : {"DeleteWebAccount uid-1 12345", "DeleteSignInAccount", "Logout"}) {
         SCOPED_TRACE(next);
         ASSERT_EQ(app.account.held.size(), 1u);
         app.account.AnswerFromWorker(app.player(), true);

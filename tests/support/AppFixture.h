@@ -34,7 +34,7 @@ public:
     bool answerAtOnce = true;
     bool result = true;
     bool logoutResult = true;  // what a sign-out reports (the user is signed out either way)
-    // Deletion steps that fail (1 web service, 2 sign-in account, 3 records); 0: none.
+    // Deletion steps that fail (1 records, 2 web service, 3 sign-in account); 0: none.
     int failingDeletionStep = 0;
     AccountInfo account{true, "uid-1", 12345, AUTH_ACCOUNT_TYPE::GUEST};
 
@@ -59,16 +59,16 @@ public:
     }
     void OnEnterLobby() override { Called("OnEnterLobby"); }
     AccountInfo CurrentAccount() const override { return account; }
+    void DeleteUserRecords(const std::string& userId, Completion done) override {
+        Called("DeleteUserRecords " + userId);
+        Reply(std::move(done), failingDeletionStep != 1);
+    }
     void DeleteWebAccount(const std::string& userId, int64_t chips, Completion done) override {
         Called("DeleteWebAccount " + userId + " " + std::to_string(chips));
-        Reply(std::move(done), failingDeletionStep != 1);
+        Reply(std::move(done), failingDeletionStep != 2);
     }
     void DeleteSignInAccount(Completion done) override {
         Called("DeleteSignInAccount");
-        Reply(std::move(done), failingDeletionStep != 2);
-    }
-    void DeleteUserRecords(const std::string& userId, Completion done) override {
-        Called("DeleteUserRecords " + userId);
         Reply(std::move(done), failingDeletionStep != 3);
     }
 

@@ -1,5 +1,8 @@
 #include "tests/support/World.h"
 
+#include "platform/sdk/FacebookLogin.h"
+#include "platform/sdk/GoogleSignIn.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -68,6 +71,11 @@ AppInstance& World::RestartApp(size_t i) {
 
 void World::Drain() {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // The sign-in SDKs' answers (but the held ones) are in their apps' queues first.
+    for (const auto& app : m_apps) {
+        app->facebook().Flush();
+        app->google().Flush();
+    }
     if (!m_services.cloud->WaitUntilIdle(std::chrono::seconds(30)))
         ADD_FAILURE() << "the cloud backend still had work after 30 s";
     // Every web request under way but the held ones; a held one counts at the service once its call

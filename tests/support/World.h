@@ -36,8 +36,8 @@
 // it completes in the next drain. A Delay rule's request is waited for (in real time).
 // A web request waited for at a Delay fault is waited for (in real time); one held stays under way
 // until ReleaseHeld, or until its time-out passes on the world's clock: it then fails in the drain of
-// the step that passed it, and its app hears so in the next frame. The SDK stand-ins join the same two
-// drains when they come.
+// the step that passed it, and its app hears so in the next frame. The sign-in SDK stand-ins join the
+// same two drains: their answers (but the held ones) are handed over before the cloud is waited for.
 //
 // A realtime message an app sends in frame k reaches apps stepped after it in frame k, and the sender
 // and the apps before it in frame k + 1 (each dispatches at the start of its own frame).
