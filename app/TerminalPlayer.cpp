@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "account/VORN_SdkConnection.h"
 #include "app/AppInstance.h"
 #include "app/ScreenPrinter.h"
 #include "platform/cloud/Backend.h"
@@ -75,16 +74,14 @@ bool TerminalPlayer::Provider(const std::string& args) {
         return false;
     }
     if (name == "facebook" || name == "google") {
-        platform::sdk::FacebookLogin* facebook = VORN_SdkConnection::Facebook();
-        platform::sdk::GoogleSignIn* google = VORN_SdkConnection::Google();
-        if (name == "facebook" && facebook)
-            facebook->SetLoginAnswer(*answer);
-        else if (name == "google" && google)
-            google->SetAnswer(*answer);
-        else {
+        if (!m_app) {
             m_err << "provider: the app has no " << name << " sign-in\n";
             return false;
         }
+        if (name == "facebook")
+            m_app->facebook().SetLoginAnswer(*answer);
+        else
+            m_app->google().SetAnswer(*answer);
     } else if (name == "apple") {
         platform::cloud::Backend* cloud = m_app ? m_app->services().cloud.get() : nullptr;
         if (!cloud) {
