@@ -69,6 +69,43 @@ TEST(EmailForms, CreatingAnAccountChecksWhatWasTyped) {
     }
 }
 
+// Input that passes the checks goes to the sign-in controller: a new address becomes an account,
+// which is then signed in through the shell with the trimmed address; an address already taken is
+// refused with a notice that names it, and the form stays with what was typed.
+TEST(EmailForms, ACheckedSignUpMakesTheAccountAndSignsItIn) {
+    App app;
+    const auto signUp = [&app](const std::string& email, const std::string& password) {
+        app.Tap("LoginUI/Email");
+        app.Tap("LoginEmailUI/SignUp");
+        ASSERT_TRUE(app.player().Input().Type("SignUpEmailUI/EmailInput", email));
+        ASSERT_TRUE(app.player().Input().Type("SignUpEmailUI/PasswordInput", password));
+        ASSERT_TRUE(app.player().Input().Type("SignUpEmailUI/PwdCheckInput", password));
+        app.Frames(1);
+        app.Tap("SignUpEmailUI/CreateAccount");
+    };
+    const auto field = [&app](const char* name) {
+        return app.Screen("SignUpEmailUI")->Find(name)->GetComponent<platform::InputField>()->text();
+    };
+    signUp(" ann@example.com ", "secret");  // six characters are enough
+    EXPECT_EQ(app.NoticesFor(4), Notices{L::MSG_CREATE_ACCOUNT_OK()});
+    EXPECT_EQ(app.account.calls, (std::vector<std::string>{"Login 2", "OnEnterLobby"}));
+    EXPECT_EQ(app.Top(), "LobbyUI");
+    EXPECT_FALSE(app.Shown("SignUpEmailUI"));
+    EXPECT_EQ(field("PasswordInput"), "");
+    EXPECT_EQ(field("PwdCheckInput"), "");
+
+    app.shell->LogoutLobby();
+    app.Frames(1);
+    app.account.calls.clear();
+    signUp("ann@example.com", "secret2");
+    std::string refused = L::MSG_CREATE_ACCOUNT_FAIL();
+    refused.replace(refused.find("{0}"), 3, "ann@example.com");
+    EXPECT_EQ(app.NoticesFor(4), Notices{refused});
+    EXPECT_EQ(app.account.Count("Login"), 0);
+    EXPECT_EQ(app.Top(), "SignUpEmailUI");
+    EXPECT_EQ(field("PasswordInput"), "secret2");
+}
+
 TEST(EmailForms, TheForgottenPasswordNeedsAnAddress) {
     App app;
     app.Tap("LoginUI/Email");
