@@ -3,7 +3,10 @@
 // sign-up then sign-in, a forgotten password reset through its mail, and sign-out and deletion back
 // to the landing screen.
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -229,6 +232,49 @@ TEST(SignInJourney, AForgottenPasswordIsResetThroughItsMail) {
     phone.Tap("LoginEmailUI/Back");
     EXPECT_EQ(SignIn(phone, "secret1", "LoginUI"), "LoginUI");
     EXPECT_EQ(SignIn(phone, "better7", "LobbyUI"), "LobbyUI");
+}
+
+// With address verification on, a new account is not signed in: its verification mail goes out and
+// the form stays; the address signs in only once the mail's link was followed.
+TEST(SignInJourney, WithVerificationTheAddressSignsInOnceItsMailIsFollowed) {
+    World world;
+    const std::filesystem::path assets = world.Folder().Path() / "assets";
+    std::filesystem::copy(VORN_SOURCE_DIR "/assets", assets, std::filesystem::copy_options::recursive);
+    {
+        std::ifstream in(assets / "config" / "app.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string config = text.str();
+        const std::string off = "\"VERIFY_EMAIL_ACCOUNT\": false";
+        ASSERT_NE(config.find(off), std::string::npos);
+        config.replace(config.find(off), off.size(), "\"VERIFY_EMAIL_ACCOUNT\": true");
+        std::ofstream(assets / "config" / "app.json") << config;
+    }
+    AppInstanceOptions options;
+    options.assets = assets;
+    Phone phone(world, world.AddApp(std::move(options)));
+    ASSERT_TRUE(VORN_ConfigController::VERIFY_EMAIL_ACCOUNT());
+
+    phone.Tap("AcceptPolicyToggleEN");
+    phone.Tap("LoginUI/Email");
+    phone.Tap("LoginEmailUI/SignUp");
+    phone.Type("SignUpEmailUI/EmailInput", kAddress);
+    phone.Type("SignUpEmailUI/PasswordInput", "secret1");
+    phone.Type("SignUpEmailUI/PwdCheckInput", "secret1");
+    phone.Tap("SignUpEmailUI/CreateAccount");
+    EXPECT_TRUE(phone.WaitForNotice(L::MSG_EMAIL_VALIDATION()));
+    EXPECT_EQ(phone.Top(), "SignUpEmailUI");
+    EXPECT_FALSE(phone.Saw(L::MSG_CREATE_ACCOUNT_OK()));
+    const std::vector<platform::cloud::MailRecord> mails = world.Cloud().Outbox();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].kind, "verify_email");
+    EXPECT_EQ(mails[0].recipient, kAddress);
+
+    phone.Tap("SignUpEmailUI/Back");
+    EXPECT_EQ(SignIn(phone, "secret1", "LoginUI"), "LoginUI");
+    EXPECT_TRUE(phone.WaitForNotice(L::ERROR_EMAIL_NOT_VALIDATED()));
+    ASSERT_TRUE(world.Cloud().ApplyActionCode(mails[0].code).Ok());
+    EXPECT_EQ(SignIn(phone, "secret1", "LobbyUI"), "LobbyUI");
 }
 
 // Deleting the account asks first, then ends on the landing screen; a guest made afterwards is a
