@@ -21,6 +21,7 @@
 #include "platform/runtime/Widgets.h"
 #include "scene/MainScene.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/TestPlayer.h"
 #include "tests/support/World.h"
 
 namespace {
@@ -223,6 +224,28 @@ TEST(LoginScreens, TheShowPasswordChoiceIsStoredAndSharedByBothForms) {
     EXPECT_TRUE(masked("LoginEmailUI", "PasswordInput"));
     EXPECT_FALSE(
         app.Screen("LoginEmailUI")->Find("SwitchShowPassword")->GetComponent<platform::Toggle>()->isOn());
+}
+
+// The prompt keeps its message while hidden or without a label, and writes it into a label set later
+// when it starts.
+TEST(LoginScreens, AValidationPromptKeepsItsMessageForItsLabel) {
+    testing_support::TestPlayer tp;
+    platform::GameObject* o = tp->CreateObject("Prompt");
+    auto* prompt = o->AddComponent<VORN_ValidationPrompt>();
+    prompt->ShowPrompt("first");  // no label yet
+    EXPECT_TRUE(o->activeSelf());
+    EXPECT_EQ(prompt->PromptMessage(), "first");
+    prompt->HidePrompt();
+    EXPECT_FALSE(o->activeSelf());
+    EXPECT_EQ(prompt->PromptMessage(), "first");
+
+    prompt->promptText = o->AddComponent<platform::Text>();
+    EXPECT_EQ(prompt->promptText->text, "");
+    o->SetActive(true);
+    tp.Frames(1);  // it starts
+    EXPECT_EQ(prompt->promptText->text, "first");
+    prompt->SetPromptMessage("second");
+    EXPECT_EQ(prompt->promptText->text, "second");
 }
 
 TEST(LoginScreens, TheDeleteAccountChoiceReadsAsItsFields) {

@@ -158,6 +158,33 @@ TEST(SignInJourney, AGuestGetsTheBonusChipsAndReturnsAfterARestart) {
     EXPECT_FALSE(phone.Saw(WithArg(L::FIRST_TIME_BONUS(), "3000")));
 }
 
+// The show-password choice is the phone's: switched on, the forms show passwords plainly after the
+// app restarts too.
+TEST(SignInJourney, TheShowPasswordChoiceSurvivesARestart) {
+    World world;
+    world.AddApp();
+    const auto plain = [](Phone& phone, const char* screen) {
+        platform::GameObject* o = MainScene::Screens(phone.player())->Find(screen)->Find("PasswordInput");
+        return o->GetComponent<platform::InputField>()->contentType != platform::ContentType::Password;
+    };
+    {
+        Phone phone(world, world.App(0));
+        phone.Tap("AcceptPolicyToggleEN");
+        phone.Tap("LoginUI/Email");
+        EXPECT_FALSE(plain(phone, "LoginEmailUI"));
+        phone.Tap("LoginEmailUI/SwitchShowPassword");
+        EXPECT_TRUE(plain(phone, "LoginEmailUI"));
+        world.Run(1);
+    }
+    world.RestartApp(0);
+    Phone phone(world, world.App(0));
+    phone.Tap("AcceptPolicyToggleEN");
+    phone.Tap("LoginUI/Email");
+    EXPECT_TRUE(plain(phone, "LoginEmailUI"));
+    phone.Tap("LoginEmailUI/SignUp");
+    EXPECT_TRUE(plain(phone, "SignUpEmailUI"));
+}
+
 const char* const kAddress = "ann@example.com";
 
 // A new e-mail account made through the sign-up form; it is signed in at once.
