@@ -7,6 +7,8 @@
 #include "account/VORN_RealtimeDbController.h"
 #include "account/VORN_User.h"
 #include "account/VornRankingController.h"
+#include "foundation/core/Loom.h"
+#include "foundation/core/MainTask.h"
 #include "foundation/core/VORN_ActionHelper.h"
 #include "foundation/core/VORN_FormatHelper.h"
 #include "platform/runtime/Player.h"
@@ -64,12 +66,38 @@ IAccountService::AccountInfo VORN_AccountService::CurrentAccount() const {
     return info;
 }
 
+namespace {
+
+// The sign-in's mission load ends in a save of the mission node; removing the records before it
+// came would leave that node behind. Waits for it (a bounded time), then removes every node.
+MainTask<> DeleteUserRecordsTask(std::string uid, IAccountService::Completion done) {
+    bool removed = false;
+    try {
+        for (float waited = 0; waited < VORN_AccountService::MISSION_WAIT_SECONDS; waited += 0.1f) {
+            const VORN_User* user = VORN_User::CurrentUser();
+            if (!user || user->IsMissionLoaded || user->IsMissionLoadFailed()) break;
+            MainRequest<> wait{[](auto next) { Loom::QueueOnMainThread(std::move(next), 0.1f); }};
+            co_await wait;
+        }
+        VORN_RealtimeDbController* db = VORN_RealtimeDbController::Instance();
+        if (db && !OwnId(uid).empty()) {
+            MainRequest<bool> remove{[db, &uid](auto next) { db->RemoveUserData(uid, std::move(next)); }};
+            removed = co_await remove;
+        }
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "DeleteUserRecords");
+        removed = false;
+    }
+    H::CallNextAction(done, removed);
+}
+
+}  // namespace
+
 void VORN_AccountService::DeleteUserRecords(const std::string& userId, Completion done) {
     try {
-        VORN_RealtimeDbController* db = VORN_RealtimeDbController::Instance();
         const std::string uid = OwnId(userId);
-        if (!db || uid.empty()) return H::CallNextAction(done, false);
-        db->RemoveUserData(uid, std::move(done));
+        if (uid.empty()) return H::CallNextAction(done, false);
+        DeleteUserRecordsTask(uid, done).Start();
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "DeleteUserRecords");
         H::CallNextAction(done, false);

@@ -14,6 +14,9 @@
 
 class VORN_AccountService : public platform::Component, public IAccountService {
 public:
+    // How long the records' removal waits for the sign-in's mission load to end.
+    static constexpr float MISSION_WAIT_SECONDS = 10.0f;
+
     // The recorded instance, else the first found in the current Player's scene; null without one.
     static VORN_AccountService* Instance();
 
@@ -21,7 +24,8 @@ public:
     void Logout(Completion done) override;
     void OnEnterLobby() override;
     AccountInfo CurrentAccount() const override;
-    // Only the signed-in user's own records and accounts: another id is refused.
+    // Only the signed-in user's own records and accounts: another id is refused. The records go
+    // once the sign-in's own writes are on their way (see MISSION_WAIT_SECONDS).
     void DeleteUserRecords(const std::string& userId, Completion done) override;
     void DeleteWebAccount(const std::string& userId, int64_t chips, Completion done) override;
     void DeleteSignInAccount(Completion done) override;

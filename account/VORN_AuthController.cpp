@@ -114,6 +114,7 @@ void VORN_AuthController::ListenToAuth() {
         return;
     }
     auth = &client->auth();
+    m_AuthConnection = VORN_CloudConnection::CurrentGeneration();
     platform::Weak<VORN_AuthController> self(this);
     // The state event fires on the backend's worker.
     m_StateListener = auth->AddStateListener([self](const std::optional<platform::cloud::User>&) {
@@ -144,9 +145,10 @@ void VORN_AuthController::ChangeUser(const std::string& userId) {
     prevUserId = userId;
 }
 
-bool VORN_AuthController::IsLive(const platform::cloud::Auth* a) {
+bool VORN_AuthController::IsLive(const platform::cloud::Auth* a) const {
     platform::cloud::Client* client = VORN_CloudConnection::CurrentClient();
-    return a && client && &client->auth() == a;
+    return a && client && &client->auth() == a &&
+           m_AuthConnection == VORN_CloudConnection::CurrentGeneration();
 }
 
 std::string VORN_AuthController::CurrentUserId() const {

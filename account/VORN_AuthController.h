@@ -162,7 +162,7 @@ private:
     platform::cloud::Auth* Auth();
     void ListenToAuth();
     // `a` is the auth of the current Player's cloud connection.
-    static bool IsLive(const platform::cloud::Auth* a);
+    bool IsLive(const platform::cloud::Auth* a) const;
     void ClearLoginPassword();
     void GuestFailureNotice();
     static void NetworkNotice(const std::string& onlineMessage);
@@ -170,6 +170,7 @@ private:
     uint64_t m_SignInGeneration = 0;
     bool m_IsSignedIn = false;
     bool m_IsBackendReady = false;
+    uint64_t m_AuthConnection = 0;  // the cloud connection `auth` belongs to
     int m_StateListener = -1;
     uint64_t m_BackendListener = 0;
 };

@@ -81,12 +81,10 @@ void VORN_FbController::InitFB(uint64_t generation) {
             return;
         }
         fb->Init(
-            [initialized] {
-                // The SDK's own settings, before anything else it does.
-                if (platform::sdk::FacebookLogin* sdk = VORN_SdkConnection::Facebook()) {
-                    sdk->SetAutoLogAppEventsEnabled(false);
-                    sdk->SetAdvertiserIdCollectionEnabled(false);
-                }
+            [fb, initialized] {
+                // On the SDK's worker, which lives as long as the SDK: its own settings first.
+                fb->SetAutoLogAppEventsEnabled(false);
+                fb->SetAdvertiserIdCollectionEnabled(false);
                 Loom::QueueOnMainThread(initialized);
             },
             [](bool isGameShown) {
