@@ -382,7 +382,9 @@ TEST_F(AuthTest, EachProviderLegAcceptsCancelsAndFails) {
                 if (kind == AUTH_ACCOUNT_TYPE::APPLE) {
                     EXPECT_EQ(world.Cloud().LastFederatedRequest()->scopes, std::vector<std::string>{"name"});
                     EXPECT_EQ(User().Email, "amy@example.com");
-                    const auto& parameters = world.Cloud().LastFederatedRequest()->customParameters;
+                    const auto request = world.Cloud().LastFederatedRequest();
+                    ASSERT_TRUE(request.has_value());
+                    const auto& parameters = request->customParameters;
                     EXPECT_EQ(parameters,
                               (std::vector<std::pair<std::string, std::string>>{{"language", "en_US"}}));
                 } else {
