@@ -80,6 +80,7 @@ AppInstance::AppInstance(const SharedServices& services, AppInstanceOptions opti
     p.wallClock = m_options.wallClock;
     p.targetFrameRate = m_options.targetFrameRate;
     p.randomSeed = m_options.randomSeed;
+    p.assets = m_options.assets;
     m_realtime = std::make_unique<platform::realtime::Client>(m_services.realtime);
     m_player = std::make_unique<platform::Player>(std::move(p));
     platform::PlayerScope scope(*m_player);

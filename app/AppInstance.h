@@ -89,6 +89,8 @@ struct AppInstanceOptions {
     std::string installationId;
     // Replaces the scene's account service in the shell (tests of the shell alone); not owned.
     IAccountService* accountService = nullptr;
+    // The read-only text assets; empty: the source tree's.
+    std::filesystem::path assets;
     // The scene to load; empty: the main scene. Tests of one subsystem load a scene of their own.
     std::function<void(platform::Player&)> scene;
 };

@@ -7,6 +7,7 @@
 
 #include "engine/PlayerProfile.h"
 #include "engine/PokerCard.h"
+#include "account/VORN_ValidationPrompt.h"
 #include "foundation/kit/PopUpsController.h"
 #include "foundation/kit/SimpleSlider.h"
 #include "foundation/ui/LoadingUI.h"
@@ -109,6 +110,12 @@ void Row(const platform::GameObject& row, const std::string& pad, std::ostringst
 void Widgets(const platform::GameObject& o, int depth, std::ostringstream& out) {
     if (!o.activeInHierarchy() || HiddenByGroup(o)) return;
     const std::string pad(static_cast<size_t>(depth) * 2, ' ');
+    if (const auto* prompt = o.GetComponent<VORN_ValidationPrompt>(); prompt && prompt->enabled()) {
+        // A form's validation prompt: one line per problem.
+        std::istringstream lines(prompt->PromptMessage());
+        for (std::string line; std::getline(lines, line);) out << pad << "! " << line << '\n';
+        return;
+    }
     if (SeatLine(o, pad, out)) return;  // the seat's texts are part of its line
     // A list row, and anything laid out side by side, reads as one line.
     const auto* layout = o.GetComponent<platform::LayoutGroup>();

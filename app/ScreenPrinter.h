@@ -1,8 +1,9 @@
 #pragma once
 // What the user sees, as text: the top screen (texts, buttons with their captions, toggles, input
-// fields with passwords hidden, pictures) and the names of the shown screens beneath it, then the
-// open popups and pickers, the snack bar's message, the busy mask and the loading overlay with its
-// prompt and bar. Buttons are written [Name "Caption"]; `tap Screen/Name` presses one.
+// fields with passwords hidden, a form's validation prompt as "! " lines, pictures) and the names of
+// the shown screens beneath it, then the open popups and pickers, the snack bar's message, the busy
+// mask and the loading overlay with its prompt and bar. Buttons are written [Name "Caption"];
+// `tap Screen/Name` presses one.
 
 #include <string>
 

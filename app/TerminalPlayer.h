@@ -7,14 +7,23 @@
 //   type NAME TEXT    fill the named input field and end the edit, then run a frame
 //   back              press the back key, then run a frame
 //   wait SECONDS      run frames for that long
+//   provider NAME ANSWER   how a sign-in provider (facebook, google, apple) answers from the next
+//                     request on: accept, cancel, fail or never (apple: accept, cancel or fail)
+//   outbox            print the mails the cloud has sent (address, kind, link)
+//   follow N [PASSWORD]  follow the link of mail N: a reset mail sets PASSWORD, a verification
+//                     mail verifies the address
 //   quit              send the quit message and stop
+// provider, outbox and follow need the app (SetApp).
 // Blank lines and lines starting with '#' are skipped.
 
 #include <chrono>
 #include <iosfwd>
 #include <string>
 
+#include "platform/cloud/CloudTypes.h"
 #include "platform/runtime/Player.h"
+
+class AppInstance;
 
 class TerminalPlayer {
 public:
@@ -26,6 +35,9 @@ public:
     // With echo, the screen is printed after every tap, type and back (for a person at the
     // terminal; scripts ask with `screen`).
     void SetEcho(bool echo) { m_echo = echo; }
+    // The app whose sign-in providers and cloud mails the provider, outbox and follow commands
+    // reach; not owned.
+    void SetApp(AppInstance* app);
     void PrintScreen();
     // Prints what the phone was asked to do since the last report: pages opened in the browser,
     // native toasts, vibrations.
@@ -46,12 +58,18 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    bool Provider(const std::string& args);
+    bool Outbox();
+    bool Follow(const std::string& args);
+
     platform::Player& m_player;
     std::ostream& m_out;
     std::ostream& m_err;
     Clock::time_point m_lastFrame;
     bool m_stopped = false;
     bool m_echo = false;
+    AppInstance* m_app = nullptr;
+    platform::cloud::FederatedResponder m_appleResponder;  // the backend's own, for "accept"
     size_t m_urlsSeen = 0;
     size_t m_toastsSeen = 0;
     int m_vibrationsSeen = 0;

@@ -30,7 +30,9 @@ void Usage(std::ostream& out) {
     out << "usage: vorn [--data DIR] [--script FILE] [--web-http]\n"
            "  --web-http  serve the web service on 127.0.0.1 (a free port) and reach it over HTTP\n"
            "commands: screen | scene | tap NAME | type NAME TEXT | back | wait SECONDS | quit\n"
-           "  NAME is a button, toggle or input field, or a path tail such as LobbyUI/Shop\n";
+           "  NAME is a button, toggle or input field, or a path tail such as LobbyUI/Shop\n"
+           "  provider facebook|google|apple accept|cancel|fail|never   (from the next sign-in on)\n"
+           "  outbox   the cloud's mails;  follow N [NEWPASSWORD]   follow mail N's link\n";
 }
 
 // True when a line can be read from stdin without blocking for longer than `ms`.
@@ -87,6 +89,7 @@ int main(int argc, char** argv) {
         platform::Player& player = app.player();
         platform::PlayerScope scope(player);
         TerminalPlayer terminal(player, std::cout, std::cerr);
+        terminal.SetApp(&app);
         terminal.SetEcho(!scriptFile.is_open() && ::isatty(STDIN_FILENO));
         terminal.RunFrame();
         terminal.PrintScreen();

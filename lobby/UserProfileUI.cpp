@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "account/VORN_User.h"
 #include "foundation/core/GameUtils.h"
 #include "foundation/core/VORN_FormatHelper.h"
 #include "platform/runtime/GameObject.h"
@@ -17,6 +18,17 @@ void SetShown(platform::Component* c, bool isShow) {
 
 void UserProfileUI::Start() {
     Reset();
+    if (VORN_User* user = VORN_User::CurrentUser()) {
+        m_user = platform::Weak<VORN_User>(user);
+        platform::Weak<UserProfileUI> self(this);
+        m_userListener = user->OnUserChange().AddListener([self] {
+            if (UserProfileUI* header = self.get()) header->OnProfileChanged();
+        });
+    }
+}
+
+void UserProfileUI::OnDestroy() {
+    if (VORN_User* user = m_user.get()) user->OnUserChange().RemoveListener(m_userListener);
 }
 
 void UserProfileUI::OnEnable() {
@@ -47,7 +59,13 @@ void UserProfileUI::OnProfileChanged() {
             m_IsProfileChanged = true;
             return;
         }
-        // Drawn from the user record once it exists.
+        const VORN_User* user = VORN_User::CurrentUser();
+        if (!user || !user->IsLoaded) return;
+        SetText(DisplayName, user->GetDisplayName());
+        SetText(Email, user->Email);
+        SetText(ChipAmount, GameUtils::FormatGrouped(user->ChipAmount));
+        ShowUserObjects(true);
+        SetShown(VipText, false);
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "OnProfileChanged");
     }

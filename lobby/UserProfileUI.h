@@ -3,13 +3,16 @@
 // The shell clears it on sign-out and asks it to redraw when the lobby is shown; a redraw asked
 // for while the header is hidden waits until it is shown again.
 //
-// This first form clears the header and keeps the redraw request; drawing the user record comes
-// with the user record.
+// It draws the signed-in user's name, e-mail and chips, and redraws when the user record says it
+// changed; the avatar, VIP and score rows come with the profile screens.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Widgets.h"
+
+class VORN_User;
 
 class UserProfileUI : public platform::Cloneable<UserProfileUI> {
 public:
@@ -34,6 +37,11 @@ public:
 
     void OnEnable() override;
     void Start() override;
+    void OnDestroy() override;
     void RemapReferences(const platform::CloneMap& map) override;
     std::string TypeName() const override { return "UserProfileUI"; }
+
+private:
+    platform::Weak<VORN_User> m_user;  // whose change event is listened to
+    uint64_t m_userListener = 0;
 };

@@ -2,78 +2,63 @@
 // terms-of-use consent of the device's language zone, one button per sign-in kind, the terms page
 // and help.
 
-#include "foundation/audio/VORN_SoundBase.h"
-#include "foundation/core/AUTH_ACCOUNT_TYPE.h"
-#include "foundation/core/GameUtils.h"
+#include "account/LoginUI.h"
 #include "foundation/core/ScriptLocalization.h"
 #include "foundation/shell/GameManager.h"
-#include "foundation/ui/VORN_PopupManager.h"
 #include "platform/l10n/Localization.h"
 #include "platform/runtime/Player.h"
 #include "scene/SceneKit.h"
 #include "scene/ScreenBuilders.h"
 
-namespace {
-
-void BindLogin(platform::Button* button, AUTH_ACCOUNT_TYPE type) {
-    SceneKit::Bind(button, &VORN_SoundBase::Button, [type] {
-        if (GameManager* gm = GameManager::Instance()) gm->LoginLobby(type);
-    });
-}
-
-}  // namespace
-
 void BuildLoginScreen(MainSceneParts& parts) {
     platform::GameObject* screen = SceneKit::Screen(parts.screens, "LoginUI", true);
+    LoginUI* login = screen->AddComponent<LoginUI>();
     parts.shell->LoginUI = screen;
 
     SceneKit::Label(screen, "AppName", ScriptLocalization::App_Name());
-    SceneKit::Label(screen, "VersionText",
-                    ScriptLocalization::TITLE_GAME_VERSION() + " " + parts.player.System().AppVersion());
+    login->VersionText = SceneKit::Label(screen, "VersionText", "");
 
-    // The consent of the device's language zone. Each zone's panel words the consent in that zone's
-    // own language, whatever language the texts are shown in.
-    const LANGUAGE_TYPE zone = GameUtils::GetSystemLanguageType();
+    // The consent of each language zone; the screen shows the device's. Each zone's panel words the
+    // consent in that zone's own language, whatever language the texts are shown in.
     struct Panel {
-        LANGUAGE_TYPE zone;
-        const char* panel;
-        const char* toggle;
+        platform::GameObject** panel;
+        platform::Toggle** toggle;
+        const char* panelName;
+        const char* toggleName;
         const char* language;
     };
     const Panel panels[] = {
-        {LANGUAGE_TYPE::ZH_TW, "AcceptPolicyPanelTW", "AcceptPolicyToggleTW", "zh-TW"},
-        {LANGUAGE_TYPE::ZH_CN, "AcceptPolicyPanelCN", "AcceptPolicyToggleCN", "zh-CN"},
-        {LANGUAGE_TYPE::EN, "AcceptPolicyPanelEN", "AcceptPolicyToggleEN", "en"},
+        {&login->AcceptPolicyPanelTW, &login->AcceptPolicyToggleTW, "AcceptPolicyPanelTW",
+         "AcceptPolicyToggleTW", "zh-TW"},
+        {&login->AcceptPolicyPanelCN, &login->AcceptPolicyToggleCN, "AcceptPolicyPanelCN",
+         "AcceptPolicyToggleCN", "zh-CN"},
+        {&login->AcceptPolicyPanelEN, &login->AcceptPolicyToggleEN, "AcceptPolicyPanelEN",
+         "AcceptPolicyToggleEN", "en"},
     };
     const platform::Localization& l10n = ScriptLocalization::Package();
     const std::string consent = ScriptLocalization::UI_ACCEPT_TERMS();
     for (const Panel& p : panels) {
-        platform::GameObject* panel = screen->CreateChild(p.panel);
-        SceneKit::Toggle(panel, p.toggle,
-                         l10n.FindTranslation("UI_ACCEPT_TERMS", p.language).value_or(consent), false);
-        panel->SetActive(p.zone == zone);
+        *p.panel = screen->CreateChild(p.panelName);
+        *p.toggle =
+            SceneKit::Toggle(*p.panel, p.toggleName,
+                             l10n.FindTranslation("UI_ACCEPT_TERMS", p.language).value_or(consent), false);
     }
-    SceneKit::Picture(screen, "RateImage", "rate_tw")->gameObject()->SetActive(zone == LANGUAGE_TYPE::ZH_TW);
+    login->RateImage = SceneKit::Picture(screen, "RateImage", "rate_tw");
 
-    BindLogin(SceneKit::Button(screen, "Guest", ScriptLocalization::ACCOUNT_TYPE_GUEST()),
-              AUTH_ACCOUNT_TYPE::GUEST);
-    SceneKit::Bind(SceneKit::Button(screen, "Email", ScriptLocalization::ACCOUNT_TYPE_EMAIL()),
-                   &VORN_SoundBase::Button, [] {
-                       if (GameManager* gm = GameManager::Instance()) gm->ShowLoginEmail(true);
-                   });
-    BindLogin(SceneKit::Button(screen, "Apple", ScriptLocalization::ACCOUNT_TYPE_APPLE()),
-              AUTH_ACCOUNT_TYPE::APPLE);
-    BindLogin(SceneKit::Button(screen, "Facebook", ScriptLocalization::ACCOUNT_TYPE_FACEBOOK()),
-              AUTH_ACCOUNT_TYPE::FACEBOOK);
-    BindLogin(SceneKit::Button(screen, "Google", ScriptLocalization::ACCOUNT_TYPE_GOOGLE()),
-              AUTH_ACCOUNT_TYPE::GOOGLE);
-    SceneKit::Bind(SceneKit::Button(screen, "Terms", ScriptLocalization::UI_TERMS_OF_USE()),
-                   &VORN_SoundBase::Button, [] {
-                       if (VORN_PopupManager* pm = VORN_PopupManager::Instance())
-                           pm->LaunchBrowser(ScriptLocalization::URL_TERMS());
-                   });
-    SceneKit::Bind(SceneKit::Button(screen, "Help", ScriptLocalization::UI_HELP()), &VORN_SoundBase::Button,
-                   [] {
-                       if (GameManager* gm = GameManager::Instance()) gm->ShowHelp(true);
-                   });
+    struct Action {
+        const char* name;
+        std::string caption;
+        void (LoginUI::*operation)();
+    };
+    const Action actions[] = {
+        {"Guest", ScriptLocalization::ACCOUNT_TYPE_GUEST(), &LoginUI::LoginLobbyWithGuest},
+        {"Email", ScriptLocalization::ACCOUNT_TYPE_EMAIL(), &LoginUI::LoginLobbyWithEmail},
+        {"Apple", ScriptLocalization::ACCOUNT_TYPE_APPLE(), &LoginUI::LoginLobbyWithApple},
+        {"Facebook", ScriptLocalization::ACCOUNT_TYPE_FACEBOOK(), &LoginUI::LoginLobbyWithFacebook},
+        {"Google", ScriptLocalization::ACCOUNT_TYPE_GOOGLE(), &LoginUI::LoginLobbyWithGoogle},
+        {"Terms", ScriptLocalization::UI_TERMS_OF_USE(), &LoginUI::BrowseUserPolicyPage},
+        {"Help", ScriptLocalization::UI_HELP(), &LoginUI::ShowHelp},
+    };
+    for (const Action& a : actions)
+        SceneKit::Bind(SceneKit::Button(screen, a.name, a.caption), login, a.operation);
 }

@@ -46,6 +46,8 @@ void BuildMissionsScreen(MainSceneParts& parts);
 void BuildSpinWheelScreen(MainSceneParts& parts);
 void BuildSignUpScreen(MainSceneParts& parts);
 void BuildLoginEmailScreen(MainSceneParts& parts);
+// A form's validation prompt, hidden: its object "ValidationPrompt" with the prompt's own label.
+void BuildValidationPrompt(platform::GameObject* form);
 void BuildLoginScreen(MainSceneParts& parts);  // the landing screen, shown at start
 
 // One seat's avatar under `parent`, hidden until a player is bound; the table screens make one per seat.

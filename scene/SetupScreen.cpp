@@ -1,5 +1,5 @@
 // The settings screen: the player and game pages behind their buttons (the player page's login
-// row with the account deletion), and the way back.
+// row with the sign-out and the account deletion), and the way back.
 
 #include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/core/ScriptLocalization.h"
@@ -43,6 +43,14 @@ void BuildSetupScreen(MainSceneParts& parts) {
             VORN_SoundBase::PlayEffect(&VORN_SoundBase::Button);
             s.DeleteAccount();
         });
+    // Signing out leaves for the landing screen.
+    SceneKit::Bind(SceneKit::Button(loginRow, "SignOut", ScriptLocalization::UI_SIGN_OUT()),
+                   &VORN_SoundBase::Button, [] {
+                       if (GameManager* gm = GameManager::Instance()) {
+                           gm->ShowSetup(false, false);
+                           gm->LogoutLobby();
+                       }
+                   });
     SceneKit::Bind(SceneKit::Button(screen, "Back", ScriptLocalization::UI_BACK()), setup,
                    &SetupUI::BackToLobby);
 }

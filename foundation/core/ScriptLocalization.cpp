@@ -530,6 +530,9 @@ std::string ScriptLocalization::UI_FORGOT_PASSWORD() {
 std::string ScriptLocalization::UI_SIGN_UP() {
     return Get("UI_SIGN_UP");
 }
+std::string ScriptLocalization::UI_SIGN_OUT() {
+    return Get("UI_SIGN_OUT");
+}
 std::string ScriptLocalization::UI_CREATE_ACCOUNT() {
     return Get("UI_CREATE_ACCOUNT");
 }
@@ -821,6 +824,7 @@ std::span<const ScriptLocalization::Term> ScriptLocalization::AllTerms() {
         {"UI_LOGIN", "UI_LOGIN", 0, &ScriptLocalization::UI_LOGIN},
         {"UI_FORGOT_PASSWORD", "UI_FORGOT_PASSWORD", 0, &ScriptLocalization::UI_FORGOT_PASSWORD},
         {"UI_SIGN_UP", "UI_SIGN_UP", 0, &ScriptLocalization::UI_SIGN_UP},
+        {"UI_SIGN_OUT", "UI_SIGN_OUT", 0, &ScriptLocalization::UI_SIGN_OUT},
         {"UI_CREATE_ACCOUNT", "UI_CREATE_ACCOUNT", 0, &ScriptLocalization::UI_CREATE_ACCOUNT},
         {"UI_BACK", "UI_BACK", 0, &ScriptLocalization::UI_BACK},
         {"UI_TERMS_OF_USE", "UI_TERMS_OF_USE", 0, &ScriptLocalization::UI_TERMS_OF_USE},

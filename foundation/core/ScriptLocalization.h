@@ -208,7 +208,7 @@ public:
     static std::string PURCHASE_STATUS_CANCEL();
     static std::string PURCHASE_STATUS_FAIL();
 
-    // Screens (38)
+    // Screens (39)
     static std::string UI_CLOSE();
     static std::string UI_GAMES();
     static std::string UI_PLAY_NOW();
@@ -224,6 +224,7 @@ public:
     static std::string UI_LOGIN();
     static std::string UI_FORGOT_PASSWORD();
     static std::string UI_SIGN_UP();
+    static std::string UI_SIGN_OUT();
     static std::string UI_CREATE_ACCOUNT();
     static std::string UI_BACK();
     static std::string UI_TERMS_OF_USE();

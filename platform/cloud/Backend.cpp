@@ -207,6 +207,10 @@ void Backend::SetFederatedResponder(FederatedResponder responder) {
     m_core->responder = std::move(responder);
 }
 
+FederatedResponder Backend::GetFederatedResponder() const {
+    return m_core->Responder();
+}
+
 std::optional<FederatedProviderRequest> Backend::LastFederatedRequest() const {
     std::lock_guard lock(m_core->federatedMutex);
     return m_core->lastFederated;

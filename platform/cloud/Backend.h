@@ -120,6 +120,8 @@ public:
     // Stands in for the provider's web flow. The default answers, for each installation, one fixed
     // identity ("local-" and a digest of the installation id) with no name and no address.
     void SetFederatedResponder(FederatedResponder responder);
+    // The responder in use (the default one until SetFederatedResponder).
+    FederatedResponder GetFederatedResponder() const;
     // The last request that reached the web flow (scopes and custom parameters as the app sent them).
     std::optional<FederatedProviderRequest> LastFederatedRequest() const;
 

@@ -30,6 +30,66 @@ std::string TruncateCodePoints(const std::string& s, size_t limit) {
     return s;
 }
 
+// The length of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
+size_t SequenceLength(unsigned char lead) {
+    if (lead >= 0xF0 && lead < 0xF8) return 4;
+    if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+// The code point of the sequence s[i, i + n); a malformed one reads as its lead byte.
+char32_t Decode(const std::string& s, size_t i, size_t n) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    if (n == 1) return byte(0);
+    char32_t c = byte(0) & (0xFF >> (n + 1));
+    for (size_t k = 1; k < n; ++k) {
+        if ((byte(k) & 0xC0) != 0x80) return byte(0);
+        c = (c << 6) | (byte(k) & 0x3F);
+    }
+    return c;
+}
+
+void Encode(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x110000) {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// `typed` as the filter lets it in, one character at a time; a character the filter keeps as it is
+// keeps its bytes.
+template <class Filter>
+std::string Filtered(const std::string& typed, const Filter& filter) {
+    std::string out;
+    size_t index = 0;
+    for (size_t i = 0; i < typed.size();) {
+        const size_t n = std::min(SequenceLength(static_cast<unsigned char>(typed[i])), typed.size() - i);
+        const char32_t c = Decode(typed, i, n);
+        const char32_t kept = filter(out, index, c);
+        if (kept == c) {
+            out.append(typed, i, n);
+            ++index;
+        } else if (kept != 0) {
+            Encode(kept, out);
+            ++index;
+        }
+        i += n;
+    }
+    return out;
+}
+
 // CanvasGroups from the object up: interactable and raycast blocking, until one ignores its parents.
 void GroupState(const GameObject* o, bool& interactable, bool& blocks) {
     interactable = blocks = true;
@@ -185,7 +245,7 @@ std::string InputField::DisplayText() const {
 void InputField::TypeAndSubmit(const std::string& t) {
     VORN_MAIN_THREAD_ONLY(*this, "InputField::TypeAndSubmit");
     if (!IsClickable()) return;
-    SetText(t);
+    SetText(onValidateInput ? Filtered(t, onValidateInput) : t);
     onEndEdit.Invoke(m_text);
 }
 

@@ -254,6 +254,18 @@ enum class ContentType {
     Pin
 };
 
+// The on-screen keyboard a field opens.
+enum class TouchScreenKeyboardType {
+    Default,
+    ASCIICapable,
+    NumbersAndPunctuation,
+    URL,
+    NumberPad,
+    PhonePad,
+    NamePhonePad,
+    EmailAddress
+};
+
 class InputField : public Cloneable<InputField, Selectable> {
 public:
     Event<std::string> onValueChanged;
@@ -261,6 +273,11 @@ public:
     ContentType contentType = ContentType::Standard;
     int characterLimit = 0;  // 0: no limit
     std::string placeholder;
+    TouchScreenKeyboardType keyboardType = TouchScreenKeyboardType::Default;
+    // The per-character filter of a user's typing: (text so far, index of the character, the
+    // character) -> the character inserted, or 0 to insert nothing. Programmatic SetText is not
+    // filtered.
+    std::function<char32_t(const std::string& text, size_t charIndex, char32_t addedChar)> onValidateInput;
 
     const std::string& text() const { return m_text; }
     // Applies the character limit; raises onValueChanged when the text changes.
@@ -271,7 +288,10 @@ public:
     bool isFocused() const { return m_focused; }
     void ActivateInputField() { m_focused = true; }
     void DeactivateInputField() { m_focused = false; }
-    // A user's edit: SetText then onEndEdit (what Input::Type does).
+    // Redraws the shown text at once (after a content type change); state-only, so nothing to do.
+    void ForceLabelUpdate() {}
+    // A user's edit: the field's text replaced by `t` typed character by character through
+    // onValidateInput, then SetText and onEndEdit (what Input::Type does).
     void TypeAndSubmit(const std::string& t);
     void RemapReferences(const CloneMap& map) override;
     std::string TypeName() const override { return "InputField"; }

@@ -420,6 +420,7 @@ TEST_F(AuthTest, ASocialSdkThatCannotStartSaysSoAndTheSignInEnds) {
 // As a user does it: the landing screen's guest button signs in for real and the lobby comes.
 TEST_F(AuthTest, TheGuestButtonSignsInAndShowsTheLobby) {
     AppInstance& app = Phone();
+    ASSERT_TRUE(app.player().Input().Tap("AcceptPolicyToggleEN"));  // the terms of use first
     ASSERT_TRUE(app.player().Input().Tap("LoginUI/Guest"));
     ASSERT_TRUE(RunUntil([&] { return Shell().LobbyUI->activeSelf(); }));
     EXPECT_FALSE(Shell().LoginUI->activeSelf());

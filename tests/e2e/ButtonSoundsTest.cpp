@@ -42,6 +42,7 @@ TEST(ButtonSounds, EachButtonPlaysItsEffectFirst) {
         {{kLobby, "LobbyUI/Shop"}, "ShopUI/Back", "ClosePop", "LobbyMusic"},
         {{kLobby, "LobbyUI/Settings"}, "SetupUI/Game", "Toggle"},
         {{kLobby, "LobbyUI/Settings"}, "LoginType/ActionButton", "Button"},
+        {{kLobby, "LobbyUI/Settings"}, "LoginType/SignOut", "Button"},
         {{kLobby, "LobbyUI/Settings"}, "SetupUI/Back", "ClosePop", "LobbyMusic"},
         {{kLobby, "LobbyUI/Missions"}, "MissionBonusUI/Back", "ClosePop", "LobbyMusic"},
         {{kLobby, "RoundsGroup/Rounds"}, "RoundsTableListUI/PlayNow", "Button", "Message"},

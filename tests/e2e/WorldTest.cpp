@@ -45,8 +45,10 @@ TEST(World, FourAppsReachTheirLobbiesAndRunForASimulatedHour) {
         AppInstance& app = world.App(i);
         EXPECT_EQ(app.player().options().name, "app" + std::to_string(i));
         EXPECT_EQ(ShownScreens(app), std::vector<std::string>{"LoginUI"}) << i;
+        ASSERT_TRUE(app.player().Input().Tap("AcceptPolicyToggleEN")) << i;  // the terms accepted
         ASSERT_TRUE(app.player().Input().Tap("LoginUI/Guest")) << i;
     }
+    world.Step();  // one tap a frame: the consent, then the sign-in
     world.Step();
     for (size_t i = 0; i < world.Size(); ++i) {
         EXPECT_EQ(ShownScreens(world.App(i)), std::vector<std::string>{"LobbyUI"}) << i;

@@ -329,11 +329,15 @@ TEST_F(AuthTest, FederatedProviderSignIn) {
     EXPECT_EQ(seen->customParameters[0].second, "zh_TW");
     EXPECT_EQ(seen->scopes, std::vector<std::string>{"name"});
 
+    const FederatedResponder original = backend().GetFederatedResponder();
+    ASSERT_TRUE(original);
     backend().SetFederatedResponder([](const FederatedProviderRequest&, const std::string&) {
         return std::optional<FederatedIdentity>();
     });
     EXPECT_EQ(apple(*a).first.code, ErrorCode::Cancelled);
     EXPECT_FALSE(a->auth().CurrentUser());
+    backend().SetFederatedResponder(original);  // the default one back: the same person again
+    EXPECT_EQ(apple(*a).second.user.uid, r.user.uid);
     backend().SetFederatedResponder([](const FederatedProviderRequest&, const std::string&) {
         return std::optional<FederatedIdentity>(
             FederatedIdentity{"apple-7", "Ann A", "ann@relay.example", ""});

@@ -188,6 +188,41 @@ TEST(Widgets, SliderAndInputLimits) {
     EXPECT_EQ(f->text(), "h\xC3\xA9l");
 }
 
+TEST(Widgets, TypingGoesThroughTheFieldsCharacterFilter) {
+    TestPlayer tp;
+    auto* f = tp->CreateObject("f")->AddComponent<platform::InputField>();
+    std::vector<size_t> indexes;
+    f->onValidateInput = [&indexes](const std::string& text, size_t index, char32_t c) -> char32_t {
+        EXPECT_GE(text.size(), index);
+        indexes.push_back(index);
+        if (c == U' ') return 0;          // refused
+        if (c == U'\u00E9') return U'e';  // replaced
+        return c;
+    };
+    struct Case {
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"a b", "ab"},
+        {" ", ""},
+        {"h\xC3\xA9 \xE4\xB8\xAD", "he\xE4\xB8\xAD"},  // wide characters pass whole
+        {"\xC3", "\xC3"},                              // a cut sequence is kept as typed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        f->TypeAndSubmit(c.typed);
+        EXPECT_EQ(f->text(), c.kept);
+    }
+    // Indexes count the characters let in so far.
+    indexes.clear();
+    f->TypeAndSubmit("x y");
+    EXPECT_EQ(indexes, (std::vector<size_t>{0, 1, 1}));
+    // Setting the text from code is not filtered.
+    f->SetText("a b");
+    EXPECT_EQ(f->text(), "a b");
+}
+
 TEST(Widgets, AnimatorRecordsTriggersAndTakesTransitions) {
     TestPlayer tp;
     GameObject* o = tp->CreateObject("btn");

@@ -2,6 +2,7 @@
 // The app as a user meets it: one AppInstance (the main scene, the virtual clock) in a World of its
 // own, current on this thread while the fixture lives, with an account service that the test answers
 // (at once, later, or from a worker thread). The helpers drive it like a user and read what is shown.
+// The user has accepted the terms of use on the landing screen (AcceptTerms(false) takes it back).
 
 #include <functional>
 #include <memory>
@@ -115,6 +116,9 @@ public:
     GameManager* shell = nullptr;
 
     App();
+
+    // The landing screen's consent toggle of the device's language zone, on or off.
+    void AcceptTerms(bool accepted);
 
     platform::Player& player() { return instance.player(); }
     void Frames(int n) {

@@ -57,6 +57,18 @@ AppInstance& World::AddApp(AppInstanceOptions options) {
     return *m_apps.back();
 }
 
+AppInstance& World::RestartApp(size_t i) {
+    std::unique_ptr<AppInstance>& slot = m_apps.at(i);
+    AppInstanceOptions options = slot->options();
+    {
+        platform::PlayerScope scope(slot->player());
+        slot->player().Quit();
+    }
+    slot.reset();
+    slot = std::make_unique<AppInstance>(m_services, std::move(options));
+    return *slot;
+}
+
 void World::Drain() {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     // The sign-in SDKs' answers (but the held ones) are in their apps' queues first.

@@ -77,6 +77,10 @@ public:
     // Step). Defaults: root = a folder of its own, name "app<i>", installation = name, random seed
     // i + 1, the virtual clock.
     AppInstance& AddApp(AppInstanceOptions options = {});
+    // App i quits and starts again on the same folder, installation and options, as when the phone
+    // restarts it: the old app's objects are gone (its Player is not current afterwards); the new one
+    // has its scene loaded.
+    AppInstance& RestartApp(size_t i);
     size_t Size() const { return m_apps.size(); }
     AppInstance& App(size_t i) { return *m_apps.at(i); }
 
