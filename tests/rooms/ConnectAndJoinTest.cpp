@@ -272,9 +272,16 @@ TEST_F(ConnectAndJoinTest, LeavingSwitchingAndTheDisconnectCountdown) {
     const std::string second = RoomOf(phone);
     EXPECT_NE(second, "NN_Table1_M_Fast_1");
     EXPECT_EQ(second.rfind("NN_Table1_M_Fast_", 0), 0u);
+    // The room left is avoided for a minute, then it is one like any other.
+    world.Run(ConnectAndJoin::ROOM_FROZEN_SECONDS - 1);
     {
         PlayerScope scope(phone.player());
         EXPECT_TRUE(Join(phone).IsVisited("NN_Table1_M_Fast_1"));
+    }
+    world.Run(1.5f);
+    {
+        PlayerScope scope(phone.player());
+        EXPECT_FALSE(Join(phone).IsVisited("NN_Table1_M_Fast_1"));
     }
 
     // Back to the lobby: still connected, room list kept up, until the count-down ends it.
