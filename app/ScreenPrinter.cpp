@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/PlayerHand.h"
 #include "foundation/kit/PopUpsController.h"
 #include "foundation/kit/SimpleSlider.h"
 #include "foundation/ui/LoadingUI.h"
@@ -46,10 +47,19 @@ bool HiddenByGroup(const platform::GameObject& o) {
     return g && g->enabled() && g->alpha <= 0;
 }
 
+// A seat's hand on one line: its cards and pattern text; its card views and texts are part of it.
+bool HandLine(const platform::GameObject& o, const std::string& pad, std::ostringstream& out) {
+    const auto* hand = o.GetComponent<PlayerHand>();
+    if (!hand || !hand->enabled()) return false;
+    out << pad << o.name() << ": " << hand->ScreenText() << '\n';
+    return true;
+}
+
 // One line per widget of the active subtree, indented by depth.
 void Widgets(const platform::GameObject& o, int depth, std::ostringstream& out) {
     if (!o.activeInHierarchy() || HiddenByGroup(o)) return;
     const std::string pad(static_cast<size_t>(depth) * 2, ' ');
+    if (HandLine(o, pad, out)) return;
     if (const auto* b = o.GetComponent<platform::Button>(); b && b->enabled()) {
         out << pad << '[' << o.name();
         if (const platform::Text* caption = ChildText(o); caption && !caption->text.empty())

@@ -609,3 +609,29 @@ void PlayerHand::HideInsuranceLayer() {
     SetMarkerVisible(NoInsuranceLayer, false);
     if (InsuranceWinLoseText) SetMarkerVisible(InsuranceWinLoseText->gameObject(), false);
 }
+
+// ---- text form ----
+
+std::string PlayerHand::ScreenText() const {
+    const auto onView = [](const std::vector<PokerCard*>& row) {
+        return std::any_of(row.begin(), row.end(), [](const PokerCard* v) {
+            return v && v->gameObject() && v->gameObject()->activeInHierarchy();
+        });
+    };
+    const auto& row = onView(ShowCards()) ? ShowCards() : AnchorCards();
+    std::string out;
+    for (const PokerCard* v : row) {
+        if (!v || !v->gameObject() || !v->gameObject()->activeInHierarchy()) continue;
+        const std::string face = v->FaceText();
+        if (face.empty()) continue;
+        if (!out.empty()) out += ' ';
+        out += face;
+    }
+    if (out.empty()) out = "(no cards)";
+    for (const platform::Text* t : {PatternText, PatternText2})
+        if (t && t->gameObject() && t->gameObject()->activeInHierarchy() && !t->text.empty())
+            out += " \"" + t->text + "\"";
+    if (WinLoseTextVisible() && WinLoseText->gameObject()->activeInHierarchy() && !WinLoseText->text.empty())
+        out += ' ' + WinLoseText->text;
+    return out;
+}

@@ -148,6 +148,11 @@ public:
     void HideInsuranceLayer();
     void DumpSplitCards(const CardList&, const CardList&, const CardList&, const std::vector<int32_t>&) {}
 
+    // What the hand shows, as a person reads it: the cards of the row on view (the show row once a
+    // split is shown) and the pattern texts and win or loss amount that are shown, e.g.
+    // `J♦ Q♥ K♠ 2♣ 5♠ "Niu 7" +1,200`; "(no cards)" when no card is on view.
+    std::string ScreenText() const;
+
     // "{0}{1:N0}": "+" before an amount of 1 or more, digits grouped.
     static std::string WinLoseString(int64_t amount);
 

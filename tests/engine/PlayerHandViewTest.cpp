@@ -275,6 +275,21 @@ TEST(PlayerHandView, WinLoseAndInsuranceTexts) {
     hand->ShowInsurance(100);
 }
 
+TEST(PlayerHandView, ScreenTextShowsTheCardsOnViewAndTheShownTexts) {
+    HandScene s;
+    PlayerHand* hand = s.MakeHand("Hand");
+    EXPECT_EQ(hand->ScreenText(), "(no cards)");
+    hand->SetCards(H("2C KS QH 5S JD"));
+    hand->ShowDealtBackCards("test", 2);
+    EXPECT_EQ(hand->ScreenText(), "back back");
+    hand->DisplayAnchorCards(0, 5);
+    EXPECT_EQ(hand->ScreenText(), "2\u2663 K\u2660 Q\u2665 5\u2660 J\u2666");
+    hand->DisplayShowCards(5, H("2C 5S"), nullptr);
+    hand->ShowWinLose(1200);
+    EXPECT_EQ(hand->ScreenText(),
+              "J\u2666 Q\u2665 K\u2660 2\u2663 5\u2660 \"" + ScriptLocalization::BIG_POINT() + " 7\" +1,200");
+}
+
 TEST(PlayerHandView, ResetRestoresTheSavedLookFaceDownAndHidden) {
     HandScene s;
     PlayerHand* hand = s.MakeHand("Hand");
