@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/PlayerHand.h"
+#include "engine/PokerCard.h"
 #include "foundation/kit/PopUpsController.h"
 #include "foundation/kit/SimpleSlider.h"
 #include "foundation/ui/LoadingUI.h"
@@ -55,6 +56,17 @@ bool HandLine(const platform::GameObject& o, const std::string& pad, std::ostrin
     return true;
 }
 
+// A card view reads as its card ("A♠", "10♥", "Joker") or "back", not as its sprite's name. False
+// when the object holds no card view (or one with no card set).
+bool CardLine(const platform::GameObject& o, const std::string& pad, std::ostringstream& out) {
+    const auto* card = o.GetComponent<PokerCard>();
+    if (!card || !card->enabled()) return false;
+    const std::string text = card->FaceText();
+    if (text.empty()) return false;
+    out << pad << o.name() << ": " << text << '\n';
+    return true;
+}
+
 // One line per widget of the active subtree, indented by depth.
 void Widgets(const platform::GameObject& o, int depth, std::ostringstream& out) {
     if (!o.activeInHierarchy() || HiddenByGroup(o)) return;
@@ -87,6 +99,7 @@ void Widgets(const platform::GameObject& o, int depth, std::ostringstream& out) 
         out << pad << o.name() << ": " << static_cast<int>(std::lround(s->value() * 100)) << "%\n";
         return;
     }
+    if (CardLine(o, pad, out)) return;
     if (const auto* t = o.GetComponent<platform::Text>(); t && t->enabled() && !t->text.empty())
         out << pad << o.name() << ": " << Quoted(t->text) << '\n';
     else if (const auto* i = o.GetComponent<platform::Image>(); i && i->enabled() && !i->sprite.empty())

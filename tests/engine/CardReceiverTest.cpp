@@ -21,8 +21,9 @@ struct CardReceiverTest : ::testing::Test, CardScene {
 
     // Wired in a template and cloned into the table, as a built scene loads: the receiver wakes up
     // with its views in place.
-    CardReceiver* MakeRow(int slots, bool disableAnimation = false) {
+    CardReceiver* MakeRow(int slots, bool disableAnimation = false, int showSlots = 0) {
         platform::GameObject* hand = tp->CreateTemplate("Hand");
+        hand->transform().localPosition = {0, -400, 0};
         std::vector<PokerCard*> views;
         for (int i = 0; i < slots; ++i) {
             platform::GameObject* slot = hand->CreateChild("Slot" + std::to_string(i));
@@ -31,8 +32,17 @@ struct CardReceiverTest : ::testing::Test, CardScene {
             view->gameObject()->SetActive(false);
             views.push_back(view);
         }
+        platform::GameObject* over = hand->CreateChild("ShowRow");
+        over->transform().localPosition = {500, 80, 0};
+        std::vector<PokerCard*> shows;
+        for (int i = 0; i < showSlots; ++i) {
+            PokerCard* view = MakeCard("Show", over->CreateChild("Show" + std::to_string(i)));
+            view->gameObject()->SetActive(false);
+            shows.push_back(view);
+        }
         auto* r = hand->AddComponent<CardReceiver>();
         r->anchorCards = views;
+        r->showCards = shows;
         r->DisableAnimation = disableAnimation;
         CardReceiver* clone = tp->Instantiate(*hand, table)->GetComponent<CardReceiver>();
         Frames(1);
@@ -84,6 +94,22 @@ TEST_F(CardReceiverTest, RowClosesUpFromTheFourthCard) {
         }
         r->gameObject()->SetActive(false);
     }
+}
+
+// The show row lies over the anchor row and closes up with it, as far as it has views.
+TEST_F(CardReceiverTest, ShowRowFollowsTheAnchorRowAsFarAsItReaches) {
+    CardReceiver* r = MakeRow(7, true, 3);
+    auto showX = [&](size_t i) { return CardReceiver::SlotOf(r->showCards[i])->transform().position().x; };
+    const float x0 = CardReceiver::SlotOf(r->anchorCards[0])->transform().position().x;
+    EXPECT_FLOAT_EQ(showX(0), x0);
+    EXPECT_FLOAT_EQ(CardReceiver::SlotOf(r->showCards[0])->transform().position().y,
+                    CardReceiver::SlotOf(r->anchorCards[0])->transform().position().y);
+    EXPECT_FLOAT_EQ(showX(2) - x0, 260);
+    for (PokerCard* v : r->showCards) v->gameObject()->SetActive(true);
+    for (int i = 0; i < 7; ++i) Deal(*r, 202 + i);
+    EXPECT_EQ(SlotXs(*r), (std::vector<float>{0, 49, 98, 147, 196, 245, 375}));
+    EXPECT_FLOAT_EQ(showX(1) - x0, 49);
+    EXPECT_FLOAT_EQ(showX(2) - x0, 98);
 }
 
 TEST_F(CardReceiverTest, AlignmentMovesActiveCardsInATweenAndOthersAtOnce) {
