@@ -13,6 +13,7 @@ class Player;
 }  // namespace platform
 
 class GameManager;
+class PlayerHand;
 
 struct MainSceneParts {
     platform::Player& player;
@@ -46,6 +47,11 @@ void BuildSpinWheelScreen(MainSceneParts& parts);
 void BuildSignUpScreen(MainSceneParts& parts);
 void BuildLoginEmailScreen(MainSceneParts& parts);
 void BuildLoginScreen(MainSceneParts& parts);  // the landing screen, shown at start
+
+// One seat's hand under `parent` with its card rows, pattern texts and markers, all hidden; the table
+// screens make one per seat (pai gow: 7 and 7 slots, the two-card group from slot 5).
+PlayerHand* BuildPlayerHand(platform::GameObject* parent, const std::string& name, GameletType kind,
+                            int dealtSlots = 5, int showSlots = 5, int twoCardStartIndex = 3);
 
 void BuildGameListPickerTemplate(MainSceneParts& parts);
 void BuildDeleteAccountPickerTemplate(MainSceneParts& parts);

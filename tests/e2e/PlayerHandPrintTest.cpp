@@ -12,6 +12,7 @@
 #include "platform/runtime/Player.h"
 #include "platform/runtime/Widgets.h"
 #include "scene/MainScene.h"
+#include "scene/ScreenBuilders.h"
 #include "tests/cards/CardNotation.h"
 #include "tests/support/TestPlayer.h"
 
@@ -28,16 +29,7 @@ TEST(PlayerHandPrint, AHandReadsAsItsCardsAndPattern) {
         platform::GameObject* canvas = p.CreateObject(MainScene::kCanvas);
         canvas->SetTag(MainScene::kCanvas);
         platform::GameObject* table = canvas->CreateChild(MainScene::kScreens)->CreateChild("TableScreen");
-        platform::GameObject* o = table->CreateChild("Hand1");
-        hand = o->AddComponent<PlayerHand>();
-        for (int i = 0; i < 5; ++i) {
-            for (auto* row : {&hand->anchorCards, &hand->showCards}) {
-                platform::GameObject* v = o->CreateChild("Card" + std::to_string(i));
-                v->AddComponent<platform::Image>();
-                row->push_back(v->AddComponent<PokerCard>());
-            }
-        }
-        hand->PatternText = o->CreateChild("Pattern")->CreateChild("Text")->AddComponent<platform::Text>();
+        hand = BuildPlayerHand(table, "Hand1", GameletType::NIU_NIU);
     });
     tp.Frames(1);
     hand->Reset();
