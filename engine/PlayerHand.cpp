@@ -26,6 +26,11 @@ int32_t SizeOf(const std::vector<PokerCard*>& row) {
     return static_cast<int32_t>(row.size());
 }
 
+// A sequence from the table's factory; a plain one without a factory.
+platform::Sequence NewSequence(const PlayerHand::SequenceFactory& createSequence) {
+    return createSequence ? createSequence() : platform::Tweens::NewSequence();
+}
+
 void SetActive(PokerCard* view, bool active) {
     if (view && view->gameObject()) view->gameObject()->SetActive(active);
 }
@@ -310,6 +315,10 @@ NiuNiuGameResult PlayerHand::DecideResult(PlayerHand& dealerHand, float& payoutR
     float loseRatio = 1;
     switch (GameletType) {
         case ::GameletType::NIU_NIU:
+            // A hand not scored yet is scored on the best split of its cards: no result would read
+            // as a win for both sides.
+            if (!m_Score) CheckScore();
+            if (!dealerHand.m_Score) dealerHand.CheckScore();
             if (!m_Score || !dealerHand.m_Score) return NN_GAME_RESULT_NONE;
             m_Score->DecideResult(*dealerHand.m_Score);
             result = m_Score->GameResult();
@@ -426,7 +435,7 @@ void PlayerHand::PlaySplitCardAnimation(const SequenceFactory& createSequence, c
     const std::vector<int32_t> layout = SplitShowCards("PlaySplitCardAnimation", selected, nonSelected);
     DecideScore();
 
-    platform::Sequence master = createSequence();
+    platform::Sequence master = NewSequence(createSequence);
     master.SetTarget(this);
     const auto& anchors = AnchorCards();
     const auto& shows = ShowCards();
@@ -438,7 +447,7 @@ void PlayerHand::PlaySplitCardAnimation(const SequenceFactory& createSequence, c
             if (!dealt || slot < 0 || slot >= SizeOf(shows) || !shows[slot])
                 throw std::out_of_range("no show slot for this card");
             PokerCard* shown = shows[slot];
-            platform::Sequence seq = createSequence();
+            platform::Sequence seq = NewSequence(createSequence);
             const void* key = seq.node().get();
             m_seqAnchorCards[key] = dealt;
             m_seqShowCards[key] = shown;
@@ -493,8 +502,8 @@ float PlayerHand::FlipShowCards(const std::string& debugTitle, const SequenceFac
         row[i]->Flip(debugTitle, false);
         seconds = row[i]->FlipDuration() + 0.1f;
     }
-    if (showPattern && createSequence) {
-        platform::Sequence seq = createSequence();
+    if (showPattern) {
+        platform::Sequence seq = NewSequence(createSequence);
         seq.SetTarget(this);
         seq.AppendInterval(seconds).AppendCallback([this] { ShowCurrentPattern("FlipShowCards", false); });
     }

@@ -81,9 +81,10 @@ Decision Decide(PlayerHand& player, PlayerHand& dealer) {
     return d;
 }
 
-// Deals the cards, shows the player's split when one is given, and scores both hands as settlement does.
+// Deals the cards, shows the player's split when one is given, and scores both hands as settlement
+// does (or leaves the scoring to the decision).
 Decision Settle(HandScene& s, const std::string& playerCards, const std::string& selected,
-                const std::string& dealerCards) {
+                const std::string& dealerCards, bool scoreFirst = true) {
     PlayerHand* player = s.MakeHand("Player");
     PlayerHand* dealer = s.MakeHand("Dealer");
     player->SetCards(H(playerCards));
@@ -92,8 +93,10 @@ Decision Settle(HandScene& s, const std::string& playerCards, const std::string&
         player->SplitShowCards("test", H(selected), nullptr);
         player->DecideScore();
     }
-    dealer->CheckScore();
-    player->CheckScore();
+    if (scoreFirst) {
+        dealer->CheckScore();
+        player->CheckScore();
+    }
     return Decide(*player, *dealer);
 }
 
@@ -162,12 +165,15 @@ TEST(PlayerHandRules, NiuNiuResultsRatiosAndSigns) {
          {NN_GAME_RESULT_PLAYER_WIN, 2, 1, -1}},
     };
     for (const Case& c : cases) {
-        HandScene s;
-        const Decision d = Settle(s, c.player, c.selected, c.dealer);
-        EXPECT_EQ(d.result, c.expected.result) << c.name;
-        EXPECT_FLOAT_EQ(d.ratio, c.expected.ratio) << c.name;
-        EXPECT_EQ(d.playerSign, c.expected.playerSign) << c.name;
-        EXPECT_EQ(d.dealerSign, c.expected.dealerSign) << c.name;
+        for (bool scoreFirst : {true, false}) {
+            const std::string name = std::string(c.name) + (scoreFirst ? "" : ", scored by the decision");
+            HandScene s;
+            const Decision d = Settle(s, c.player, c.selected, c.dealer, scoreFirst);
+            EXPECT_EQ(d.result, c.expected.result) << name;
+            EXPECT_FLOAT_EQ(d.ratio, c.expected.ratio) << name;
+            EXPECT_EQ(d.playerSign, c.expected.playerSign) << name;
+            EXPECT_EQ(d.dealerSign, c.expected.dealerSign) << name;
+        }
     }
 }
 
