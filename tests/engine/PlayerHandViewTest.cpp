@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "cards/NiuNiuScore.h"
+#include "engine/CardReceiver.h"
 #include "foundation/core/ScriptLocalization.h"
 #include "platform/tween/Tweens.h"
 #include "tests/cards/CardNotation.h"
@@ -288,6 +289,38 @@ TEST(PlayerHandView, ScreenTextShowsTheCardsOnViewAndTheShownTexts) {
     hand->ShowWinLose(1200);
     EXPECT_EQ(hand->ScreenText(),
               "J\u2666 Q\u2665 K\u2660 2\u2663 5\u2660 \"" + ScriptLocalization::BIG_POINT() + " 7\" +1,200");
+}
+
+// A blackjack hand wired in a template with a card row of its own, cloned as a built scene loads: the
+// clone works on its own row's slots.
+TEST(PlayerHandView, AClonedHandWithACardReceiverUsesTheReceiversSlots) {
+    HandScene s;
+    platform::GameObject* seat = s.tp->CreateTemplate("Seat");
+    auto* receiver = seat->AddComponent<CardReceiver>();
+    for (int i = 0; i < 6; ++i)
+        receiver->anchorCards.push_back(s.MakeCard("Card", seat->CreateChild("Slot" + std::to_string(i))));
+    auto* proto = seat->AddComponent<PlayerHand>();
+    proto->GameletType = GameletType::BJ21;
+    proto->cardReceiver = receiver;
+    proto->WinLoseText = seat->CreateChild("WinLose")->AddComponent<platform::Text>();
+
+    platform::GameObject* clone = s.tp->Instantiate(*seat, s.table);
+    s.Frames(1);
+    PlayerHand* hand = clone->GetComponent<PlayerHand>();
+    CardReceiver* row = clone->GetComponent<CardReceiver>();
+    ASSERT_NE(hand, proto);
+    EXPECT_EQ(hand->cardReceiver, row);
+    EXPECT_EQ(hand->AnchorCards(), row->anchorCards);
+    EXPECT_EQ(hand->WinLoseText->gameObject()->parent(), clone);
+    EXPECT_EQ(hand->GameletType, GameletType::BJ21);
+
+    hand->Reset();
+    hand->SetCards(H("AS KH 5D"));
+    EXPECT_EQ(hand->CardCount(), 3);
+    EXPECT_EQ(row->ReceivedCardCount(), 3);
+    EXPECT_EQ(N(hand->Cards()), "AS KH 5D");
+    EXPECT_EQ(row->anchorCards[1]->GetCard().ServerValue(), 213);
+    EXPECT_EQ(N(proto->Cards()), "");
 }
 
 TEST(PlayerHandView, ResetRestoresTheSavedLookFaceDownAndHidden) {
