@@ -7,6 +7,7 @@
 
 #include "engine/PlayerHand.h"
 #include "engine/PokerCard.h"
+#include "engine/PlayerProfile.h"
 #include "foundation/kit/PopUpsController.h"
 #include "foundation/kit/SimpleSlider.h"
 #include "foundation/ui/LoadingUI.h"
@@ -67,11 +68,20 @@ bool CardLine(const platform::GameObject& o, const std::string& pad, std::ostrin
     return true;
 }
 
+// A seat's avatar as one line: name, chips, state and the seconds left of its turn.
+bool SeatLine(const platform::GameObject& o, const std::string& pad, std::ostringstream& out) {
+    const auto* seat = o.GetComponent<PlayerProfile>();
+    if (!seat || !seat->enabled()) return false;
+    out << pad << o.name() << ": " << seat->SeatText() << '\n';
+    return true;
+}
+
 // One line per widget of the active subtree, indented by depth.
 void Widgets(const platform::GameObject& o, int depth, std::ostringstream& out) {
     if (!o.activeInHierarchy() || HiddenByGroup(o)) return;
     const std::string pad(static_cast<size_t>(depth) * 2, ' ');
     if (HandLine(o, pad, out)) return;
+    if (SeatLine(o, pad, out)) return;  // the seat's texts are part of its line
     if (const auto* b = o.GetComponent<platform::Button>(); b && b->enabled()) {
         out << pad << '[' << o.name();
         if (const platform::Text* caption = ChildText(o); caption && !caption->text.empty())

@@ -1,6 +1,6 @@
-// One frame of a four-seat table's widgets: four hands with their card views (and, where the table
-// shows them, the seats' avatars), at rest and while 20 cards are dealt. One frame per iteration;
-// reports heap allocations per frame (the goal is none in steady state).
+// One frame of a four-seat table's widgets: four hands with their card views and the four seats'
+// avatars, at rest and while 20 cards are dealt (the local seat's turn arc running). One frame per
+// iteration; reports heap allocations per frame (the goal is none in steady state).
 
 #include <benchmark/benchmark.h>
 
@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "account/VORN_MemberManager.h"
 #include "cards/Card.h"
 #include "engine/PlayerHand.h"
+#include "engine/PlayerProfile.h"
 #include "engine/PokerCard.h"
 #include "engine/PokerCardManager.h"
 #include "foundation/core/AppCardsHost.h"
 #include "platform/runtime/Player.h"
+#include "platform/tween/Tweens.h"
+#include "rooms/VORN_Player.h"
 #include "scene/ScreenBuilders.h"
 
 #include "bench/AllocCounter.h"
@@ -30,17 +34,34 @@ struct Table {
     std::filesystem::path root;
     platform::Player player;
     std::array<PlayerHand*, kSeats> hands{};
+    std::array<PlayerProfile*, kSeats> profiles{};
+    std::array<VORN_Player, kSeats> records;
     // The cards of each seat so far: prefix[seat][n] holds the first n cards of the seat's hand.
     std::array<std::array<CardList, kCardsPerHand + 1>, kSeats> prefix;
 
     explicit Table(const std::filesystem::path& r) : root(r), player(platform::PlayerOptions{r}) {
         AppCardsHost::InstallForProcess();
         player.LoadScene("table", [this](platform::Player& p) {
+            platform::Tweens::Init();
             p.CreateObject("Cards")->AddComponent<PokerCardManager>();
+            VORN_MemberManager* members = p.CreateObject("Members")->AddComponent<VORN_MemberManager>();
+            for (int i = 0; i < 8; ++i) members->BuiltInPictures.emplace_back("avatar_0" + std::to_string(i));
             platform::GameObject* table = p.CreateObject("Table");
-            for (int s = 0; s < kSeats; ++s)
+            for (int s = 0; s < kSeats; ++s) {
                 hands[s] = BuildPlayerHand(table, "Hand" + std::to_string(s + 1), GameletType::NIU_NIU);
+                profiles[s] = BuildPlayerProfile(table, "Seat" + std::to_string(s + 1));
+            }
         });
+        for (int s = 0; s < kSeats; ++s) {
+            VORN_Player& r = records[s];
+            r.Id = "p" + std::to_string(s + 1);
+            r.Nickname = "Player " + std::to_string(s + 1);
+            r.ChipAmount = 100000 * (s + 1);
+            r.IsPlaying = true;
+            r.UseBuiltInPicture = true;
+            r.PictureIndex = s;
+            profiles[s]->ShowPlayer("bench", &r, true);
+        }
         for (int s = 0; s < kSeats; ++s) {
             CardList all;
             for (int i = 0; i < kCardsPerHand; ++i)
@@ -53,6 +74,8 @@ struct Table {
 
     void NewRound() {
         for (PlayerHand* h : hands) h->Reset();
+        profiles[0]->TimeoutSeconds = 15;
+        profiles[0]->ShowArc();
     }
     // Deal card k of 20: round-robin over the seats; the local seat's cards turn face up as they land.
     void Deal(int k) {
@@ -93,6 +116,7 @@ void BM_FourSeatsAtRest(benchmark::State& state) {
         Table t(root);
         platform::PlayerScope scope(t.player);
         t.NewRound();
+        t.profiles[0]->StopShowArc();
         t.ShowAll();
         for (int i = 0; i < 30; ++i) t.Step();  // warm up: starts, list capacity
         const long long before = g_allocations.load();

@@ -14,6 +14,7 @@ class Player;
 
 class GameManager;
 class PlayerHand;
+class PlayerProfile;
 
 struct MainSceneParts {
     platform::Player& player;
@@ -52,6 +53,9 @@ void BuildLoginScreen(MainSceneParts& parts);  // the landing screen, shown at s
 // screens make one per seat (pai gow: 7 and 7 slots, the two-card group from slot 5).
 PlayerHand* BuildPlayerHand(platform::GameObject* parent, const std::string& name, GameletType kind,
                             int dealtSlots = 5, int showSlots = 5, int twoCardStartIndex = 3);
+
+// One seat's avatar under `parent`, hidden until a player is bound; the table screens make one per seat.
+PlayerProfile* BuildPlayerProfile(platform::GameObject* parent, const std::string& name);
 
 void BuildGameListPickerTemplate(MainSceneParts& parts);
 void BuildDeleteAccountPickerTemplate(MainSceneParts& parts);
