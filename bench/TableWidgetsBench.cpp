@@ -33,13 +33,15 @@ constexpr int kFramesPerCard = 3;  // a card lands every tenth of a second
 struct Table {
     std::filesystem::path root;
     platform::Player player;
+    platform::PlayerScope scope;
     std::array<PlayerHand*, kSeats> hands{};
     std::array<PlayerProfile*, kSeats> profiles{};
     std::array<VORN_Player, kSeats> records;
     // The cards of each seat so far: prefix[seat][n] holds the first n cards of the seat's hand.
     std::array<std::array<CardList, kCardsPerHand + 1>, kSeats> prefix;
 
-    explicit Table(const std::filesystem::path& r) : root(r), player(platform::PlayerOptions{r}) {
+    explicit Table(const std::filesystem::path& r)
+        : root(r), player(platform::PlayerOptions{r}), scope(player) {
         AppCardsHost::InstallForProcess();
         player.LoadScene("table", [this](platform::Player& p) {
             platform::Tweens::Init();
@@ -114,7 +116,6 @@ void BM_FourSeatsAtRest(benchmark::State& state) {
     const auto root = BenchRoot("vorn-bench-table-rest");
     {
         Table t(root);
-        platform::PlayerScope scope(t.player);
         t.NewRound();
         t.profiles[0]->StopShowArc();
         t.ShowAll();
@@ -139,7 +140,6 @@ void BM_FourSeatsDealing20Cards(benchmark::State& state) {
     const auto root = BenchRoot("vorn-bench-table-deal");
     {
         Table t(root);
-        platform::PlayerScope scope(t.player);
         constexpr int kRoundFrames = kSeats * kCardsPerHand * kFramesPerCard + 10;  // and the last flip
         auto frameOfRound = [&t](int f) {
             if (f % kFramesPerCard == 0 && f / kFramesPerCard < kSeats * kCardsPerHand)
