@@ -79,8 +79,9 @@ public:
     int32_t CardCount() const { return m_CardCount; }
     const std::optional<NiuNiuScore>& Score() const { return m_Score; }
     void SetScore(std::optional<NiuNiuScore> score) { m_Score = std::move(score); }
-    // Refreshed from the current cards on every use.
+    // The blackjack score, refreshed from the current cards on every use.
     IBJ21Score& Bj21Score();
+    // The pai gow set, as last built from a shown five-and-two split (empty after a reset).
     IPaigowScore& PaigowScore();
     const BetChip& GetBetChip() const { return betChip; }
     BetChip& GetBetChip() { return betChip; }
@@ -124,7 +125,8 @@ public:
     void ShowPatternText(const std::string& text);
     void ShowPatternText2(const std::string& text);
     // Show slot of each dealt slot (index = dealt slot): the larger group from slot 0, the two-card
-    // group from TwoCardStartIndex. Keeps the lists as the split last shown.
+    // group from TwoCardStartIndex; -1 for a card of a split (from a peer) that does not fit the show
+    // row. Keeps the lists as the split last shown, the hand's other cards after the non-selected.
     std::vector<int32_t> SplitShowCards(const std::string& debugTitle, const CardList& selected,
                                         const CardList* nonSelected);
     // Every dealt card flies to its show slot at once, in duration seconds.
