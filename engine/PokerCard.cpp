@@ -23,6 +23,12 @@ float LerpAngle(float a, float b, float t) {
     return a + delta * platform::math::Clamp01(t);
 }
 
+// Whether a lands on the target (or a full turn from it), allowing for float rounding on the way.
+bool OnAngle(float a, float target) {
+    const float d = std::fmod(std::fabs(a - target), 360.0f);
+    return d < 1e-3f || 360 - d < 1e-3f;
+}
+
 const char* SuitSymbol(int32_t suit) {
     switch (suit) {
         case CS_SPADE:
@@ -185,7 +191,7 @@ void PokerCard::Update() {
         const float a = LerpAngle(minAngle, maxAngle, flipTime);
         const int32_t edge = static_cast<int32_t>(a) / 90;
         const int32_t oldEdge = static_cast<int32_t>(flipDegree) / 90;
-        const bool onTarget = a == maxAngle || a == maxAngle + 360 || a == maxAngle - 360;
+        const bool onTarget = OnAngle(a, maxAngle);
         if (edge != oldEdge && !onTarget) {
             PokerCardManager* m = Manager();
             const bool backShown = cardImage && m && m->IsCardBack(cardImage->sprite);

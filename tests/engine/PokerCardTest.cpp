@@ -34,6 +34,7 @@ TEST_F(PokerCardTest, FlipSwapsFaceAndBackOnTheEdgeFrame) {
         {"right from 180 targets 360, swaps at 270", false, 180, 0, 270, 360},
         {"left from 0 runs the long half turn to 180", false, 0, 1, 90, 180},
         {"Flip of a back runs 180 through 270 to 360", true, 0, 2, 270, 360},
+        {"right from part way swaps once", false, 33.3f, 0, 33.3f + (180 - 33.3f) * 0.5f, 180},
     };
     int i = 0;
     for (const FlipCase& c : cases) {
