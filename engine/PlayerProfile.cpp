@@ -81,6 +81,7 @@ void PlayerProfile::ShowPlayer(const std::string& debugTitle, const VORN_Player*
         isPictureLoaded = false;
         m_photoFailures = 0;
         m_photoRetryWait = 0;
+        if (Picture) Picture->sprite = {};
     }
     UseBuiltInPicture = player->UseBuiltInPicture;
     PlayerPictureIndex = player->PictureIndex;
@@ -198,6 +199,7 @@ void PlayerProfile::IsShowArc(bool show) {
     if (show) {
         ShowArc();
     } else {
+        showArc = false;
         StopShowArc();
     }
 }

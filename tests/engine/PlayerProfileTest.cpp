@@ -149,10 +149,17 @@ TEST(PlayerProfile, BindingAnotherPlayerClearsTheSeatAndNoPlayerHidesIt) {
     ASSERT_EQ(w.State(), PROFILE_STATE::JOIN_NEXT_ROUND);
     ASSERT_EQ(w.Picture->sprite.name, "avatar_03");
 
-    // The same player again keeps its state; another one starts from a cleared seat.
+    // The same player again keeps its state; a new picture of its own replaces the old one.
     a.IsPlaying = true;
     w.ShowPlayer("test", &a, false);
     EXPECT_EQ(w.State(), PROFILE_STATE::JOIN_NEXT_ROUND);
+    EXPECT_EQ(w.Picture->sprite.name, "avatar_03");
+    a.UseBuiltInPicture = false;
+    a.PictureUrl = "file://storage/a.png";
+    w.ShowPlayer("test", &a, false);
+    EXPECT_TRUE(w.Picture->sprite.empty());
+    EXPECT_EQ(w.PlayerPictureUrl, "file://storage/a.png");
+    // Another player starts from a cleared seat.
     VORN_Player b = ProfileScene::Record("b");
     b.UseBuiltInPicture = false;
     b.PictureUrl = "file://storage/b.png";
@@ -223,6 +230,8 @@ TEST(PlayerProfile, TheTurnArcEndsAfterTheTimeLeft) {
         EXPECT_TRUE(w.Frame->activeSelf());
         EXPECT_TRUE(w.IsShowArc());  // the flag stays; only the drawing stops
         EXPECT_EQ(w.TurnSecondsLeft(), std::nullopt);
+        w.IsShowArc(false);
+        EXPECT_FALSE(w.IsShowArc());
     }
 }
 
