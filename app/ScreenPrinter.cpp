@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/PlayerHand.h"
-#include "engine/PokerCard.h"
 #include "engine/PlayerProfile.h"
+#include "engine/PokerCard.h"
 #include "foundation/kit/PopUpsController.h"
 #include "foundation/kit/SimpleSlider.h"
 #include "foundation/ui/LoadingUI.h"
