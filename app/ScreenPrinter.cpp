@@ -5,9 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "account/VORN_ValidationPrompt.h"
+#include "engine/PlayerHand.h"
 #include "engine/PlayerProfile.h"
 #include "engine/PokerCard.h"
-#include "account/VORN_ValidationPrompt.h"
 #include "foundation/kit/PopUpsController.h"
 #include "foundation/kit/SimpleSlider.h"
 #include "foundation/ui/LoadingUI.h"
@@ -48,6 +49,14 @@ const platform::Text* ChildText(const platform::GameObject& o) {
 bool HiddenByGroup(const platform::GameObject& o) {
     const auto* g = o.GetComponent<platform::CanvasGroup>();
     return g && g->enabled() && g->alpha <= 0;
+}
+
+// A seat's hand on one line: its cards and pattern text; its card views and texts are part of it.
+bool HandLine(const platform::GameObject& o, const std::string& pad, std::ostringstream& out) {
+    const auto* hand = o.GetComponent<PlayerHand>();
+    if (!hand || !hand->enabled()) return false;
+    out << pad << o.name() << ": " << hand->ScreenText() << '\n';
+    return true;
 }
 
 // A card view reads as its card ("A♠", "10♥", "Joker") or "back", not as its sprite's name. False
@@ -116,6 +125,7 @@ void Widgets(const platform::GameObject& o, int depth, std::ostringstream& out) 
         for (std::string line; std::getline(lines, line);) out << pad << "! " << line << '\n';
         return;
     }
+    if (HandLine(o, pad, out)) return;
     if (SeatLine(o, pad, out)) return;  // the seat's texts are part of its line
     // A list row, and anything laid out side by side, reads as one line.
     const auto* layout = o.GetComponent<platform::LayoutGroup>();

@@ -13,6 +13,7 @@ class Player;
 }  // namespace platform
 
 class GameManager;
+class PlayerHand;
 class PlayerProfile;
 
 struct MainSceneParts {
@@ -49,6 +50,11 @@ void BuildLoginEmailScreen(MainSceneParts& parts);
 // A form's validation prompt, hidden: its object "ValidationPrompt" with the prompt's own label.
 void BuildValidationPrompt(platform::GameObject* form);
 void BuildLoginScreen(MainSceneParts& parts);  // the landing screen, shown at start
+
+// One seat's hand under `parent` with its card rows, pattern texts and markers, all hidden; the table
+// screens make one per seat (pai gow: 7 and 7 slots, the two-card group from slot 5).
+PlayerHand* BuildPlayerHand(platform::GameObject* parent, const std::string& name, GameletType kind,
+                            int dealtSlots = 5, int showSlots = 5, int twoCardStartIndex = 3);
 
 // One seat's avatar under `parent`, hidden until a player is bound; the table screens make one per seat.
 PlayerProfile* BuildPlayerProfile(platform::GameObject* parent, const std::string& name);

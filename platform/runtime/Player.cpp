@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <stdexcept>
 #include <system_error>
 
@@ -258,9 +259,26 @@ void Player::SyncEnabled(Component& c) {
         DisableHook(c);
 }
 
+namespace {
+// SyncSubtree's component lists, one per nesting depth (a hook may activate other objects), kept so
+// that activating objects in a warm scene (a card dealt) allocates nothing. Per thread: each Player's
+// hooks run on its main thread. A deque: a deeper call adding its list never moves the others.
+thread_local std::deque<std::vector<Weak<Component>>> t_syncLists;
+thread_local size_t t_syncDepth = 0;
+}  // namespace
+
 void Player::SyncSubtree(GameObject& root) {
     PlayerScope scope(*this);
-    std::vector<Weak<Component>> list;
+    if (t_syncDepth == t_syncLists.size()) t_syncLists.emplace_back();
+    std::vector<Weak<Component>>& list = t_syncLists[t_syncDepth];
+    struct Depth {
+        std::vector<Weak<Component>>& list;
+        ~Depth() {
+            list.clear();
+            --t_syncDepth;
+        }
+    } depth{list};
+    ++t_syncDepth;
     root.ForEachInTree([&](GameObject& o) {
         for (auto& c : o.m_components) list.emplace_back(c.get());
     });

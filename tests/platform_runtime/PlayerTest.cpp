@@ -106,6 +106,49 @@ TEST(PlayerLifecycle, DisablingRunsOnDisableOnceAndSkipsUpdates) {
     EXPECT_EQ(TakeLog(), (Lines{"child:OnEnable"}));
 }
 
+// A hook that activates and deactivates other objects while an activation runs: every component of
+// each subtree gets its hook once, the outer ones too, however deep the calls go.
+TEST(PlayerLifecycle, HooksMayActivateOtherObjectsWhileAnActivationRuns) {
+    struct Opener : platform::Cloneable<Opener> {
+        GameObject* open = nullptr;
+        GameObject* close = nullptr;
+        void OnEnable() override {
+            if (open) open->SetActive(true);
+            if (close) close->SetActive(false);
+        }
+    };
+    TestPlayer tp;
+    GameObject* outer = tp->CreateObject("outer");
+    outer->SetActive(false);
+    GameObject* mid = tp->CreateObject("mid");
+    mid->SetActive(false);
+    GameObject* inner = tp->CreateObject("inner");
+    inner->SetActive(false);
+    GameObject* shut = tp->CreateObject("shut");
+    shut->AddComponent<Recorder>();
+    auto* first = outer->AddComponent<Opener>();
+    first->open = mid;
+    outer->CreateChild("a")->AddComponent<Recorder>();
+    outer->CreateChild("b")->AddComponent<Recorder>();
+    auto* second = mid->AddComponent<Opener>();
+    second->open = inner;
+    second->close = shut;
+    mid->CreateChild("m")->AddComponent<Recorder>();
+    inner->CreateChild("i1")->AddComponent<Recorder>();
+    inner->CreateChild("i2")->AddComponent<Recorder>();
+    TakeLog();
+
+    for (int round = 0; round < 2; ++round) {
+        outer->SetActive(true);
+        EXPECT_EQ(TakeLog(), (Lines{"i1:OnEnable", "i2:OnEnable", "shut:OnDisable", "m:OnEnable",
+                                    "a:OnEnable", "b:OnEnable"}))
+            << round;
+        for (GameObject* o : {outer, mid, inner}) o->SetActive(false);
+        shut->SetActive(true);
+        TakeLog();
+    }
+}
+
 TEST(PlayerLifecycle, PauseAndQuitReachActiveComponents) {
     TestPlayer tp;
     tp->CreateObject("on")->AddComponent<Recorder>();
