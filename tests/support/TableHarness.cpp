@@ -9,14 +9,14 @@
 #include "account/VORN_CloudConnection.h"
 #include "account/VORN_User.h"
 #include "engine/GameServerBase.h"
-#include "foundation/core/VORN_ConfigController.h"
 #include "engine/NiuNiuBattleGame.h"
 #include "engine/VORN_BringinChipsPicker.h"
+#include "foundation/core/VORN_ConfigController.h"
 #include "foundation/shell/GameManager.h"
 #include "platform/cloud/Auth.h"
-#include "platform/flow/FlowGraph.h"
 #include "platform/cloud/Backend.h"
 #include "platform/cloud/Client.h"
+#include "platform/flow/FlowGraph.h"
 #include "platform/realtime/Client.h"
 #include "platform/realtime/Room.h"
 #include "platform/realtime/Service.h"
@@ -80,8 +80,7 @@ TableState TableStateOf(AppInstance& app) {
     return state;
 }
 
-TableHarness::TableHarness(World& world, TableHarnessOptions options)
-    : m_world(world), m_options(options) {}
+TableHarness::TableHarness(World& world, TableHarnessOptions options) : m_world(world), m_options(options) {}
 
 bool TableHarness::Enter(float maxSecondsEach) {
     for (size_t i = 0; i < m_options.apps; ++i) {
@@ -170,10 +169,23 @@ bool TableHarness::Play(size_t i, float maxSeconds) {
         ADD_FAILURE() << "app " << i << " finds no play button on " << row.RoomName;
         return false;
     }
+    if (!m_options.bots) {
+        // The table is handed to its game before the room is joined, so no bot is ever seated.
+        GameServerBase* game = shell->GetGameServer(m_options.table);
+        const auto handed = [&] {
+            return game && game->CurrentGameTable &&
+                   game->CurrentGameTable->NetworkRoomName == row.NetworkRoomName;
+        };
+        if (!m_world.RunUntil(handed, 1)) {
+            ADD_FAILURE() << "app " << i << " did not hand the table to its game";
+            return false;
+        }
+        game->CurrentGameTable->IsNpc = false;
+    }
     if (!m_world.RunUntil([&] { return AtTable(app); }, maxSeconds)) {
-        ADD_FAILURE() << "app " << i << " did not reach the table " << row.NetworkRoomName
-                      << ": connecting " << shell->IsConnecting << ", at a table " << shell->IsAtGameRoom
-                      << ", client state " << static_cast<int>(app.realtime().State()) << ", flow "
+        ADD_FAILURE() << "app " << i << " did not reach the table " << row.NetworkRoomName << ": connecting "
+                      << shell->IsConnecting << ", at a table " << shell->IsAtGameRoom << ", client state "
+                      << static_cast<int>(app.realtime().State()) << ", flow "
                       << ConnectAndJoin::Instance()->fsm->ActiveStateName();
         return false;
     }

@@ -38,6 +38,8 @@ struct TableHarnessOptions {
     uint64_t seed = 1;
     // Each user's balance.
     int64_t chips = 100000;
+    // false: the table plays as a catalogue row without bots does (the master seats none).
+    bool bots = true;
 };
 
 // One seat as a client sees it.
