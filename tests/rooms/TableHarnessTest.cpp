@@ -90,14 +90,16 @@ TEST_F(TableHarnessTest, ADelayedStreamStillConverges) {
 }
 
 // A lost app that comes back goes to the same table and sees what the others see: its seat kept when it
-// is back within the room's time-to-live, gone (it watches) when it is back later.
+// is back within the room's time-to-live, gone (it watches) when it is back later; a master that comes
+// back finds the seats as the master that took over holds them.
 TEST(TableHarnessRestore, ARestoredClientReentersAndSeesTheSameSeats) {
     struct Case {
         size_t app;
         float away;  // seconds between the drop and the return
         bool seatedAfter;
     };
-    for (const Case& c : {Case{3, 1, false}, Case{1, 1, true}, Case{1, 6, false}}) {
+    // The master (app 0) back within the time-to-live reads the seats its successor holds.
+    for (const Case& c : {Case{3, 1, false}, Case{1, 1, true}, Case{1, 6, false}, Case{0, 1, false}}) {
         SCOPED_TRACE("app " + std::to_string(c.app) + " away " + std::to_string(c.away) + " s");
         testing_support::World world;
         TableHarness table(world, {.bots = false});
