@@ -118,3 +118,23 @@ TEST(TableHarnessRestore, ARestoredClientReentersAndSeesTheSameSeats) {
 }
 
 }  // namespace
+
+namespace {
+
+// The apps draw from seeded sources: the same seed brings the same room and bots, another seed others.
+TEST(TableHarnessSeed, TheSameSeedPlaysTheSameTable) {
+    const auto played = [](uint64_t seed) {
+        testing_support::World world;
+        TableHarness table(world, {.apps = 2, .seed = seed});
+        EXPECT_TRUE(table.Enter());
+        world.Run(20);
+        EXPECT_TRUE(table.RunUntilAgreed()) << table.DescribeAll();
+        return testing_support::Describe(TableStateOf(table.App(1)));
+    };
+    const std::string first = played(7);
+    EXPECT_NE(first.find(":vb"), std::string::npos) << first;  // bots came
+    EXPECT_EQ(played(7), first);
+    EXPECT_NE(played(8), first);
+}
+
+}  // namespace
