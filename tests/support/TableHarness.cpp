@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -115,17 +116,18 @@ bool TableHarness::SignIn(size_t i) {
         ADD_FAILURE() << "app " << i << " did not finish starting";
         return false;
     }
-    std::atomic<int> done{0};
+    // Set on the cloud's worker (1 signed in, 2 failed); shared, as an answer may come after a give-up.
+    auto done = std::make_shared<std::atomic<int>>(0);
     const auto token = m_world.Cloud().MintCustomToken(m_userIds[i]);
     if (!token) {
         ADD_FAILURE() << "no custom token for " << m_userIds[i];
         return false;
     }
     VORN_CloudConnection::CurrentClient()->auth().SignInWithCustomToken(
-        *token, [&](const platform::cloud::Outcome& o, const platform::cloud::SignInResult&) {
-            done = o.Ok() ? 1 : 2;
+        *token, [done](const platform::cloud::Outcome& o, const platform::cloud::SignInResult&) {
+            *done = o.Ok() ? 1 : 2;
         });
-    if (!m_world.RunUntil([&] { return done != 0; }) || done != 1) {
+    if (!m_world.RunUntil([&] { return *done != 0; }) || *done != 1) {
         ADD_FAILURE() << "app " << i << " did not sign in";
         return false;
     }
