@@ -790,7 +790,12 @@ void VORN_PlayerManager::OnMasterClientSwitched(const MemberPtr& newMaster) {
     Guarded("VORN_PlayerManager.OnMasterClientSwitched", [&] {
         if (!IsMasterClient()) return;
         RefreshPlayers(true);
-        if (GameServer && GameServer->IsSideBetGame()) OnSideBetPlayersChanged.Invoke();
+        // The lists in the room are still the earlier master's, which a client accepts only from the
+        // current master: one that joins now (the earlier master coming back among them) would see
+        // empty seats until the next change. Written again, they are this master's.
+        const bool sideBet = GameServer && GameServer->IsSideBetGame();
+        SyncPlayers("OnMasterClientSwitched", true, true, sideBet);
+        if (sideBet) OnSideBetPlayersChanged.Invoke();
     });
 }
 

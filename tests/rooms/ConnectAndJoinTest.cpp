@@ -14,6 +14,7 @@
 #include "account/VORN_User.h"
 #include "foundation/core/Loom.h"
 #include "foundation/core/ScriptLocalization.h"
+#include "foundation/core/VORN_ConfigController.h"
 #include "foundation/shell/GameManager.h"
 #include "foundation/ui/LoadingUI.h"
 #include "foundation/ui/VORN_PopupManager.h"
@@ -55,6 +56,12 @@ protected:
     // Signs the app's cloud client in as uid (and its user record, when it has one).
     void SignIn(AppInstance& app, const std::string& uid) {
         PlayerScope scope(app.player());
+        // The whole app's first run drops the device's backend sign-in once the cloud connection is
+        // up; a sign-in made before that would be undone.
+        ASSERT_TRUE(world.RunUntil([] {
+            const VORN_ConfigController* config = VORN_ConfigController::Instance();
+            return !config || config->IsEverRun();
+        }));
         std::atomic<int> done{0};  // set on the cloud's worker: 1 signed in, 2 failed
         VORN_CloudConnection::CurrentClient()->auth().SignInWithCustomToken(
             *world.Cloud().MintCustomToken(uid),

@@ -1,0 +1,318 @@
+#include "tests/support/TableHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "account/VORN_CloudConnection.h"
+#include "account/VORN_User.h"
+#include "engine/GameServerBase.h"
+#include "engine/NiuNiuBattleGame.h"
+#include "engine/VORN_BringinChipsPicker.h"
+#include "foundation/core/VORN_ConfigController.h"
+#include "foundation/shell/GameManager.h"
+#include "platform/cloud/Auth.h"
+#include "platform/cloud/Backend.h"
+#include "platform/cloud/Client.h"
+#include "platform/flow/FlowGraph.h"
+#include "platform/realtime/Client.h"
+#include "platform/realtime/Room.h"
+#include "platform/realtime/Service.h"
+#include "rooms/ConnectAndJoin.h"
+#include "rooms/TableListUI.h"
+#include "rooms/VORN_GameDataManager.h"
+#include "rooms/VORN_Player.h"
+#include "rooms/VORN_PlayerManager.h"
+
+namespace testing_support {
+
+namespace {
+
+using platform::PlayerScope;
+
+// The room properties that carry the round's state.
+constexpr const char* kRoundKeys[] = {
+    VORN_GameDataManager::PUN_GAME_DATA,         VORN_GameDataManager::PUN_GAME_DATA_FLAGS,
+    VORN_GameDataManager::PUN_GAME_DATA_CARD,    VORN_GameDataManager::PUN_GAME_DATA_STATE,
+    VORN_GameDataManager::PUN_GAME_DATA_SIDEBET, VORN_GameDataManager::PUN_GAME_DATA_SIDEBET_FLAGS,
+};
+
+VORN_PlayerManager* PlayerManagerOf(GameManager* shell) {
+    GameServerBase* game = shell ? shell->GetGameServer() : nullptr;
+    return game ? game->playerManager : nullptr;
+}
+
+// At the table screen of a room (the current Player's).
+bool AtTable(AppInstance& app) {
+    GameManager* shell = GameManager::Instance();
+    return shell && shell->IsAtGameRoom && !shell->IsConnecting && app.realtime().InRoom() &&
+           PlayerManagerOf(shell) != nullptr;
+}
+
+}  // namespace
+
+std::string Describe(const TableState& state) {
+    std::string out = state.room.empty() ? "(no room)" : state.room;
+    out += " master " + (state.masterUserId.empty() ? std::string("-") : state.masterUserId) + " seats";
+    for (const SeatState& s : state.seats)
+        out += " " + std::to_string(s.seatNo) + ":" + s.id + "/" + std::to_string(s.chips);
+    out += " round " + platform::ToJsonText(state.roundProperties);
+    return out;
+}
+
+TableState TableStateOf(AppInstance& app) {
+    PlayerScope scope(app.player());
+    TableState state;
+    auto room = app.realtime().CurrentRoom();
+    if (!room) return state;
+    state.room = room->Name();
+    if (auto master = room->MasterClient()) state.masterUserId = master->UserId();
+    if (VORN_PlayerManager* pm = PlayerManagerOf(GameManager::Instance())) {
+        GameServerBase* game = pm->GameServer;
+        const int32_t seats = game ? game->SeatCount() : 0;
+        for (int32_t s = 1; s <= seats; ++s)
+            if (auto p = pm->FindGamePlayer(s)) state.seats.push_back({s, p->Id, p->ChipAmount});
+    }
+    for (const char* key : kRoundKeys)
+        if (const platform::Value* v = room->CustomProperties().Find(key)) state.roundProperties.Set(key, *v);
+    return state;
+}
+
+TableHarness::TableHarness(World& world, TableHarnessOptions options) : m_world(world), m_options(options) {}
+
+bool TableHarness::Enter(float maxSecondsEach) {
+    for (size_t i = 0; i < m_options.apps; ++i) {
+        AppInstanceOptions o;
+        o.randomSeed = m_options.seed + i;
+        m_apps.push_back(&m_world.AddApp(std::move(o)));
+        m_userIds.push_back("p" + std::to_string(i));
+    }
+    m_world.Step();
+    for (size_t i = 0; i < m_apps.size(); ++i)
+        if (!SignIn(i)) return false;
+    for (size_t i = 0; i < m_apps.size(); ++i)
+        if (!Play(i, maxSecondsEach)) return false;
+    const std::string room = TableStateOf(*m_apps.front()).room;
+    for (AppInstance* app : m_apps)
+        if (TableStateOf(*app).room != room) {
+            ADD_FAILURE() << "the apps are in different rooms:\n" << DescribeAll();
+            return false;
+        }
+    return true;
+}
+
+bool TableHarness::SignIn(size_t i) {
+    AppInstance& app = *m_apps.at(i);
+    PlayerScope scope(app.player());
+    // On its first run the app drops any sign-in the backend kept for the device, once its cloud
+    // connection is up: a sign-in made before that would be undone.
+    if (!m_world.RunUntil([] {
+            const VORN_ConfigController* config = VORN_ConfigController::Instance();
+            return config && config->IsEverRun();
+        })) {
+        ADD_FAILURE() << "app " << i << " did not finish starting";
+        return false;
+    }
+    // Set on the cloud's worker (1 signed in, 2 failed); shared, as an answer may come after a give-up.
+    auto done = std::make_shared<std::atomic<int>>(0);
+    const auto token = m_world.Cloud().MintCustomToken(m_userIds[i]);
+    if (!token) {
+        ADD_FAILURE() << "no custom token for " << m_userIds[i];
+        return false;
+    }
+    VORN_CloudConnection::CurrentClient()->auth().SignInWithCustomToken(
+        *token, [done](const platform::cloud::Outcome& o, const platform::cloud::SignInResult&) {
+            *done = o.Ok() ? 1 : 2;
+        });
+    if (!m_world.RunUntil([&] { return *done != 0; }) || *done != 1) {
+        ADD_FAILURE() << "app " << i << " did not sign in";
+        return false;
+    }
+    VORN_User* user = VORN_User::CurrentUser();
+    if (!user) {
+        ADD_FAILURE() << "app " << i << " has no user record";
+        return false;
+    }
+    user->UserId = m_userIds[i];
+    user->DisplayName = "Player " + std::to_string(i);
+    user->ChipAmount = m_options.chips;
+    GameManager* shell = GameManager::Instance();
+    shell->ShowLogin(false);
+    shell->SwitchGameLobby(m_options.kind);
+    shell->ShowLobby(true, false, false, false);
+    return true;
+}
+
+bool TableHarness::Play(size_t i, float maxSeconds) {
+    AppInstance& app = *m_apps.at(i);
+    PlayerScope scope(app.player());
+    GameManager* shell = GameManager::Instance();
+    shell->ShowTableList(m_options.table, true);
+    m_world.Step();
+    TableListUI* list = shell->TableListUI->GetComponent<TableListUI>();
+    if (list->IsFastShown() != m_options.fast) {
+        if (!app.player().Input().Tap(m_options.fast ? "SpeedFast" : "SpeedSlow")) {
+            ADD_FAILURE() << "app " << i << " cannot switch the table list's speed";
+            return false;
+        }
+        m_world.Step();
+    }
+    const std::vector<GameTableConfig> shown = list->ShownTables();
+    if (m_options.tableIndex >= shown.size()) {
+        ADD_FAILURE() << "the list shows " << shown.size() << " tables, no table " << m_options.tableIndex;
+        return false;
+    }
+    const GameTableConfig& row = shown[m_options.tableIndex];
+    if (i == 0) m_table = row;
+    if (!app.player().Input().Tap(row.RoomName + "/Play")) {
+        ADD_FAILURE() << "app " << i << " finds no play button on " << row.RoomName;
+        return false;
+    }
+    if (!m_options.bots) {
+        // The table is handed to its game before the room is joined, so no bot is ever seated.
+        GameServerBase* game = shell->GetGameServer(m_options.table);
+        const auto handed = [&] {
+            return game && game->CurrentGameTable &&
+                   game->CurrentGameTable->NetworkRoomName == row.NetworkRoomName;
+        };
+        if (!m_world.RunUntil(handed, 1)) {
+            ADD_FAILURE() << "app " << i << " did not hand the table to its game";
+            return false;
+        }
+        game->CurrentGameTable->IsNpc = false;
+    }
+    if (!m_world.RunUntil([&] { return AtTable(app); }, maxSeconds)) {
+        ADD_FAILURE() << "app " << i << " did not reach the table " << row.NetworkRoomName << ": connecting "
+                      << shell->IsConnecting << ", at a table " << shell->IsAtGameRoom << ", client state "
+                      << static_cast<int>(app.realtime().State()) << ", flow "
+                      << ConnectAndJoin::Instance()->fsm->ActiveStateName();
+        return false;
+    }
+    return true;
+}
+
+std::optional<size_t> TableHarness::MasterIndex() {
+    for (size_t i = 0; i < m_apps.size(); ++i) {
+        PlayerScope scope(m_apps[i]->player());
+        if (m_apps[i]->realtime().InRoom() && m_apps[i]->realtime().IsMasterClient()) return i;
+    }
+    return std::nullopt;
+}
+
+bool TableHarness::MakeMaster(size_t i, float maxSeconds) {
+    const std::optional<size_t> master = MasterIndex();
+    if (!master) return false;
+    AppInstance& target = App(i);
+    if (*master != i) {
+        int32_t actor = 0;
+        {
+            PlayerScope scope(target.player());
+            actor = target.realtime().LocalActorNumber();
+        }
+        PlayerScope scope(m_apps[*master]->player());
+        if (!m_apps[*master]->realtime().SetMasterClient(actor)) return false;
+    }
+    return m_world.RunUntil(
+        [&] {
+            for (AppInstance* app : m_apps) {
+                const TableState s = TableStateOf(*app);
+                if (!s.room.empty() && s.masterUserId != m_userIds[i]) return false;
+            }
+            return true;
+        },
+        maxSeconds);
+}
+
+void TableHarness::Drop(size_t i) {
+    m_world.Realtime().DropConnection(App(i).realtime());
+}
+
+bool TableHarness::Restore(size_t i, float maxSeconds) {
+    AppInstance& app = App(i);
+    {
+        PlayerScope scope(app.player());
+        ConnectAndJoin* connection = ConnectAndJoin::Instance();
+        if (!connection) return false;
+        connection->Connect(connection->CurrentGameTable());
+    }
+    return m_world.RunUntil(
+        [&] {
+            PlayerScope scope(app.player());
+            return AtTable(app);
+        },
+        maxSeconds);
+}
+
+void TableHarness::DelayStream(size_t i, int64_t ms) {
+    m_world.Realtime().SetStreamDelay(App(i).realtime(), ms);
+}
+
+void TableHarness::SkewClock(size_t i, int32_t ms) {
+    m_world.Realtime().SetClockSkew(App(i).realtime(), ms);
+}
+
+int32_t TableHarness::SitDown(size_t i, int32_t seatNo, int64_t bringIn, float maxSeconds) {
+    AppInstance& app = App(i);
+    PlayerScope scope(app.player());
+    GameManager* shell = GameManager::Instance();
+    VORN_PlayerManager* pm = PlayerManagerOf(shell);
+    auto* game = dynamic_cast<NiuNiuBattleGame*>(shell->GetGameServer());
+    if (!pm || !game) return 0;
+    for (int32_t s = 1; s <= game->SeatCount() && seatNo == 0; ++s)
+        if (pm->IsSeatFree(s, pm->FindRoomPlayerById(m_userIds[i]))) seatNo = s;
+    if (seatNo == 0) return 0;
+    game->LocalPlayerSitDown(seatNo);
+    VORN_BringinChipsPicker* picker = app.player().FindObjectOfType<VORN_BringinChipsPicker>();
+    if (!picker) return 0;
+    picker->OnMin();
+    // The dialog's own steps, up to the amount asked for (it stops at its limits).
+    for (int64_t last = -1; bringIn > 0 && picker->pickerValue.CurrentAmount < bringIn &&
+                            picker->pickerValue.CurrentAmount != last;) {
+        last = picker->pickerValue.CurrentAmount;
+        picker->OnMore();
+    }
+    picker->OnSave();
+    const bool seated = m_world.RunUntil(
+        [&] {
+            auto me = pm->GetLocalPlayer();
+            return me && me->SeatNo == seatNo;
+        },
+        maxSeconds);
+    return seated ? seatNo : 0;
+}
+
+std::vector<TableState> TableHarness::States() {
+    std::vector<TableState> out;
+    for (AppInstance* app : m_apps) out.push_back(TableStateOf(*app));
+    return out;
+}
+
+bool TableHarness::Agreed() {
+    const std::vector<TableState> states = States();
+    const TableState* first = nullptr;
+    for (const TableState& s : states) {
+        if (s.room.empty()) continue;
+        if (!first)
+            first = &s;
+        else if (!(s == *first))
+            return false;
+    }
+    return first != nullptr;
+}
+
+bool TableHarness::RunUntilAgreed(float maxSeconds) {
+    return m_world.RunUntil([&] { return Agreed(); }, maxSeconds);
+}
+
+std::string TableHarness::DescribeAll() {
+    std::string out;
+    const std::vector<TableState> states = States();
+    for (size_t i = 0; i < states.size(); ++i)
+        out += "app " + std::to_string(i) + ": " + Describe(states[i]) + "\n";
+    return out;
+}
+
+}  // namespace testing_support
