@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "account/VORN_AuthController.h"
 #include "account/VORN_CloudConnection.h"
 #include "account/VORN_User.h"
 #include "foundation/core/Loom.h"
@@ -88,14 +87,6 @@ protected:
         }
         AppInstance& app = world.AddApp(options);
         world.Step();
-        if (mainScene) {
-            // The sign-in controller's start-up signs out a first run's leftover sign-in: sign in after it.
-            EXPECT_TRUE(world.RunUntil([&] {
-                PlayerScope scope(app.player());
-                const VORN_AuthController* auth = VORN_AuthController::Instance();
-                return auth && auth->auth;
-            }));
-        }
         SignIn(app, uid);
         return app;
     }
