@@ -56,6 +56,8 @@ void VORN_BringinChipsPicker::BeforeOpen(const VORN_BringInChips& value) {
     m_remaining = std::max(0.0f, value.CountDownSeconds);
     const int64_t lo = std::min(pickerValue.MinAmount, pickerValue.MaxAmount);
     pickerValue.CurrentAmount = std::clamp(pickerValue.CurrentAmount, lo, pickerValue.MaxAmount);
+    if (RefillEachRoundToggle) RefillEachRoundToggle->SetIsOnWithoutNotify(pickerValue.AutoRefillEachRound);
+    if (RefillOnZeroToggle) RefillOnZeroToggle->SetIsOnWithoutNotify(pickerValue.AutoRefillOnZero);
     WriteVariables();
     if (fsm) fsm->SendEvent(EVENT_GET_INIT_VALUES);
     ShowValues();
@@ -80,12 +82,14 @@ void VORN_BringinChipsPicker::ReadVariables() {
     if (!fsm) return;
     // The limits and the balance are the caller's, not the dialog's answer: only the amount, the
     // flags and the seconds come back.
+    // A NaN is no amount at all: the one chosen here stays.
     if (auto v = fsm->GetFloat(VAR_CURRENT_AMOUNT);
-        v && *v != static_cast<float>(pickerValue.CurrentAmount)) {
+        v && !std::isnan(*v) && *v != static_cast<float>(pickerValue.CurrentAmount)) {
         const int64_t lo = std::min(pickerValue.MinAmount, pickerValue.MaxAmount);
         pickerValue.CurrentAmount = AmountFromFloat(*v, lo, pickerValue.MaxAmount);
     }
-    if (auto v = fsm->GetFloat(VAR_COUNT_DOWN_SECONDS)) pickerValue.CountDownSeconds = *v;
+    if (auto v = fsm->GetFloat(VAR_COUNT_DOWN_SECONDS); v && std::isfinite(*v))
+        pickerValue.CountDownSeconds = *v;
     if (auto v = fsm->GetBool(VAR_AUTOREFILL_EACHROUND)) pickerValue.AutoRefillEachRound = *v;
     if (auto v = fsm->GetBool(VAR_AUTOREFILL_ONZERO)) pickerValue.AutoRefillOnZero = *v;
 }
