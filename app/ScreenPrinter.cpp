@@ -16,6 +16,7 @@
 #include "foundation/ui/VORN_Popup.h"
 #include "foundation/ui/VORN_PopupManager.h"
 #include "foundation/ui/VORN_SnackBar.h"
+#include "foundation/widgets/ToggleImageButton.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/ListView.h"
 #include "platform/runtime/ModalPicker.h"
@@ -78,6 +79,13 @@ bool SeatLine(const platform::GameObject& o, const std::string& pad, std::ostrin
     return true;
 }
 
+// An on/off image button reads its state after it: " on" or " off"; other buttons nothing.
+std::string ToggleState(const platform::GameObject& o) {
+    const auto* t = o.GetComponent<ToggleImageButton>();
+    if (!t || !t->enabled()) return "";
+    return t->IsOn() ? " on" : " off";
+}
+
 // A field's name as a row shows it: the object's name without a trailing "Text" or "Slider".
 std::string FieldName(const std::string& name) {
     for (std::string_view suffix : {std::string_view("Text"), std::string_view("Slider")})
@@ -99,6 +107,7 @@ void Row(const platform::GameObject& row, const std::string& pad, std::ostringst
                 if (const platform::Text* caption = ChildText(*c); caption && !caption->text.empty())
                     buttons += ' ' + Quoted(caption->text);
                 buttons += b->IsClickable() ? "]" : "] (disabled)";
+                buttons += ToggleState(*c);
                 continue;
             }
             if (const auto* s = c->GetComponent<platform::Slider>(); s && s->enabled()) {
@@ -138,7 +147,7 @@ void Widgets(const platform::GameObject& o, int depth, std::ostringstream& out) 
         out << pad << '[' << o.name();
         if (const platform::Text* caption = ChildText(o); caption && !caption->text.empty())
             out << ' ' << Quoted(caption->text);
-        out << (b->IsClickable() ? "]" : "] (disabled)") << '\n';
+        out << (b->IsClickable() ? "]" : "] (disabled)") << ToggleState(o) << '\n';
         return;  // the caption is part of the button
     }
     if (const auto* t = o.GetComponent<platform::Toggle>(); t && t->enabled()) {

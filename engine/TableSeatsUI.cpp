@@ -1,6 +1,7 @@
 #include "engine/TableSeatsUI.h"
 
 #include "engine/GameServerBase.h"
+#include "engine/SitDownButton.h"
 #include "foundation/core/GameUtils.h"
 #include "foundation/core/ScriptLocalization.h"
 #include "platform/runtime/Widgets.h"
@@ -31,9 +32,11 @@ void TableSeatsUI::Refresh() {
             SetText(s.NameText, ScriptLocalization::UI_EMPTY_SEAT());
             SetText(s.ChipsText, "");
         }
-        if (s.SitDownButton) {
-            const bool offer =
-                !p && !seated && pm && (pm->PendingSeatNo() == 0 || pm->PendingSeatNo() == seatNo);
+        const bool offer = !p && !seated && pm && (pm->PendingSeatNo() == 0 || pm->PendingSeatNo() == seatNo);
+        if (s.SeatButton) {
+            const SitDownStatus status = offer ? SitDownStatus::SHOW_ALLOW_SITDOWN : SitDownStatus::HIDE;
+            if (s.SeatButton->Status() != status) s.SeatButton->SetStatus(status);
+        } else if (s.SitDownButton) {
             if (s.SitDownButton->gameObject()->activeSelf() != offer)
                 s.SitDownButton->gameObject()->SetActive(offer);
         }
@@ -47,5 +50,6 @@ void TableSeatsUI::RemapReferences(const platform::CloneMap& map) {
         map.RemapInPlace(s.NameText);
         map.RemapInPlace(s.ChipsText);
         map.RemapInPlace(s.SitDownButton);
+        map.RemapInPlace(s.SeatButton);
     }
 }

@@ -13,6 +13,7 @@ class Button;
 class Text;
 }  // namespace platform
 class GameServerBase;
+class SitDownButton;
 
 class TableSeatsUI : public platform::Cloneable<TableSeatsUI> {
 public:
@@ -21,6 +22,8 @@ public:
         platform::Text* NameText = nullptr;
         platform::Text* ChipsText = nullptr;
         platform::Button* SitDownButton = nullptr;
+        // The seat's button control; when set, the seat's offer goes through its status.
+        ::SitDownButton* SeatButton = nullptr;
     };
 
     GameServerBase* GameServer = nullptr;
