@@ -1,6 +1,7 @@
 #include "engine/LocalBetUI.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -62,6 +63,7 @@ LocalBetUI::LocalBetUI(const LocalBetUI& o)
       Bet100Button(o.Bet100Button),
       CurrentBetButton(o.CurrentBetButton),
       BetSlider(o.BetSlider),
+      BetAmountInput(o.BetAmountInput),
       GameServer(o.GameServer),
       betTarget(o.betTarget) {}
 
@@ -78,6 +80,7 @@ void LocalBetUI::RemapReferences(const platform::CloneMap& map) {
     map.RemapInPlace(Bet100Button);
     map.RemapInPlace(CurrentBetButton);
     map.RemapInPlace(BetSlider);
+    map.RemapInPlace(BetAmountInput);
     map.RemapInPlace(GameServer);
 }
 
@@ -281,6 +284,20 @@ void LocalBetUI::SetCurrentBet(int64_t value) {
     SendFlowEvent(kAmountChanged);
 }
 
+bool LocalBetUI::SetCurrentBetByText(const std::string& text) {
+    std::string digits;
+    for (char c : text) {
+        if (c == ',' || c == ' ') continue;
+        if (c < '0' || c > '9') return false;
+        digits += c;
+    }
+    int64_t value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return false;
+    SetCurrentBet(value);
+    return true;
+}
+
 int64_t LocalBetUI::Get25Bet() const {
     return BetCap() / 4;
 }
@@ -425,6 +442,7 @@ void LocalBetUI::RefreshChoices() {
         BetSlider->maxValue = static_cast<float>(std::max(GetMarkMax(), GetMarkMin()));
         BetSlider->SetValueWithoutNotify(static_cast<float>(current));
     }
+    if (BetAmountInput) BetAmountInput->SetTextWithoutNotify(std::to_string(current));
 }
 
 std::string LocalBetUI::ScreenText() const {

@@ -50,6 +50,8 @@ public:
     platform::Button* Bet100Button = nullptr;
     platform::Button* CurrentBetButton = nullptr;
     platform::Slider* BetSlider = nullptr;  // from GetMarkMin to GetMarkMax
+    // The chosen amount as digits: a float slider cannot name every amount up to 10^15.
+    platform::InputField* BetAmountInput = nullptr;
 
     // ---- state ----
     bool isUpdateArc = false;
@@ -104,6 +106,8 @@ public:
     void SetCurrentBetBySlider(float value);
     // The amount typed or chosen directly (the slider holds a float, which cannot name every chip).
     void SetCurrentBet(int64_t value);
+    // Digits (group commas allowed) as the chosen amount; false, with nothing changed, for other text.
+    bool SetCurrentBetByText(const std::string& text);
 
     int64_t Get25Bet() const;
     int64_t Get50Bet() const;
