@@ -168,7 +168,8 @@ int64_t LocalBetUI::GetPlayerBetLimit(int64_t realAmount, int64_t& minBet, int64
     minBet = 0;
     maxBet = 0;
     if (!GameServer) return 0;
-    minBet = std::min(GameServer->MinBet(), realAmount);
+    // The minimum stays the table's: chips below it allow no bet rather than a smaller one.
+    minBet = GameServer->MinBet();
     maxBet = std::min(GameServer->MaxBet(), realAmount);
     return GameUtils::DecideUnitAmount(minBet);
 }

@@ -80,8 +80,8 @@ public:
     // Reads the user's chips and limits; the graph calls it when the panel opens.
     virtual void RefreshPlayerAmount();
     virtual std::shared_ptr<VORN_Player> GetLocalPlayer();
-    // The limits for that many chips: the table's, lowered to the chips; the result is the chip unit
-    // of the minimum. 0 with both limits 0 without a table.
+    // The limits for that many chips: the table's minimum and its maximum lowered to the chips; the
+    // result is the chip unit of the minimum. 0 with both limits 0 without a table.
     virtual int64_t GetPlayerBetLimit(int64_t realAmount, int64_t& minBet, int64_t& maxBet);
     virtual int32_t GetTimeoutForBet();
     float GetTimeoutSeconds() const { return timeoutForBet; }
