@@ -95,6 +95,10 @@ void LocalBetUI::Awake() {
         [&p] { return p.UnscaledTimeExact(); });
     m_fsm->Start();
     if (BetSlider) BetSlider->onValueChanged.AddListener([this](float v) { SetCurrentBetBySlider(v); });
+    if (BetAmountInput)
+        BetAmountInput->onEndEdit.AddListener([this](const std::string& text) {
+            if (!SetCurrentBetByText(text)) RefreshChoices();  // back to the amount chosen
+        });
 }
 
 void LocalBetUI::OnDestroy() {
