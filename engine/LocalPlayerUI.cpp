@@ -182,7 +182,7 @@ void LocalPlayerUI::ShowCards(const CardList& cards) {
 void LocalPlayerUI::ShowCards(const CardList& cards, const std::vector<int32_t>& hintIndexes) {
     try {
         gameObject()->SetActive(true);
-        if (m_CurrentCards.size() != cards.size()) CurrentCards(cards);
+        CurrentCards(cards);  // the cards played are always those shown
         const size_t n = std::min(cards.size(), PokerCards.size());
         for (size_t i = 0; i < n; ++i) DispatchCard(static_cast<int32_t>(i), cards[i]);
         for (size_t i = 0; i < IsHintCard.size(); ++i)
@@ -343,7 +343,7 @@ void LocalPlayerUI::ToggleHint() {
 
 void LocalPlayerUI::PlayCard() {
     try {
-        if (PlayButton && !PlayButton->IsClickable() && !IsWithoutGroups()) return;  // not a playable split
+        if (PlayButton && !PlayButton->interactable && !IsWithoutGroups()) return;  // not a playable split
         gameObject()->SetActive(false);
         CardList selected, nonSelected;
         GetSelectedCards(selected, nonSelected);
