@@ -92,6 +92,16 @@ TEST(LocalPlayerUI, ARaisedCardIsSelectedAndThePlaySendsBothGroupsByRank) {
     EXPECT_TRUE(s.me->DonePlay);
     EXPECT_EQ(N(s.me->SelectedCards), N(H("10S QD KH")));
     EXPECT_FALSE(ui.IsShown());
+    // Cards shown again (with their own hints) are the cards a later play sends.
+    ui.Reset();
+    ui.ShowCards(H("2C 3C 5D 9S JH"), {0, 1});
+    ui.ToggleCards(0);
+    ui.ToggleCards(1);
+    s.me->DonePlay = false;
+    ui.PlayCard();
+    ASSERT_EQ(s.table->plays.size(), 2u);
+    EXPECT_EQ(N(s.table->plays[1].selected), N(H("2C 3C")));
+    EXPECT_EQ(N(s.table->plays[1].nonSelected), N(H("5D 9S JH")));
     // A new game clears the panel.
     ui.Reset();
     EXPECT_EQ(Selected(ui), std::vector<int>{});
