@@ -28,247 +28,670 @@ platform::Localization& ScriptLocalization::Package() {
     return state.package;
 }
 
-std::string ScriptLocalization::Get(std::string_view term) { return Package().GetTranslation(term); }
+std::string ScriptLocalization::Get(std::string_view term) {
+    return Package().GetTranslation(term);
+}
 
-std::string ScriptLocalization::ERROR_ACCEPT_USER_AGREEMENT() { return Get("ERROR_ACCEPT_USER_AGREEMENT"); }
-std::string ScriptLocalization::ERROR_CHIPS_NOT_ENOUGH() { return Get("ERROR_CHIPS_NOT_ENOUGH"); }
-std::string ScriptLocalization::ERROR_OTHER_SIT_DOWN() { return Get("ERROR_OTHER_SIT_DOWN"); }
-std::string ScriptLocalization::ERROR_SAME_ACCOUNT() { return Get("ERROR_SAME_ACCOUNT"); }
-std::string ScriptLocalization::ERROR_EMAIL_REQUIRED() { return Get("ERROR_EMAIL_REQUIRED"); }
-std::string ScriptLocalization::ERROR_PASSWORD_ENTER_AGAIN() { return Get("ERROR_PASSWORD_ENTER_AGAIN"); }
-std::string ScriptLocalization::ERROR_PASSWORD_REQUIRED() { return Get("ERROR_PASSWORD_REQUIRED"); }
-std::string ScriptLocalization::ERROR_PASSWORD_TOO_SHORT() { return Get("ERROR_PASSWORD_TOO_SHORT"); }
-std::string ScriptLocalization::ERROR_UNABLE_LOGIN_FACEBOOK() { return Get("ERROR_UNABLE_LOGIN_FACEBOOK"); }
-std::string ScriptLocalization::ERROR_LOGIN_BONUS_RECEIVED() { return Get("ERROR_LOGIN_BONUS_RECEIVED"); }
-std::string ScriptLocalization::ERROR_SYSTEM_BUSY() { return Get("ERROR_SYSTEM_BUSY"); }
-std::string ScriptLocalization::ERROR_PASSWORD_CHECK_AGAIN() { return Get("ERROR_PASSWORD_CHECK_AGAIN"); }
-std::string ScriptLocalization::ERROR_EMAIL_VALIDATION_FAIL() { return Get("ERROR_EMAIL_VALIDATION_FAIL"); }
-std::string ScriptLocalization::ERROR_EMAIL_NOT_VALIDATED() { return Get("ERROR_EMAIL_NOT_VALIDATED"); }
-std::string ScriptLocalization::ERROR_ACCOUNT_EMAIL() { return Get("ERROR_ACCOUNT_EMAIL"); }
-std::string ScriptLocalization::ERROR_ACCOUNT_PASSWORD() { return Get("ERROR_ACCOUNT_PASSWORD"); }
-std::string ScriptLocalization::ERROR_RESIZE_PHOTO() { return Get("ERROR_RESIZE_PHOTO"); }
-std::string ScriptLocalization::ERROR_UPLOAD_PHOTO() { return Get("ERROR_UPLOAD_PHOTO"); }
-std::string ScriptLocalization::ERROR_LOAD_PHOTO() { return Get("ERROR_LOAD_PHOTO"); }
-std::string ScriptLocalization::ERROR_BRING_IN_CHIPS_FIRST() { return Get("ERROR_BRING_IN_CHIPS_FIRST"); }
-std::string ScriptLocalization::ERROR_ACCESS_PHOTO_DENIED() { return Get("ERROR_ACCESS_PHOTO_DENIED"); }
-std::string ScriptLocalization::ERROR_NOT_AUTHORIZED_ACCESS_PHOTO() { return Get("ERROR_NOT_AUTHORIZED_ACCESS_PHOTO"); }
-std::string ScriptLocalization::ERROR_NO_CHIP_TO_BET() { return Get("ERROR_NO_CHIP_TO_BET"); }
-std::string ScriptLocalization::ERROR_CONNECTION_LOST() { return Get("ERROR_CONNECTION_LOST"); }
-std::string ScriptLocalization::ERROR_CHECK_CONNECTION() { return Get("ERROR_CHECK_CONNECTION"); }
-std::string ScriptLocalization::ERROR_GAME_SERVER() { return Get("ERROR_GAME_SERVER"); }
-std::string ScriptLocalization::MSG_MATCHING_PLAYERS() { return Get("MSG_MATCHING_PLAYERS"); }
-std::string ScriptLocalization::MSG_ROUND_NO() { return Get("MSG_ROUND_NO"); }
-std::string ScriptLocalization::MSG_PREPARE_ROUNDS_GAME() { return Get("MSG_PREPARE_ROUNDS_GAME"); }
-std::string ScriptLocalization::MSG_CREATE_ACCOUNT_FAIL() { return Get("MSG_CREATE_ACCOUNT_FAIL"); }
-std::string ScriptLocalization::MSG_CREATE_ACCOUNT_OK() { return Get("MSG_CREATE_ACCOUNT_OK"); }
-std::string ScriptLocalization::MSG_EMAIL_VALIDATION() { return Get("MSG_EMAIL_VALIDATION"); }
-std::string ScriptLocalization::MSG_EMAIL_REST_PASSWORD() { return Get("MSG_EMAIL_REST_PASSWORD"); }
-std::string ScriptLocalization::MSG_NICKNAME_CHANGE_TO() { return Get("MSG_NICKNAME_CHANGE_TO"); }
-std::string ScriptLocalization::MSG_NICKNAME_CHIP() { return Get("MSG_NICKNAME_CHIP"); }
-std::string ScriptLocalization::MSG_VP_TIME() { return Get("MSG_VP_TIME"); }
-std::string ScriptLocalization::MSG_GLOBAL_SCORE_RANK() { return Get("MSG_GLOBAL_SCORE_RANK"); }
-std::string ScriptLocalization::MSG_DAYWEEK_SCORE_RANK() { return Get("MSG_DAYWEEK_SCORE_RANK"); }
-std::string ScriptLocalization::MSG_REACH_TARGET() { return Get("MSG_REACH_TARGET"); }
-std::string ScriptLocalization::MSG_LOGIN_BONUS() { return Get("MSG_LOGIN_BONUS"); }
-std::string ScriptLocalization::MSG_INPUT_NICKNAME() { return Get("MSG_INPUT_NICKNAME"); }
-std::string ScriptLocalization::MSG_CONNECT_GAME_SERVER() { return Get("MSG_CONNECT_GAME_SERVER"); }
-std::string ScriptLocalization::MSG_ACCOUNT_DELETED() { return Get("MSG_ACCOUNT_DELETED"); }
-std::string ScriptLocalization::TITLE_LOGIN_METHOD() { return Get("TITLE_LOGIN_METHOD"); }
-std::string ScriptLocalization::TITLE_MEMBER_ID() { return Get("TITLE_MEMBER_ID"); }
-std::string ScriptLocalization::TITLE_ACCOUNT() { return Get("TITLE_ACCOUNT"); }
-std::string ScriptLocalization::TITLE_CONFIRM_EDIT() { return Get("TITLE_CONFIRM_EDIT"); }
-std::string ScriptLocalization::TITLE_NICKNAME() { return Get("TITLE_NICKNAME"); }
-std::string ScriptLocalization::TITLE_PHOTO() { return Get("TITLE_PHOTO"); }
-std::string ScriptLocalization::TITLE_UPLOAD_PHOTO() { return Get("TITLE_UPLOAD_PHOTO"); }
-std::string ScriptLocalization::TITLE_MUSIC() { return Get("TITLE_MUSIC"); }
-std::string ScriptLocalization::TITLE_SOUND() { return Get("TITLE_SOUND"); }
-std::string ScriptLocalization::TITLE_DECISION_REMINDER() { return Get("TITLE_DECISION_REMINDER"); }
-std::string ScriptLocalization::TITLE_GAME_VERSION() { return Get("TITLE_GAME_VERSION"); }
-std::string ScriptLocalization::TITLE_VIBRATE_REMINDER() { return Get("TITLE_VIBRATE_REMINDER"); }
-std::string ScriptLocalization::TITLE_DO_MISSION() { return Get("TITLE_DO_MISSION"); }
-std::string ScriptLocalization::TITLE_BONUS_NICKNAME() { return Get("TITLE_BONUS_NICKNAME"); }
-std::string ScriptLocalization::TITLE_BONUS_PLAY_ROUNDS() { return Get("TITLE_BONUS_PLAY_ROUNDS"); }
-std::string ScriptLocalization::TITLE_BONUS_UPLOAD_PHOTO() { return Get("TITLE_BONUS_UPLOAD_PHOTO"); }
-std::string ScriptLocalization::TITLE_MISSION_STATUS_COMPLETED() { return Get("TITLE_MISSION_STATUS_COMPLETED"); }
-std::string ScriptLocalization::TITLE_MISSION_STATUS_NOT_READY() { return Get("TITLE_MISSION_STATUS_NOT_READY"); }
-std::string ScriptLocalization::TITLE_MISSION_STATUS_READY() { return Get("TITLE_MISSION_STATUS_READY"); }
-std::string ScriptLocalization::TITLE_DELETE_ACCOUNT() { return Get("TITLE_DELETE_ACCOUNT"); }
-std::string ScriptLocalization::TABLE_TITLE_SIDE_BET() { return Get("TABLE_TITLE_SIDE_BET"); }
-std::string ScriptLocalization::TABLE_TITLE_ONE_ON_ONE() { return Get("TABLE_TITLE_ONE_ON_ONE"); }
-std::string ScriptLocalization::TABLE_TITLE_MULTIPLAYER() { return Get("TABLE_TITLE_MULTIPLAYER"); }
-std::string ScriptLocalization::TABLE_TITLE_ROUNDS() { return Get("TABLE_TITLE_ROUNDS"); }
-std::string ScriptLocalization::ACCOUNT_TYPE_APPLE() { return Get("ACCOUNT_TYPE_APPLE"); }
-std::string ScriptLocalization::ACCOUNT_TYPE_EMAIL() { return Get("ACCOUNT_TYPE_EMAIL"); }
-std::string ScriptLocalization::ACCOUNT_TYPE_FACEBOOK() { return Get("ACCOUNT_TYPE_FACEBOOK"); }
-std::string ScriptLocalization::ACCOUNT_TYPE_GOOGLE() { return Get("ACCOUNT_TYPE_GOOGLE"); }
-std::string ScriptLocalization::ACCOUNT_TYPE_GUEST() { return Get("ACCOUNT_TYPE_GUEST"); }
-std::string ScriptLocalization::CS_CLUB() { return Get("CS_CLUB"); }
-std::string ScriptLocalization::CS_DIAMOND() { return Get("CS_DIAMOND"); }
-std::string ScriptLocalization::CS_HEART() { return Get("CS_HEART"); }
-std::string ScriptLocalization::CS_SPADE() { return Get("CS_SPADE"); }
-std::string ScriptLocalization::SIDE_BET_BIGPOINT() { return Get("SIDE_BET_BIGPOINT"); }
-std::string ScriptLocalization::SIDE_BET_HIGHCARD() { return Get("SIDE_BET_HIGHCARD"); }
-std::string ScriptLocalization::SIDE_BET_LEFT_WIN() { return Get("SIDE_BET_LEFT_WIN"); }
-std::string ScriptLocalization::SIDE_BET_NIUNIU() { return Get("SIDE_BET_NIUNIU"); }
-std::string ScriptLocalization::SIDE_BET_POINT1() { return Get("SIDE_BET_POINT1"); }
-std::string ScriptLocalization::SIDE_BET_POINT2() { return Get("SIDE_BET_POINT2"); }
-std::string ScriptLocalization::SIDE_BET_POINT3() { return Get("SIDE_BET_POINT3"); }
-std::string ScriptLocalization::SIDE_BET_POINT4() { return Get("SIDE_BET_POINT4"); }
-std::string ScriptLocalization::SIDE_BET_POINT5() { return Get("SIDE_BET_POINT5"); }
-std::string ScriptLocalization::SIDE_BET_POINT6() { return Get("SIDE_BET_POINT6"); }
-std::string ScriptLocalization::SIDE_BET_POINT7() { return Get("SIDE_BET_POINT7"); }
-std::string ScriptLocalization::SIDE_BET_POINT8() { return Get("SIDE_BET_POINT8"); }
-std::string ScriptLocalization::SIDE_BET_POINT9() { return Get("SIDE_BET_POINT9"); }
-std::string ScriptLocalization::SIDE_BET_RIGHT_WIN() { return Get("SIDE_BET_RIGHT_WIN"); }
-std::string ScriptLocalization::SIDE_BET_SMALLPOINT() { return Get("SIDE_BET_SMALLPOINT"); }
-std::string ScriptLocalization::SIDE_BET_TIE() { return Get("SIDE_BET_TIE"); }
-std::string ScriptLocalization::SIDE_BET_ULTIMATE_NIUNIU() { return Get("SIDE_BET_ULTIMATE_NIUNIU"); }
-std::string ScriptLocalization::CARD_PATTERN_FLUSH() { return Get("CARD_PATTERN_FLUSH"); }
-std::string ScriptLocalization::CARD_PATTERN_FOUR_OF__KIND() { return Get("CARD_PATTERN_FOUR_OF__KIND"); }
-std::string ScriptLocalization::CARD_PATTERN_FULL_HOUSE() { return Get("CARD_PATTERN_FULL_HOUSE"); }
-std::string ScriptLocalization::CARD_PATTERN_HIGH_CARD() { return Get("CARD_PATTERN_HIGH_CARD"); }
-std::string ScriptLocalization::CARD_PATTERN_ONE_PAIR() { return Get("CARD_PATTERN_ONE_PAIR"); }
-std::string ScriptLocalization::CARD_PATTERN_ROYAL_FLUSH() { return Get("CARD_PATTERN_ROYAL_FLUSH"); }
-std::string ScriptLocalization::CARD_PATTERN_STRAIGHT() { return Get("CARD_PATTERN_STRAIGHT"); }
-std::string ScriptLocalization::CARD_PATTERN_STRAIGHT_FLUSH() { return Get("CARD_PATTERN_STRAIGHT_FLUSH"); }
-std::string ScriptLocalization::CARD_PATTERN_THREE_OF_A_KIND() { return Get("CARD_PATTERN_THREE_OF_A_KIND"); }
-std::string ScriptLocalization::CARD_PATTERN_TWO_PAIR() { return Get("CARD_PATTERN_TWO_PAIR"); }
-std::string ScriptLocalization::CARD_PATTERN_FIVE_OF_A_KIND() { return Get("CARD_PATTERN_FIVE_OF_A_KIND"); }
-std::string ScriptLocalization::BACCARAT_BET_BANKER() { return Get("BACCARAT_BET_BANKER"); }
-std::string ScriptLocalization::BACCARAT_BET_BANKER_PAIR() { return Get("BACCARAT_BET_BANKER_PAIR"); }
-std::string ScriptLocalization::BACCARAT_BET_PLAYER() { return Get("BACCARAT_BET_PLAYER"); }
-std::string ScriptLocalization::BACCARAT_BET_PLAYER_PAIR() { return Get("BACCARAT_BET_PLAYER_PAIR"); }
-std::string ScriptLocalization::BACCARAT_BET_TIE() { return Get("BACCARAT_BET_TIE"); }
-std::string ScriptLocalization::BACCARAT_PATTERN_POINTS() { return Get("BACCARAT_PATTERN_POINTS"); }
-std::string ScriptLocalization::BACCARAT_PATTERN_POINTS_PAIR() { return Get("BACCARAT_PATTERN_POINTS_PAIR"); }
-std::string ScriptLocalization::BACCARAT_RESULT_BANKER_WON() { return Get("BACCARAT_RESULT_BANKER_WON"); }
-std::string ScriptLocalization::BACCARAT_RESULT_PLAYER_WON() { return Get("BACCARAT_RESULT_PLAYER_WON"); }
-std::string ScriptLocalization::BACCARAT_RESULT_TIE() { return Get("BACCARAT_RESULT_TIE"); }
-std::string ScriptLocalization::VIP_EXPIRATION_TIME() { return Get("VIP_EXPIRATION_TIME"); }
-std::string ScriptLocalization::VIP_DAY() { return Get("VIP_DAY"); }
-std::string ScriptLocalization::VIP_HOUR() { return Get("VIP_HOUR"); }
-std::string ScriptLocalization::VIP_PASS() { return Get("VIP_PASS"); }
-std::string ScriptLocalization::VIP_PACKAGE() { return Get("VIP_PACKAGE"); }
-std::string ScriptLocalization::URL_HELP() { return Get("URL_HELP"); }
-std::string ScriptLocalization::URL_TERMS() { return Get("URL_TERMS"); }
-std::string ScriptLocalization::SERVICE_EMAIL_BODY() { return Get("SERVICE_EMAIL_BODY"); }
-std::string ScriptLocalization::App_Name() { return Get("App_Name"); }
-std::string ScriptLocalization::FORMAT_ROUND_RULES() { return Get("FORMAT_ROUND_RULES"); }
-std::string ScriptLocalization::Exiting() { return Get("Exiting"); }
-std::string ScriptLocalization::Preparing() { return Get("Preparing"); }
-std::string ScriptLocalization::Waiting() { return Get("Waiting"); }
-std::string ScriptLocalization::Bet_Max() { return Get("Bet Max"); }
-std::string ScriptLocalization::ALL_IN() { return Get("ALL IN"); }
-std::string ScriptLocalization::NIU_NIU() { return Get("NIU-NIU"); }
-std::string ScriptLocalization::HIGH_CARD() { return Get("HIGH CARD"); }
-std::string ScriptLocalization::BIG_POINT() { return Get("BIG POINT"); }
-std::string ScriptLocalization::ULTIMATE_NIU_NIU() { return Get("ULTIMATE NIU-NIU"); }
-std::string ScriptLocalization::SMALL_POINT() { return Get("SMALL POINT"); }
-std::string ScriptLocalization::TIE() { return Get("TIE"); }
-std::string ScriptLocalization::WON() { return Get("WON"); }
-std::string ScriptLocalization::LOST() { return Get("LOST"); }
-std::string ScriptLocalization::WON_RATE() { return Get("WON_RATE"); }
-std::string ScriptLocalization::WIN_STREAK() { return Get("WIN_STREAK"); }
-std::string ScriptLocalization::FIRST_TIME_BONUS() { return Get("FIRST_TIME_BONUS"); }
-std::string ScriptLocalization::NO_NAME() { return Get("NO_NAME"); }
-std::string ScriptLocalization::Insurance() { return Get("Insurance"); }
-std::string ScriptLocalization::Point() { return Get("Point"); }
-std::string ScriptLocalization::BLACKJACK() { return Get("BLACKJACK"); }
-std::string ScriptLocalization::BUST() { return Get("BUST"); }
-std::string ScriptLocalization::To_Lobby() { return Get("To Lobby"); }
-std::string ScriptLocalization::TITLE_BUYING() { return Get("TITLE_BUYING"); }
-std::string ScriptLocalization::PURCHASE_STATUS_PROGRESS() { return Get("PURCHASE_STATUS_PROGRESS"); }
-std::string ScriptLocalization::PURCHASE_STATUS_COMPLETE() { return Get("PURCHASE_STATUS_COMPLETE"); }
-std::string ScriptLocalization::PURCHASE_STATUS_CANCEL() { return Get("PURCHASE_STATUS_CANCEL"); }
-std::string ScriptLocalization::PURCHASE_STATUS_FAIL() { return Get("PURCHASE_STATUS_FAIL"); }
-std::string ScriptLocalization::UI_CLOSE() { return Get("UI_CLOSE"); }
-std::string ScriptLocalization::UI_GAMES() { return Get("UI_GAMES"); }
-std::string ScriptLocalization::UI_PLAY_NOW() { return Get("UI_PLAY_NOW"); }
-std::string ScriptLocalization::UI_SHOP() { return Get("UI_SHOP"); }
-std::string ScriptLocalization::UI_SETTINGS() { return Get("UI_SETTINGS"); }
-std::string ScriptLocalization::UI_MISSIONS() { return Get("UI_MISSIONS"); }
-std::string ScriptLocalization::UI_HELP() { return Get("UI_HELP"); }
-std::string ScriptLocalization::UI_CONTACT_US() { return Get("UI_CONTACT_US"); }
-std::string ScriptLocalization::UI_EMAIL() { return Get("UI_EMAIL"); }
-std::string ScriptLocalization::UI_PASSWORD() { return Get("UI_PASSWORD"); }
-std::string ScriptLocalization::UI_PASSWORD_AGAIN() { return Get("UI_PASSWORD_AGAIN"); }
-std::string ScriptLocalization::UI_SHOW_PASSWORD() { return Get("UI_SHOW_PASSWORD"); }
-std::string ScriptLocalization::UI_LOGIN() { return Get("UI_LOGIN"); }
-std::string ScriptLocalization::UI_FORGOT_PASSWORD() { return Get("UI_FORGOT_PASSWORD"); }
-std::string ScriptLocalization::UI_SIGN_UP() { return Get("UI_SIGN_UP"); }
-std::string ScriptLocalization::UI_SIGN_OUT() { return Get("UI_SIGN_OUT"); }
-std::string ScriptLocalization::UI_CREATE_ACCOUNT() { return Get("UI_CREATE_ACCOUNT"); }
-std::string ScriptLocalization::UI_BACK() { return Get("UI_BACK"); }
-std::string ScriptLocalization::UI_TERMS_OF_USE() { return Get("UI_TERMS_OF_USE"); }
-std::string ScriptLocalization::UI_ACCEPT_TERMS() { return Get("UI_ACCEPT_TERMS"); }
-std::string ScriptLocalization::UI_LEAVE_GAME() { return Get("UI_LEAVE_GAME"); }
-std::string ScriptLocalization::UI_OK() { return Get("UI_OK"); }
-std::string ScriptLocalization::UI_CANCEL() { return Get("UI_CANCEL"); }
-std::string ScriptLocalization::UI_CHIPS() { return Get("UI_CHIPS"); }
-std::string ScriptLocalization::UI_PLAYER() { return Get("UI_PLAYER"); }
-std::string ScriptLocalization::UI_GAME() { return Get("UI_GAME"); }
-std::string ScriptLocalization::UI_SPIN() { return Get("UI_SPIN"); }
-std::string ScriptLocalization::UI_SPEED_NORMAL() { return Get("UI_SPEED_NORMAL"); }
-std::string ScriptLocalization::UI_SPEED_FAST() { return Get("UI_SPEED_FAST"); }
-std::string ScriptLocalization::UI_PLAY() { return Get("UI_PLAY"); }
-std::string ScriptLocalization::UI_JOIN_VIP() { return Get("UI_JOIN_VIP"); }
-std::string ScriptLocalization::UI_SIT_DOWN() { return Get("UI_SIT_DOWN"); }
-std::string ScriptLocalization::UI_STAND_UP() { return Get("UI_STAND_UP"); }
-std::string ScriptLocalization::UI_SWITCH_ROOM() { return Get("UI_SWITCH_ROOM"); }
-std::string ScriptLocalization::UI_BACK_TO_LOBBY() { return Get("UI_BACK_TO_LOBBY"); }
-std::string ScriptLocalization::UI_BRING_IN() { return Get("UI_BRING_IN"); }
-std::string ScriptLocalization::UI_REFILL_EACH_ROUND() { return Get("UI_REFILL_EACH_ROUND"); }
-std::string ScriptLocalization::UI_REFILL_ON_ZERO() { return Get("UI_REFILL_ON_ZERO"); }
-std::string ScriptLocalization::UI_EMPTY_SEAT() { return Get("UI_EMPTY_SEAT"); }
-std::string ScriptLocalization::GAME_PAIGOW() { return Get("GAME_PAIGOW"); }
-std::string ScriptLocalization::GAME_TEXAS_HOLDEM() { return Get("GAME_TEXAS_HOLDEM"); }
-std::string ScriptLocalization::GAME_BACCARAT() { return Get("GAME_BACCARAT"); }
-std::string ScriptLocalization::GAME_SP21() { return Get("GAME_SP21"); }
-std::string ScriptLocalization::GAME_PT21() { return Get("GAME_PT21"); }
-std::string ScriptLocalization::UI_BET_MIN() { return Get("UI_BET_MIN"); }
-std::string ScriptLocalization::UI_BET_LAST() { return Get("UI_BET_LAST"); }
-std::string ScriptLocalization::UI_BET_DOUBLE() { return Get("UI_BET_DOUBLE"); }
-std::string ScriptLocalization::UI_BET_QUARTER() { return Get("UI_BET_QUARTER"); }
-std::string ScriptLocalization::UI_BET_HALF() { return Get("UI_BET_HALF"); }
-std::string ScriptLocalization::UI_BET() { return Get("UI_BET"); }
-std::string ScriptLocalization::UI_HINT() { return Get("UI_HINT"); }
-std::string ScriptLocalization::UI_PLAY_CARDS() { return Get("UI_PLAY_CARDS"); }
+std::string ScriptLocalization::ERROR_ACCEPT_USER_AGREEMENT() {
+    return Get("ERROR_ACCEPT_USER_AGREEMENT");
+}
+std::string ScriptLocalization::ERROR_CHIPS_NOT_ENOUGH() {
+    return Get("ERROR_CHIPS_NOT_ENOUGH");
+}
+std::string ScriptLocalization::ERROR_OTHER_SIT_DOWN() {
+    return Get("ERROR_OTHER_SIT_DOWN");
+}
+std::string ScriptLocalization::ERROR_SAME_ACCOUNT() {
+    return Get("ERROR_SAME_ACCOUNT");
+}
+std::string ScriptLocalization::ERROR_EMAIL_REQUIRED() {
+    return Get("ERROR_EMAIL_REQUIRED");
+}
+std::string ScriptLocalization::ERROR_PASSWORD_ENTER_AGAIN() {
+    return Get("ERROR_PASSWORD_ENTER_AGAIN");
+}
+std::string ScriptLocalization::ERROR_PASSWORD_REQUIRED() {
+    return Get("ERROR_PASSWORD_REQUIRED");
+}
+std::string ScriptLocalization::ERROR_PASSWORD_TOO_SHORT() {
+    return Get("ERROR_PASSWORD_TOO_SHORT");
+}
+std::string ScriptLocalization::ERROR_UNABLE_LOGIN_FACEBOOK() {
+    return Get("ERROR_UNABLE_LOGIN_FACEBOOK");
+}
+std::string ScriptLocalization::ERROR_LOGIN_BONUS_RECEIVED() {
+    return Get("ERROR_LOGIN_BONUS_RECEIVED");
+}
+std::string ScriptLocalization::ERROR_SYSTEM_BUSY() {
+    return Get("ERROR_SYSTEM_BUSY");
+}
+std::string ScriptLocalization::ERROR_PASSWORD_CHECK_AGAIN() {
+    return Get("ERROR_PASSWORD_CHECK_AGAIN");
+}
+std::string ScriptLocalization::ERROR_EMAIL_VALIDATION_FAIL() {
+    return Get("ERROR_EMAIL_VALIDATION_FAIL");
+}
+std::string ScriptLocalization::ERROR_EMAIL_NOT_VALIDATED() {
+    return Get("ERROR_EMAIL_NOT_VALIDATED");
+}
+std::string ScriptLocalization::ERROR_ACCOUNT_EMAIL() {
+    return Get("ERROR_ACCOUNT_EMAIL");
+}
+std::string ScriptLocalization::ERROR_ACCOUNT_PASSWORD() {
+    return Get("ERROR_ACCOUNT_PASSWORD");
+}
+std::string ScriptLocalization::ERROR_RESIZE_PHOTO() {
+    return Get("ERROR_RESIZE_PHOTO");
+}
+std::string ScriptLocalization::ERROR_UPLOAD_PHOTO() {
+    return Get("ERROR_UPLOAD_PHOTO");
+}
+std::string ScriptLocalization::ERROR_LOAD_PHOTO() {
+    return Get("ERROR_LOAD_PHOTO");
+}
+std::string ScriptLocalization::ERROR_BRING_IN_CHIPS_FIRST() {
+    return Get("ERROR_BRING_IN_CHIPS_FIRST");
+}
+std::string ScriptLocalization::ERROR_ACCESS_PHOTO_DENIED() {
+    return Get("ERROR_ACCESS_PHOTO_DENIED");
+}
+std::string ScriptLocalization::ERROR_NOT_AUTHORIZED_ACCESS_PHOTO() {
+    return Get("ERROR_NOT_AUTHORIZED_ACCESS_PHOTO");
+}
+std::string ScriptLocalization::ERROR_NO_CHIP_TO_BET() {
+    return Get("ERROR_NO_CHIP_TO_BET");
+}
+std::string ScriptLocalization::ERROR_CONNECTION_LOST() {
+    return Get("ERROR_CONNECTION_LOST");
+}
+std::string ScriptLocalization::ERROR_CHECK_CONNECTION() {
+    return Get("ERROR_CHECK_CONNECTION");
+}
+std::string ScriptLocalization::ERROR_GAME_SERVER() {
+    return Get("ERROR_GAME_SERVER");
+}
+std::string ScriptLocalization::MSG_MATCHING_PLAYERS() {
+    return Get("MSG_MATCHING_PLAYERS");
+}
+std::string ScriptLocalization::MSG_ROUND_NO() {
+    return Get("MSG_ROUND_NO");
+}
+std::string ScriptLocalization::MSG_PREPARE_ROUNDS_GAME() {
+    return Get("MSG_PREPARE_ROUNDS_GAME");
+}
+std::string ScriptLocalization::MSG_CREATE_ACCOUNT_FAIL() {
+    return Get("MSG_CREATE_ACCOUNT_FAIL");
+}
+std::string ScriptLocalization::MSG_CREATE_ACCOUNT_OK() {
+    return Get("MSG_CREATE_ACCOUNT_OK");
+}
+std::string ScriptLocalization::MSG_EMAIL_VALIDATION() {
+    return Get("MSG_EMAIL_VALIDATION");
+}
+std::string ScriptLocalization::MSG_EMAIL_REST_PASSWORD() {
+    return Get("MSG_EMAIL_REST_PASSWORD");
+}
+std::string ScriptLocalization::MSG_NICKNAME_CHANGE_TO() {
+    return Get("MSG_NICKNAME_CHANGE_TO");
+}
+std::string ScriptLocalization::MSG_NICKNAME_CHIP() {
+    return Get("MSG_NICKNAME_CHIP");
+}
+std::string ScriptLocalization::MSG_VP_TIME() {
+    return Get("MSG_VP_TIME");
+}
+std::string ScriptLocalization::MSG_GLOBAL_SCORE_RANK() {
+    return Get("MSG_GLOBAL_SCORE_RANK");
+}
+std::string ScriptLocalization::MSG_DAYWEEK_SCORE_RANK() {
+    return Get("MSG_DAYWEEK_SCORE_RANK");
+}
+std::string ScriptLocalization::MSG_REACH_TARGET() {
+    return Get("MSG_REACH_TARGET");
+}
+std::string ScriptLocalization::MSG_LOGIN_BONUS() {
+    return Get("MSG_LOGIN_BONUS");
+}
+std::string ScriptLocalization::MSG_INPUT_NICKNAME() {
+    return Get("MSG_INPUT_NICKNAME");
+}
+std::string ScriptLocalization::MSG_CONNECT_GAME_SERVER() {
+    return Get("MSG_CONNECT_GAME_SERVER");
+}
+std::string ScriptLocalization::MSG_ACCOUNT_DELETED() {
+    return Get("MSG_ACCOUNT_DELETED");
+}
+std::string ScriptLocalization::TITLE_LOGIN_METHOD() {
+    return Get("TITLE_LOGIN_METHOD");
+}
+std::string ScriptLocalization::TITLE_MEMBER_ID() {
+    return Get("TITLE_MEMBER_ID");
+}
+std::string ScriptLocalization::TITLE_ACCOUNT() {
+    return Get("TITLE_ACCOUNT");
+}
+std::string ScriptLocalization::TITLE_CONFIRM_EDIT() {
+    return Get("TITLE_CONFIRM_EDIT");
+}
+std::string ScriptLocalization::TITLE_NICKNAME() {
+    return Get("TITLE_NICKNAME");
+}
+std::string ScriptLocalization::TITLE_PHOTO() {
+    return Get("TITLE_PHOTO");
+}
+std::string ScriptLocalization::TITLE_UPLOAD_PHOTO() {
+    return Get("TITLE_UPLOAD_PHOTO");
+}
+std::string ScriptLocalization::TITLE_MUSIC() {
+    return Get("TITLE_MUSIC");
+}
+std::string ScriptLocalization::TITLE_SOUND() {
+    return Get("TITLE_SOUND");
+}
+std::string ScriptLocalization::TITLE_DECISION_REMINDER() {
+    return Get("TITLE_DECISION_REMINDER");
+}
+std::string ScriptLocalization::TITLE_GAME_VERSION() {
+    return Get("TITLE_GAME_VERSION");
+}
+std::string ScriptLocalization::TITLE_VIBRATE_REMINDER() {
+    return Get("TITLE_VIBRATE_REMINDER");
+}
+std::string ScriptLocalization::TITLE_DO_MISSION() {
+    return Get("TITLE_DO_MISSION");
+}
+std::string ScriptLocalization::TITLE_BONUS_NICKNAME() {
+    return Get("TITLE_BONUS_NICKNAME");
+}
+std::string ScriptLocalization::TITLE_BONUS_PLAY_ROUNDS() {
+    return Get("TITLE_BONUS_PLAY_ROUNDS");
+}
+std::string ScriptLocalization::TITLE_BONUS_UPLOAD_PHOTO() {
+    return Get("TITLE_BONUS_UPLOAD_PHOTO");
+}
+std::string ScriptLocalization::TITLE_MISSION_STATUS_COMPLETED() {
+    return Get("TITLE_MISSION_STATUS_COMPLETED");
+}
+std::string ScriptLocalization::TITLE_MISSION_STATUS_NOT_READY() {
+    return Get("TITLE_MISSION_STATUS_NOT_READY");
+}
+std::string ScriptLocalization::TITLE_MISSION_STATUS_READY() {
+    return Get("TITLE_MISSION_STATUS_READY");
+}
+std::string ScriptLocalization::TITLE_DELETE_ACCOUNT() {
+    return Get("TITLE_DELETE_ACCOUNT");
+}
+std::string ScriptLocalization::TABLE_TITLE_SIDE_BET() {
+    return Get("TABLE_TITLE_SIDE_BET");
+}
+std::string ScriptLocalization::TABLE_TITLE_ONE_ON_ONE() {
+    return Get("TABLE_TITLE_ONE_ON_ONE");
+}
+std::string ScriptLocalization::TABLE_TITLE_MULTIPLAYER() {
+    return Get("TABLE_TITLE_MULTIPLAYER");
+}
+std::string ScriptLocalization::TABLE_TITLE_ROUNDS() {
+    return Get("TABLE_TITLE_ROUNDS");
+}
+std::string ScriptLocalization::ACCOUNT_TYPE_APPLE() {
+    return Get("ACCOUNT_TYPE_APPLE");
+}
+std::string ScriptLocalization::ACCOUNT_TYPE_EMAIL() {
+    return Get("ACCOUNT_TYPE_EMAIL");
+}
+std::string ScriptLocalization::ACCOUNT_TYPE_FACEBOOK() {
+    return Get("ACCOUNT_TYPE_FACEBOOK");
+}
+std::string ScriptLocalization::ACCOUNT_TYPE_GOOGLE() {
+    return Get("ACCOUNT_TYPE_GOOGLE");
+}
+std::string ScriptLocalization::ACCOUNT_TYPE_GUEST() {
+    return Get("ACCOUNT_TYPE_GUEST");
+}
+std::string ScriptLocalization::CS_CLUB() {
+    return Get("CS_CLUB");
+}
+std::string ScriptLocalization::CS_DIAMOND() {
+    return Get("CS_DIAMOND");
+}
+std::string ScriptLocalization::CS_HEART() {
+    return Get("CS_HEART");
+}
+std::string ScriptLocalization::CS_SPADE() {
+    return Get("CS_SPADE");
+}
+std::string ScriptLocalization::SIDE_BET_BIGPOINT() {
+    return Get("SIDE_BET_BIGPOINT");
+}
+std::string ScriptLocalization::SIDE_BET_HIGHCARD() {
+    return Get("SIDE_BET_HIGHCARD");
+}
+std::string ScriptLocalization::SIDE_BET_LEFT_WIN() {
+    return Get("SIDE_BET_LEFT_WIN");
+}
+std::string ScriptLocalization::SIDE_BET_NIUNIU() {
+    return Get("SIDE_BET_NIUNIU");
+}
+std::string ScriptLocalization::SIDE_BET_POINT1() {
+    return Get("SIDE_BET_POINT1");
+}
+std::string ScriptLocalization::SIDE_BET_POINT2() {
+    return Get("SIDE_BET_POINT2");
+}
+std::string ScriptLocalization::SIDE_BET_POINT3() {
+    return Get("SIDE_BET_POINT3");
+}
+std::string ScriptLocalization::SIDE_BET_POINT4() {
+    return Get("SIDE_BET_POINT4");
+}
+std::string ScriptLocalization::SIDE_BET_POINT5() {
+    return Get("SIDE_BET_POINT5");
+}
+std::string ScriptLocalization::SIDE_BET_POINT6() {
+    return Get("SIDE_BET_POINT6");
+}
+std::string ScriptLocalization::SIDE_BET_POINT7() {
+    return Get("SIDE_BET_POINT7");
+}
+std::string ScriptLocalization::SIDE_BET_POINT8() {
+    return Get("SIDE_BET_POINT8");
+}
+std::string ScriptLocalization::SIDE_BET_POINT9() {
+    return Get("SIDE_BET_POINT9");
+}
+std::string ScriptLocalization::SIDE_BET_RIGHT_WIN() {
+    return Get("SIDE_BET_RIGHT_WIN");
+}
+std::string ScriptLocalization::SIDE_BET_SMALLPOINT() {
+    return Get("SIDE_BET_SMALLPOINT");
+}
+std::string ScriptLocalization::SIDE_BET_TIE() {
+    return Get("SIDE_BET_TIE");
+}
+std::string ScriptLocalization::SIDE_BET_ULTIMATE_NIUNIU() {
+    return Get("SIDE_BET_ULTIMATE_NIUNIU");
+}
+std::string ScriptLocalization::CARD_PATTERN_FLUSH() {
+    return Get("CARD_PATTERN_FLUSH");
+}
+std::string ScriptLocalization::CARD_PATTERN_FOUR_OF__KIND() {
+    return Get("CARD_PATTERN_FOUR_OF__KIND");
+}
+std::string ScriptLocalization::CARD_PATTERN_FULL_HOUSE() {
+    return Get("CARD_PATTERN_FULL_HOUSE");
+}
+std::string ScriptLocalization::CARD_PATTERN_HIGH_CARD() {
+    return Get("CARD_PATTERN_HIGH_CARD");
+}
+std::string ScriptLocalization::CARD_PATTERN_ONE_PAIR() {
+    return Get("CARD_PATTERN_ONE_PAIR");
+}
+std::string ScriptLocalization::CARD_PATTERN_ROYAL_FLUSH() {
+    return Get("CARD_PATTERN_ROYAL_FLUSH");
+}
+std::string ScriptLocalization::CARD_PATTERN_STRAIGHT() {
+    return Get("CARD_PATTERN_STRAIGHT");
+}
+std::string ScriptLocalization::CARD_PATTERN_STRAIGHT_FLUSH() {
+    return Get("CARD_PATTERN_STRAIGHT_FLUSH");
+}
+std::string ScriptLocalization::CARD_PATTERN_THREE_OF_A_KIND() {
+    return Get("CARD_PATTERN_THREE_OF_A_KIND");
+}
+std::string ScriptLocalization::CARD_PATTERN_TWO_PAIR() {
+    return Get("CARD_PATTERN_TWO_PAIR");
+}
+std::string ScriptLocalization::CARD_PATTERN_FIVE_OF_A_KIND() {
+    return Get("CARD_PATTERN_FIVE_OF_A_KIND");
+}
+std::string ScriptLocalization::BACCARAT_BET_BANKER() {
+    return Get("BACCARAT_BET_BANKER");
+}
+std::string ScriptLocalization::BACCARAT_BET_BANKER_PAIR() {
+    return Get("BACCARAT_BET_BANKER_PAIR");
+}
+std::string ScriptLocalization::BACCARAT_BET_PLAYER() {
+    return Get("BACCARAT_BET_PLAYER");
+}
+std::string ScriptLocalization::BACCARAT_BET_PLAYER_PAIR() {
+    return Get("BACCARAT_BET_PLAYER_PAIR");
+}
+std::string ScriptLocalization::BACCARAT_BET_TIE() {
+    return Get("BACCARAT_BET_TIE");
+}
+std::string ScriptLocalization::BACCARAT_PATTERN_POINTS() {
+    return Get("BACCARAT_PATTERN_POINTS");
+}
+std::string ScriptLocalization::BACCARAT_PATTERN_POINTS_PAIR() {
+    return Get("BACCARAT_PATTERN_POINTS_PAIR");
+}
+std::string ScriptLocalization::BACCARAT_RESULT_BANKER_WON() {
+    return Get("BACCARAT_RESULT_BANKER_WON");
+}
+std::string ScriptLocalization::BACCARAT_RESULT_PLAYER_WON() {
+    return Get("BACCARAT_RESULT_PLAYER_WON");
+}
+std::string ScriptLocalization::BACCARAT_RESULT_TIE() {
+    return Get("BACCARAT_RESULT_TIE");
+}
+std::string ScriptLocalization::VIP_EXPIRATION_TIME() {
+    return Get("VIP_EXPIRATION_TIME");
+}
+std::string ScriptLocalization::VIP_DAY() {
+    return Get("VIP_DAY");
+}
+std::string ScriptLocalization::VIP_HOUR() {
+    return Get("VIP_HOUR");
+}
+std::string ScriptLocalization::VIP_PASS() {
+    return Get("VIP_PASS");
+}
+std::string ScriptLocalization::VIP_PACKAGE() {
+    return Get("VIP_PACKAGE");
+}
+std::string ScriptLocalization::URL_HELP() {
+    return Get("URL_HELP");
+}
+std::string ScriptLocalization::URL_TERMS() {
+    return Get("URL_TERMS");
+}
+std::string ScriptLocalization::SERVICE_EMAIL_BODY() {
+    return Get("SERVICE_EMAIL_BODY");
+}
+std::string ScriptLocalization::App_Name() {
+    return Get("App_Name");
+}
+std::string ScriptLocalization::FORMAT_ROUND_RULES() {
+    return Get("FORMAT_ROUND_RULES");
+}
+std::string ScriptLocalization::Exiting() {
+    return Get("Exiting");
+}
+std::string ScriptLocalization::Preparing() {
+    return Get("Preparing");
+}
+std::string ScriptLocalization::Waiting() {
+    return Get("Waiting");
+}
+std::string ScriptLocalization::Bet_Max() {
+    return Get("Bet Max");
+}
+std::string ScriptLocalization::ALL_IN() {
+    return Get("ALL IN");
+}
+std::string ScriptLocalization::NIU_NIU() {
+    return Get("NIU-NIU");
+}
+std::string ScriptLocalization::HIGH_CARD() {
+    return Get("HIGH CARD");
+}
+std::string ScriptLocalization::BIG_POINT() {
+    return Get("BIG POINT");
+}
+std::string ScriptLocalization::ULTIMATE_NIU_NIU() {
+    return Get("ULTIMATE NIU-NIU");
+}
+std::string ScriptLocalization::SMALL_POINT() {
+    return Get("SMALL POINT");
+}
+std::string ScriptLocalization::TIE() {
+    return Get("TIE");
+}
+std::string ScriptLocalization::WON() {
+    return Get("WON");
+}
+std::string ScriptLocalization::LOST() {
+    return Get("LOST");
+}
+std::string ScriptLocalization::WON_RATE() {
+    return Get("WON_RATE");
+}
+std::string ScriptLocalization::WIN_STREAK() {
+    return Get("WIN_STREAK");
+}
+std::string ScriptLocalization::FIRST_TIME_BONUS() {
+    return Get("FIRST_TIME_BONUS");
+}
+std::string ScriptLocalization::NO_NAME() {
+    return Get("NO_NAME");
+}
+std::string ScriptLocalization::Insurance() {
+    return Get("Insurance");
+}
+std::string ScriptLocalization::Point() {
+    return Get("Point");
+}
+std::string ScriptLocalization::BLACKJACK() {
+    return Get("BLACKJACK");
+}
+std::string ScriptLocalization::BUST() {
+    return Get("BUST");
+}
+std::string ScriptLocalization::To_Lobby() {
+    return Get("To Lobby");
+}
+std::string ScriptLocalization::TITLE_BUYING() {
+    return Get("TITLE_BUYING");
+}
+std::string ScriptLocalization::PURCHASE_STATUS_PROGRESS() {
+    return Get("PURCHASE_STATUS_PROGRESS");
+}
+std::string ScriptLocalization::PURCHASE_STATUS_COMPLETE() {
+    return Get("PURCHASE_STATUS_COMPLETE");
+}
+std::string ScriptLocalization::PURCHASE_STATUS_CANCEL() {
+    return Get("PURCHASE_STATUS_CANCEL");
+}
+std::string ScriptLocalization::PURCHASE_STATUS_FAIL() {
+    return Get("PURCHASE_STATUS_FAIL");
+}
+std::string ScriptLocalization::UI_CLOSE() {
+    return Get("UI_CLOSE");
+}
+std::string ScriptLocalization::UI_GAMES() {
+    return Get("UI_GAMES");
+}
+std::string ScriptLocalization::UI_PLAY_NOW() {
+    return Get("UI_PLAY_NOW");
+}
+std::string ScriptLocalization::UI_SHOP() {
+    return Get("UI_SHOP");
+}
+std::string ScriptLocalization::UI_SETTINGS() {
+    return Get("UI_SETTINGS");
+}
+std::string ScriptLocalization::UI_MISSIONS() {
+    return Get("UI_MISSIONS");
+}
+std::string ScriptLocalization::UI_HELP() {
+    return Get("UI_HELP");
+}
+std::string ScriptLocalization::UI_CONTACT_US() {
+    return Get("UI_CONTACT_US");
+}
+std::string ScriptLocalization::UI_EMAIL() {
+    return Get("UI_EMAIL");
+}
+std::string ScriptLocalization::UI_PASSWORD() {
+    return Get("UI_PASSWORD");
+}
+std::string ScriptLocalization::UI_PASSWORD_AGAIN() {
+    return Get("UI_PASSWORD_AGAIN");
+}
+std::string ScriptLocalization::UI_SHOW_PASSWORD() {
+    return Get("UI_SHOW_PASSWORD");
+}
+std::string ScriptLocalization::UI_LOGIN() {
+    return Get("UI_LOGIN");
+}
+std::string ScriptLocalization::UI_FORGOT_PASSWORD() {
+    return Get("UI_FORGOT_PASSWORD");
+}
+std::string ScriptLocalization::UI_SIGN_UP() {
+    return Get("UI_SIGN_UP");
+}
+std::string ScriptLocalization::UI_SIGN_OUT() {
+    return Get("UI_SIGN_OUT");
+}
+std::string ScriptLocalization::UI_CREATE_ACCOUNT() {
+    return Get("UI_CREATE_ACCOUNT");
+}
+std::string ScriptLocalization::UI_BACK() {
+    return Get("UI_BACK");
+}
+std::string ScriptLocalization::UI_TERMS_OF_USE() {
+    return Get("UI_TERMS_OF_USE");
+}
+std::string ScriptLocalization::UI_ACCEPT_TERMS() {
+    return Get("UI_ACCEPT_TERMS");
+}
+std::string ScriptLocalization::UI_LEAVE_GAME() {
+    return Get("UI_LEAVE_GAME");
+}
+std::string ScriptLocalization::UI_OK() {
+    return Get("UI_OK");
+}
+std::string ScriptLocalization::UI_CANCEL() {
+    return Get("UI_CANCEL");
+}
+std::string ScriptLocalization::UI_CHIPS() {
+    return Get("UI_CHIPS");
+}
+std::string ScriptLocalization::UI_PLAYER() {
+    return Get("UI_PLAYER");
+}
+std::string ScriptLocalization::UI_GAME() {
+    return Get("UI_GAME");
+}
+std::string ScriptLocalization::UI_SPIN() {
+    return Get("UI_SPIN");
+}
+std::string ScriptLocalization::UI_SPEED_NORMAL() {
+    return Get("UI_SPEED_NORMAL");
+}
+std::string ScriptLocalization::UI_SPEED_FAST() {
+    return Get("UI_SPEED_FAST");
+}
+std::string ScriptLocalization::UI_PLAY() {
+    return Get("UI_PLAY");
+}
+std::string ScriptLocalization::UI_JOIN_VIP() {
+    return Get("UI_JOIN_VIP");
+}
+std::string ScriptLocalization::UI_SIT_DOWN() {
+    return Get("UI_SIT_DOWN");
+}
+std::string ScriptLocalization::UI_STAND_UP() {
+    return Get("UI_STAND_UP");
+}
+std::string ScriptLocalization::UI_SWITCH_ROOM() {
+    return Get("UI_SWITCH_ROOM");
+}
+std::string ScriptLocalization::UI_BACK_TO_LOBBY() {
+    return Get("UI_BACK_TO_LOBBY");
+}
+std::string ScriptLocalization::UI_BRING_IN() {
+    return Get("UI_BRING_IN");
+}
+std::string ScriptLocalization::UI_REFILL_EACH_ROUND() {
+    return Get("UI_REFILL_EACH_ROUND");
+}
+std::string ScriptLocalization::UI_REFILL_ON_ZERO() {
+    return Get("UI_REFILL_ON_ZERO");
+}
+std::string ScriptLocalization::UI_EMPTY_SEAT() {
+    return Get("UI_EMPTY_SEAT");
+}
+std::string ScriptLocalization::GAME_PAIGOW() {
+    return Get("GAME_PAIGOW");
+}
+std::string ScriptLocalization::GAME_TEXAS_HOLDEM() {
+    return Get("GAME_TEXAS_HOLDEM");
+}
+std::string ScriptLocalization::GAME_BACCARAT() {
+    return Get("GAME_BACCARAT");
+}
+std::string ScriptLocalization::GAME_SP21() {
+    return Get("GAME_SP21");
+}
+std::string ScriptLocalization::GAME_PT21() {
+    return Get("GAME_PT21");
+}
+std::string ScriptLocalization::UI_BET_MIN() {
+    return Get("UI_BET_MIN");
+}
+std::string ScriptLocalization::UI_BET_LAST() {
+    return Get("UI_BET_LAST");
+}
+std::string ScriptLocalization::UI_BET_DOUBLE() {
+    return Get("UI_BET_DOUBLE");
+}
+std::string ScriptLocalization::UI_BET_QUARTER() {
+    return Get("UI_BET_QUARTER");
+}
+std::string ScriptLocalization::UI_BET_HALF() {
+    return Get("UI_BET_HALF");
+}
+std::string ScriptLocalization::UI_BET() {
+    return Get("UI_BET");
+}
+std::string ScriptLocalization::UI_HINT() {
+    return Get("UI_HINT");
+}
+std::string ScriptLocalization::UI_PLAY_CARDS() {
+    return Get("UI_PLAY_CARDS");
+}
 
 std::span<const ScriptLocalization::Term> ScriptLocalization::AllTerms() {
     static constexpr Term kTerms[] = {
-        {"ERROR_ACCEPT_USER_AGREEMENT", "ERROR_ACCEPT_USER_AGREEMENT", 0, &ScriptLocalization::ERROR_ACCEPT_USER_AGREEMENT},
+        {"ERROR_ACCEPT_USER_AGREEMENT", "ERROR_ACCEPT_USER_AGREEMENT", 0,
+         &ScriptLocalization::ERROR_ACCEPT_USER_AGREEMENT},
         {"ERROR_CHIPS_NOT_ENOUGH", "ERROR_CHIPS_NOT_ENOUGH", 0, &ScriptLocalization::ERROR_CHIPS_NOT_ENOUGH},
         {"ERROR_OTHER_SIT_DOWN", "ERROR_OTHER_SIT_DOWN", 0, &ScriptLocalization::ERROR_OTHER_SIT_DOWN},
         {"ERROR_SAME_ACCOUNT", "ERROR_SAME_ACCOUNT", 0, &ScriptLocalization::ERROR_SAME_ACCOUNT},
         {"ERROR_EMAIL_REQUIRED", "ERROR_EMAIL_REQUIRED", 0, &ScriptLocalization::ERROR_EMAIL_REQUIRED},
-        {"ERROR_PASSWORD_ENTER_AGAIN", "ERROR_PASSWORD_ENTER_AGAIN", 0, &ScriptLocalization::ERROR_PASSWORD_ENTER_AGAIN},
-        {"ERROR_PASSWORD_REQUIRED", "ERROR_PASSWORD_REQUIRED", 0, &ScriptLocalization::ERROR_PASSWORD_REQUIRED},
-        {"ERROR_PASSWORD_TOO_SHORT", "ERROR_PASSWORD_TOO_SHORT", 0, &ScriptLocalization::ERROR_PASSWORD_TOO_SHORT},
-        {"ERROR_UNABLE_LOGIN_FACEBOOK", "ERROR_UNABLE_LOGIN_FACEBOOK", 0, &ScriptLocalization::ERROR_UNABLE_LOGIN_FACEBOOK},
-        {"ERROR_LOGIN_BONUS_RECEIVED", "ERROR_LOGIN_BONUS_RECEIVED", 0, &ScriptLocalization::ERROR_LOGIN_BONUS_RECEIVED},
+        {"ERROR_PASSWORD_ENTER_AGAIN", "ERROR_PASSWORD_ENTER_AGAIN", 0,
+         &ScriptLocalization::ERROR_PASSWORD_ENTER_AGAIN},
+        {"ERROR_PASSWORD_REQUIRED", "ERROR_PASSWORD_REQUIRED", 0,
+         &ScriptLocalization::ERROR_PASSWORD_REQUIRED},
+        {"ERROR_PASSWORD_TOO_SHORT", "ERROR_PASSWORD_TOO_SHORT", 0,
+         &ScriptLocalization::ERROR_PASSWORD_TOO_SHORT},
+        {"ERROR_UNABLE_LOGIN_FACEBOOK", "ERROR_UNABLE_LOGIN_FACEBOOK", 0,
+         &ScriptLocalization::ERROR_UNABLE_LOGIN_FACEBOOK},
+        {"ERROR_LOGIN_BONUS_RECEIVED", "ERROR_LOGIN_BONUS_RECEIVED", 0,
+         &ScriptLocalization::ERROR_LOGIN_BONUS_RECEIVED},
         {"ERROR_SYSTEM_BUSY", "ERROR_SYSTEM_BUSY", 0, &ScriptLocalization::ERROR_SYSTEM_BUSY},
-        {"ERROR_PASSWORD_CHECK_AGAIN", "ERROR_PASSWORD_CHECK_AGAIN", 0, &ScriptLocalization::ERROR_PASSWORD_CHECK_AGAIN},
-        {"ERROR_EMAIL_VALIDATION_FAIL", "ERROR_EMAIL_VALIDATION_FAIL", 0, &ScriptLocalization::ERROR_EMAIL_VALIDATION_FAIL},
-        {"ERROR_EMAIL_NOT_VALIDATED", "ERROR_EMAIL_NOT_VALIDATED", 0, &ScriptLocalization::ERROR_EMAIL_NOT_VALIDATED},
+        {"ERROR_PASSWORD_CHECK_AGAIN", "ERROR_PASSWORD_CHECK_AGAIN", 0,
+         &ScriptLocalization::ERROR_PASSWORD_CHECK_AGAIN},
+        {"ERROR_EMAIL_VALIDATION_FAIL", "ERROR_EMAIL_VALIDATION_FAIL", 0,
+         &ScriptLocalization::ERROR_EMAIL_VALIDATION_FAIL},
+        {"ERROR_EMAIL_NOT_VALIDATED", "ERROR_EMAIL_NOT_VALIDATED", 0,
+         &ScriptLocalization::ERROR_EMAIL_NOT_VALIDATED},
         {"ERROR_ACCOUNT_EMAIL", "ERROR_ACCOUNT_EMAIL", 1, &ScriptLocalization::ERROR_ACCOUNT_EMAIL},
         {"ERROR_ACCOUNT_PASSWORD", "ERROR_ACCOUNT_PASSWORD", 1, &ScriptLocalization::ERROR_ACCOUNT_PASSWORD},
         {"ERROR_RESIZE_PHOTO", "ERROR_RESIZE_PHOTO", 0, &ScriptLocalization::ERROR_RESIZE_PHOTO},
         {"ERROR_UPLOAD_PHOTO", "ERROR_UPLOAD_PHOTO", 0, &ScriptLocalization::ERROR_UPLOAD_PHOTO},
         {"ERROR_LOAD_PHOTO", "ERROR_LOAD_PHOTO", 0, &ScriptLocalization::ERROR_LOAD_PHOTO},
-        {"ERROR_BRING_IN_CHIPS_FIRST", "ERROR_BRING_IN_CHIPS_FIRST", 0, &ScriptLocalization::ERROR_BRING_IN_CHIPS_FIRST},
-        {"ERROR_ACCESS_PHOTO_DENIED", "ERROR_ACCESS_PHOTO_DENIED", 0, &ScriptLocalization::ERROR_ACCESS_PHOTO_DENIED},
-        {"ERROR_NOT_AUTHORIZED_ACCESS_PHOTO", "ERROR_NOT_AUTHORIZED_ACCESS_PHOTO", 0, &ScriptLocalization::ERROR_NOT_AUTHORIZED_ACCESS_PHOTO},
+        {"ERROR_BRING_IN_CHIPS_FIRST", "ERROR_BRING_IN_CHIPS_FIRST", 0,
+         &ScriptLocalization::ERROR_BRING_IN_CHIPS_FIRST},
+        {"ERROR_ACCESS_PHOTO_DENIED", "ERROR_ACCESS_PHOTO_DENIED", 0,
+         &ScriptLocalization::ERROR_ACCESS_PHOTO_DENIED},
+        {"ERROR_NOT_AUTHORIZED_ACCESS_PHOTO", "ERROR_NOT_AUTHORIZED_ACCESS_PHOTO", 0,
+         &ScriptLocalization::ERROR_NOT_AUTHORIZED_ACCESS_PHOTO},
         {"ERROR_NO_CHIP_TO_BET", "ERROR_NO_CHIP_TO_BET", 0, &ScriptLocalization::ERROR_NO_CHIP_TO_BET},
         {"ERROR_CONNECTION_LOST", "ERROR_CONNECTION_LOST", 0, &ScriptLocalization::ERROR_CONNECTION_LOST},
         {"ERROR_CHECK_CONNECTION", "ERROR_CHECK_CONNECTION", 0, &ScriptLocalization::ERROR_CHECK_CONNECTION},
         {"ERROR_GAME_SERVER", "ERROR_GAME_SERVER", 0, &ScriptLocalization::ERROR_GAME_SERVER},
         {"MSG_MATCHING_PLAYERS", "MSG_MATCHING_PLAYERS", 0, &ScriptLocalization::MSG_MATCHING_PLAYERS},
         {"MSG_ROUND_NO", "MSG_ROUND_NO", 2, &ScriptLocalization::MSG_ROUND_NO},
-        {"MSG_PREPARE_ROUNDS_GAME", "MSG_PREPARE_ROUNDS_GAME", 0, &ScriptLocalization::MSG_PREPARE_ROUNDS_GAME},
-        {"MSG_CREATE_ACCOUNT_FAIL", "MSG_CREATE_ACCOUNT_FAIL", 1, &ScriptLocalization::MSG_CREATE_ACCOUNT_FAIL},
+        {"MSG_PREPARE_ROUNDS_GAME", "MSG_PREPARE_ROUNDS_GAME", 0,
+         &ScriptLocalization::MSG_PREPARE_ROUNDS_GAME},
+        {"MSG_CREATE_ACCOUNT_FAIL", "MSG_CREATE_ACCOUNT_FAIL", 1,
+         &ScriptLocalization::MSG_CREATE_ACCOUNT_FAIL},
         {"MSG_CREATE_ACCOUNT_OK", "MSG_CREATE_ACCOUNT_OK", 0, &ScriptLocalization::MSG_CREATE_ACCOUNT_OK},
         {"MSG_EMAIL_VALIDATION", "MSG_EMAIL_VALIDATION", 0, &ScriptLocalization::MSG_EMAIL_VALIDATION},
-        {"MSG_EMAIL_REST_PASSWORD", "MSG_EMAIL_REST_PASSWORD", 0, &ScriptLocalization::MSG_EMAIL_REST_PASSWORD},
+        {"MSG_EMAIL_REST_PASSWORD", "MSG_EMAIL_REST_PASSWORD", 0,
+         &ScriptLocalization::MSG_EMAIL_REST_PASSWORD},
         {"MSG_NICKNAME_CHANGE_TO", "MSG_NICKNAME_CHANGE_TO", 1, &ScriptLocalization::MSG_NICKNAME_CHANGE_TO},
         {"MSG_NICKNAME_CHIP", "MSG_NICKNAME_CHIP", 0, &ScriptLocalization::MSG_NICKNAME_CHIP},
         {"MSG_VP_TIME", "MSG_VP_TIME", 0, &ScriptLocalization::MSG_VP_TIME},
@@ -277,7 +700,8 @@ std::span<const ScriptLocalization::Term> ScriptLocalization::AllTerms() {
         {"MSG_REACH_TARGET", "MSG_REACH_TARGET", 1, &ScriptLocalization::MSG_REACH_TARGET},
         {"MSG_LOGIN_BONUS", "MSG_LOGIN_BONUS", 1, &ScriptLocalization::MSG_LOGIN_BONUS},
         {"MSG_INPUT_NICKNAME", "MSG_INPUT_NICKNAME", 0, &ScriptLocalization::MSG_INPUT_NICKNAME},
-        {"MSG_CONNECT_GAME_SERVER", "MSG_CONNECT_GAME_SERVER", 0, &ScriptLocalization::MSG_CONNECT_GAME_SERVER},
+        {"MSG_CONNECT_GAME_SERVER", "MSG_CONNECT_GAME_SERVER", 0,
+         &ScriptLocalization::MSG_CONNECT_GAME_SERVER},
         {"MSG_ACCOUNT_DELETED", "MSG_ACCOUNT_DELETED", 0, &ScriptLocalization::MSG_ACCOUNT_DELETED},
         {"TITLE_LOGIN_METHOD", "TITLE_LOGIN_METHOD", 0, &ScriptLocalization::TITLE_LOGIN_METHOD},
         {"TITLE_MEMBER_ID", "TITLE_MEMBER_ID", 0, &ScriptLocalization::TITLE_MEMBER_ID},
@@ -288,20 +712,27 @@ std::span<const ScriptLocalization::Term> ScriptLocalization::AllTerms() {
         {"TITLE_UPLOAD_PHOTO", "TITLE_UPLOAD_PHOTO", 0, &ScriptLocalization::TITLE_UPLOAD_PHOTO},
         {"TITLE_MUSIC", "TITLE_MUSIC", 0, &ScriptLocalization::TITLE_MUSIC},
         {"TITLE_SOUND", "TITLE_SOUND", 0, &ScriptLocalization::TITLE_SOUND},
-        {"TITLE_DECISION_REMINDER", "TITLE_DECISION_REMINDER", 0, &ScriptLocalization::TITLE_DECISION_REMINDER},
+        {"TITLE_DECISION_REMINDER", "TITLE_DECISION_REMINDER", 0,
+         &ScriptLocalization::TITLE_DECISION_REMINDER},
         {"TITLE_GAME_VERSION", "TITLE_GAME_VERSION", 0, &ScriptLocalization::TITLE_GAME_VERSION},
         {"TITLE_VIBRATE_REMINDER", "TITLE_VIBRATE_REMINDER", 0, &ScriptLocalization::TITLE_VIBRATE_REMINDER},
         {"TITLE_DO_MISSION", "TITLE_DO_MISSION", 0, &ScriptLocalization::TITLE_DO_MISSION},
         {"TITLE_BONUS_NICKNAME", "TITLE_BONUS_NICKNAME", 0, &ScriptLocalization::TITLE_BONUS_NICKNAME},
-        {"TITLE_BONUS_PLAY_ROUNDS", "TITLE_BONUS_PLAY_ROUNDS", 0, &ScriptLocalization::TITLE_BONUS_PLAY_ROUNDS},
-        {"TITLE_BONUS_UPLOAD_PHOTO", "TITLE_BONUS_UPLOAD_PHOTO", 0, &ScriptLocalization::TITLE_BONUS_UPLOAD_PHOTO},
-        {"TITLE_MISSION_STATUS_COMPLETED", "TITLE_MISSION_STATUS_COMPLETED", 0, &ScriptLocalization::TITLE_MISSION_STATUS_COMPLETED},
-        {"TITLE_MISSION_STATUS_NOT_READY", "TITLE_MISSION_STATUS_NOT_READY", 0, &ScriptLocalization::TITLE_MISSION_STATUS_NOT_READY},
-        {"TITLE_MISSION_STATUS_READY", "TITLE_MISSION_STATUS_READY", 0, &ScriptLocalization::TITLE_MISSION_STATUS_READY},
+        {"TITLE_BONUS_PLAY_ROUNDS", "TITLE_BONUS_PLAY_ROUNDS", 0,
+         &ScriptLocalization::TITLE_BONUS_PLAY_ROUNDS},
+        {"TITLE_BONUS_UPLOAD_PHOTO", "TITLE_BONUS_UPLOAD_PHOTO", 0,
+         &ScriptLocalization::TITLE_BONUS_UPLOAD_PHOTO},
+        {"TITLE_MISSION_STATUS_COMPLETED", "TITLE_MISSION_STATUS_COMPLETED", 0,
+         &ScriptLocalization::TITLE_MISSION_STATUS_COMPLETED},
+        {"TITLE_MISSION_STATUS_NOT_READY", "TITLE_MISSION_STATUS_NOT_READY", 0,
+         &ScriptLocalization::TITLE_MISSION_STATUS_NOT_READY},
+        {"TITLE_MISSION_STATUS_READY", "TITLE_MISSION_STATUS_READY", 0,
+         &ScriptLocalization::TITLE_MISSION_STATUS_READY},
         {"TITLE_DELETE_ACCOUNT", "TITLE_DELETE_ACCOUNT", 0, &ScriptLocalization::TITLE_DELETE_ACCOUNT},
         {"TABLE_TITLE_SIDE_BET", "TABLE_TITLE_SIDE_BET", 0, &ScriptLocalization::TABLE_TITLE_SIDE_BET},
         {"TABLE_TITLE_ONE_ON_ONE", "TABLE_TITLE_ONE_ON_ONE", 0, &ScriptLocalization::TABLE_TITLE_ONE_ON_ONE},
-        {"TABLE_TITLE_MULTIPLAYER", "TABLE_TITLE_MULTIPLAYER", 0, &ScriptLocalization::TABLE_TITLE_MULTIPLAYER},
+        {"TABLE_TITLE_MULTIPLAYER", "TABLE_TITLE_MULTIPLAYER", 0,
+         &ScriptLocalization::TABLE_TITLE_MULTIPLAYER},
         {"TABLE_TITLE_ROUNDS", "TABLE_TITLE_ROUNDS", 0, &ScriptLocalization::TABLE_TITLE_ROUNDS},
         {"ACCOUNT_TYPE_APPLE", "ACCOUNT_TYPE_APPLE", 0, &ScriptLocalization::ACCOUNT_TYPE_APPLE},
         {"ACCOUNT_TYPE_EMAIL", "ACCOUNT_TYPE_EMAIL", 0, &ScriptLocalization::ACCOUNT_TYPE_EMAIL},
@@ -328,27 +759,40 @@ std::span<const ScriptLocalization::Term> ScriptLocalization::AllTerms() {
         {"SIDE_BET_RIGHT_WIN", "SIDE_BET_RIGHT_WIN", 0, &ScriptLocalization::SIDE_BET_RIGHT_WIN},
         {"SIDE_BET_SMALLPOINT", "SIDE_BET_SMALLPOINT", 0, &ScriptLocalization::SIDE_BET_SMALLPOINT},
         {"SIDE_BET_TIE", "SIDE_BET_TIE", 0, &ScriptLocalization::SIDE_BET_TIE},
-        {"SIDE_BET_ULTIMATE_NIUNIU", "SIDE_BET_ULTIMATE_NIUNIU", 0, &ScriptLocalization::SIDE_BET_ULTIMATE_NIUNIU},
+        {"SIDE_BET_ULTIMATE_NIUNIU", "SIDE_BET_ULTIMATE_NIUNIU", 0,
+         &ScriptLocalization::SIDE_BET_ULTIMATE_NIUNIU},
         {"CARD_PATTERN_FLUSH", "CARD_PATTERN_FLUSH", 0, &ScriptLocalization::CARD_PATTERN_FLUSH},
-        {"CARD_PATTERN_FOUR_OF__KIND", "CARD_PATTERN_FOUR_OF__KIND", 0, &ScriptLocalization::CARD_PATTERN_FOUR_OF__KIND},
-        {"CARD_PATTERN_FULL_HOUSE", "CARD_PATTERN_FULL_HOUSE", 0, &ScriptLocalization::CARD_PATTERN_FULL_HOUSE},
+        {"CARD_PATTERN_FOUR_OF__KIND", "CARD_PATTERN_FOUR_OF__KIND", 0,
+         &ScriptLocalization::CARD_PATTERN_FOUR_OF__KIND},
+        {"CARD_PATTERN_FULL_HOUSE", "CARD_PATTERN_FULL_HOUSE", 0,
+         &ScriptLocalization::CARD_PATTERN_FULL_HOUSE},
         {"CARD_PATTERN_HIGH_CARD", "CARD_PATTERN_HIGH_CARD", 0, &ScriptLocalization::CARD_PATTERN_HIGH_CARD},
         {"CARD_PATTERN_ONE_PAIR", "CARD_PATTERN_ONE_PAIR", 0, &ScriptLocalization::CARD_PATTERN_ONE_PAIR},
-        {"CARD_PATTERN_ROYAL_FLUSH", "CARD_PATTERN_ROYAL_FLUSH", 0, &ScriptLocalization::CARD_PATTERN_ROYAL_FLUSH},
+        {"CARD_PATTERN_ROYAL_FLUSH", "CARD_PATTERN_ROYAL_FLUSH", 0,
+         &ScriptLocalization::CARD_PATTERN_ROYAL_FLUSH},
         {"CARD_PATTERN_STRAIGHT", "CARD_PATTERN_STRAIGHT", 0, &ScriptLocalization::CARD_PATTERN_STRAIGHT},
-        {"CARD_PATTERN_STRAIGHT_FLUSH", "CARD_PATTERN_STRAIGHT_FLUSH", 0, &ScriptLocalization::CARD_PATTERN_STRAIGHT_FLUSH},
-        {"CARD_PATTERN_THREE_OF_A_KIND", "CARD_PATTERN_THREE_OF_A_KIND", 0, &ScriptLocalization::CARD_PATTERN_THREE_OF_A_KIND},
+        {"CARD_PATTERN_STRAIGHT_FLUSH", "CARD_PATTERN_STRAIGHT_FLUSH", 0,
+         &ScriptLocalization::CARD_PATTERN_STRAIGHT_FLUSH},
+        {"CARD_PATTERN_THREE_OF_A_KIND", "CARD_PATTERN_THREE_OF_A_KIND", 0,
+         &ScriptLocalization::CARD_PATTERN_THREE_OF_A_KIND},
         {"CARD_PATTERN_TWO_PAIR", "CARD_PATTERN_TWO_PAIR", 0, &ScriptLocalization::CARD_PATTERN_TWO_PAIR},
-        {"CARD_PATTERN_FIVE_OF_A_KIND", "CARD_PATTERN_FIVE_OF_A_KIND", 0, &ScriptLocalization::CARD_PATTERN_FIVE_OF_A_KIND},
+        {"CARD_PATTERN_FIVE_OF_A_KIND", "CARD_PATTERN_FIVE_OF_A_KIND", 0,
+         &ScriptLocalization::CARD_PATTERN_FIVE_OF_A_KIND},
         {"BACCARAT_BET_BANKER", "BACCARAT_BET_BANKER", 0, &ScriptLocalization::BACCARAT_BET_BANKER},
-        {"BACCARAT_BET_BANKER_PAIR", "BACCARAT_BET_BANKER_PAIR", 0, &ScriptLocalization::BACCARAT_BET_BANKER_PAIR},
+        {"BACCARAT_BET_BANKER_PAIR", "BACCARAT_BET_BANKER_PAIR", 0,
+         &ScriptLocalization::BACCARAT_BET_BANKER_PAIR},
         {"BACCARAT_BET_PLAYER", "BACCARAT_BET_PLAYER", 0, &ScriptLocalization::BACCARAT_BET_PLAYER},
-        {"BACCARAT_BET_PLAYER_PAIR", "BACCARAT_BET_PLAYER_PAIR", 0, &ScriptLocalization::BACCARAT_BET_PLAYER_PAIR},
+        {"BACCARAT_BET_PLAYER_PAIR", "BACCARAT_BET_PLAYER_PAIR", 0,
+         &ScriptLocalization::BACCARAT_BET_PLAYER_PAIR},
         {"BACCARAT_BET_TIE", "BACCARAT_BET_TIE", 0, &ScriptLocalization::BACCARAT_BET_TIE},
-        {"BACCARAT_PATTERN_POINTS", "BACCARAT_PATTERN_POINTS", 1, &ScriptLocalization::BACCARAT_PATTERN_POINTS},
-        {"BACCARAT_PATTERN_POINTS_PAIR", "BACCARAT_PATTERN_POINTS_PAIR", 1, &ScriptLocalization::BACCARAT_PATTERN_POINTS_PAIR},
-        {"BACCARAT_RESULT_BANKER_WON", "BACCARAT_RESULT_BANKER_WON", 0, &ScriptLocalization::BACCARAT_RESULT_BANKER_WON},
-        {"BACCARAT_RESULT_PLAYER_WON", "BACCARAT_RESULT_PLAYER_WON", 0, &ScriptLocalization::BACCARAT_RESULT_PLAYER_WON},
+        {"BACCARAT_PATTERN_POINTS", "BACCARAT_PATTERN_POINTS", 1,
+         &ScriptLocalization::BACCARAT_PATTERN_POINTS},
+        {"BACCARAT_PATTERN_POINTS_PAIR", "BACCARAT_PATTERN_POINTS_PAIR", 1,
+         &ScriptLocalization::BACCARAT_PATTERN_POINTS_PAIR},
+        {"BACCARAT_RESULT_BANKER_WON", "BACCARAT_RESULT_BANKER_WON", 0,
+         &ScriptLocalization::BACCARAT_RESULT_BANKER_WON},
+        {"BACCARAT_RESULT_PLAYER_WON", "BACCARAT_RESULT_PLAYER_WON", 0,
+         &ScriptLocalization::BACCARAT_RESULT_PLAYER_WON},
         {"BACCARAT_RESULT_TIE", "BACCARAT_RESULT_TIE", 0, &ScriptLocalization::BACCARAT_RESULT_TIE},
         {"VIP_EXPIRATION_TIME", "VIP_EXPIRATION_TIME", 0, &ScriptLocalization::VIP_EXPIRATION_TIME},
         {"VIP_DAY", "VIP_DAY", 0, &ScriptLocalization::VIP_DAY},
@@ -383,8 +827,10 @@ std::span<const ScriptLocalization::Term> ScriptLocalization::AllTerms() {
         {"BUST", "BUST", 0, &ScriptLocalization::BUST},
         {"To_Lobby", "To Lobby", 0, &ScriptLocalization::To_Lobby},
         {"TITLE_BUYING", "TITLE_BUYING", 0, &ScriptLocalization::TITLE_BUYING},
-        {"PURCHASE_STATUS_PROGRESS", "PURCHASE_STATUS_PROGRESS", 0, &ScriptLocalization::PURCHASE_STATUS_PROGRESS},
-        {"PURCHASE_STATUS_COMPLETE", "PURCHASE_STATUS_COMPLETE", 0, &ScriptLocalization::PURCHASE_STATUS_COMPLETE},
+        {"PURCHASE_STATUS_PROGRESS", "PURCHASE_STATUS_PROGRESS", 0,
+         &ScriptLocalization::PURCHASE_STATUS_PROGRESS},
+        {"PURCHASE_STATUS_COMPLETE", "PURCHASE_STATUS_COMPLETE", 0,
+         &ScriptLocalization::PURCHASE_STATUS_COMPLETE},
         {"PURCHASE_STATUS_CANCEL", "PURCHASE_STATUS_CANCEL", 0, &ScriptLocalization::PURCHASE_STATUS_CANCEL},
         {"PURCHASE_STATUS_FAIL", "PURCHASE_STATUS_FAIL", 0, &ScriptLocalization::PURCHASE_STATUS_FAIL},
         {"UI_CLOSE", "UI_CLOSE", 0, &ScriptLocalization::UI_CLOSE},

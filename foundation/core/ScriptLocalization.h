@@ -31,7 +31,6 @@ public:
     // locale. Requires a current Player.
     static platform::Localization& Package();
 
-
     // Errors (26)
     static std::string ERROR_ACCEPT_USER_AGREEMENT();
     static std::string ERROR_CHIPS_NOT_ENOUGH();
@@ -47,7 +46,7 @@ public:
     static std::string ERROR_PASSWORD_CHECK_AGAIN();
     static std::string ERROR_EMAIL_VALIDATION_FAIL();
     static std::string ERROR_EMAIL_NOT_VALIDATED();
-    static std::string ERROR_ACCOUNT_EMAIL();  // format of 1 argument
+    static std::string ERROR_ACCOUNT_EMAIL();     // format of 1 argument
     static std::string ERROR_ACCOUNT_PASSWORD();  // format of 1 argument
     static std::string ERROR_RESIZE_PHOTO();
     static std::string ERROR_UPLOAD_PHOTO();
@@ -71,10 +70,10 @@ public:
     static std::string MSG_NICKNAME_CHANGE_TO();  // format of 1 argument
     static std::string MSG_NICKNAME_CHIP();
     static std::string MSG_VP_TIME();
-    static std::string MSG_GLOBAL_SCORE_RANK();  // format of 2 arguments
+    static std::string MSG_GLOBAL_SCORE_RANK();   // format of 2 arguments
     static std::string MSG_DAYWEEK_SCORE_RANK();  // format of 4 arguments
-    static std::string MSG_REACH_TARGET();  // format of 1 argument
-    static std::string MSG_LOGIN_BONUS();  // format of 1 argument
+    static std::string MSG_REACH_TARGET();        // format of 1 argument
+    static std::string MSG_LOGIN_BONUS();         // format of 1 argument
     static std::string MSG_INPUT_NICKNAME();
     static std::string MSG_CONNECT_GAME_SERVER();
     static std::string MSG_ACCOUNT_DELETED();
@@ -158,7 +157,7 @@ public:
     static std::string BACCARAT_BET_PLAYER();
     static std::string BACCARAT_BET_PLAYER_PAIR();
     static std::string BACCARAT_BET_TIE();
-    static std::string BACCARAT_PATTERN_POINTS();  // format of 1 argument
+    static std::string BACCARAT_PATTERN_POINTS();       // format of 1 argument
     static std::string BACCARAT_PATTERN_POINTS_PAIR();  // format of 1 argument
     static std::string BACCARAT_RESULT_BANKER_WON();
     static std::string BACCARAT_RESULT_PLAYER_WON();
@@ -182,18 +181,18 @@ public:
     static std::string Exiting();
     static std::string Preparing();
     static std::string Waiting();
-    static std::string Bet_Max();  // "Bet Max"
-    static std::string ALL_IN();  // "ALL IN"
-    static std::string NIU_NIU();  // "NIU-NIU"
-    static std::string HIGH_CARD();  // "HIGH CARD"
-    static std::string BIG_POINT();  // "BIG POINT"
+    static std::string Bet_Max();           // "Bet Max"
+    static std::string ALL_IN();            // "ALL IN"
+    static std::string NIU_NIU();           // "NIU-NIU"
+    static std::string HIGH_CARD();         // "HIGH CARD"
+    static std::string BIG_POINT();         // "BIG POINT"
     static std::string ULTIMATE_NIU_NIU();  // "ULTIMATE NIU-NIU"
-    static std::string SMALL_POINT();  // "SMALL POINT"
+    static std::string SMALL_POINT();       // "SMALL POINT"
     static std::string TIE();
     static std::string WON();
     static std::string LOST();
-    static std::string WON_RATE();  // format of 1 argument
-    static std::string WIN_STREAK();  // format of 1 argument
+    static std::string WON_RATE();          // format of 1 argument
+    static std::string WIN_STREAK();        // format of 1 argument
     static std::string FIRST_TIME_BONUS();  // format of 1 argument
     static std::string NO_NAME();
     static std::string Insurance();
