@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "account/VORN_ValidationPrompt.h"
+#include "engine/LocalBetUI.h"
+#include "engine/LocalPlayerUI.h"
 #include "engine/PlayerHand.h"
 #include "engine/PlayerProfile.h"
 #include "engine/PokerCard.h"
@@ -86,6 +88,57 @@ std::string ToggleState(const platform::GameObject& o) {
     return t->IsOn() ? " on" : " off";
 }
 
+void Widgets(const platform::GameObject& o, int depth, std::ostringstream& out);
+
+// The user's own panels. The bet panel: its amounts on one line, then its choices, the slider as
+// its amount and range, and the typed amount. The card panel: the pattern of the selection, then
+// one line per card slot with its card and whether it is selected or hinted, then its buttons.
+bool PanelLines(const platform::GameObject& o, int depth, std::ostringstream& out) {
+    const std::string pad(static_cast<size_t>(depth) * 2, ' ');
+    if (const auto* bet = o.GetComponent<LocalBetUI>(); bet && bet->enabled()) {
+        out << pad << o.name() << ": " << bet->ScreenText() << '\n';
+        const std::string inner(static_cast<size_t>(depth + 1) * 2, ' ');
+        for (const auto& c : o.children()) {
+            if (!c->activeInHierarchy()) continue;
+            if (const auto* s = c->GetComponent<platform::Slider>(); s && s->enabled())
+                out << inner << c->name() << ": " << std::llround(s->value()) << " ("
+                    << std::llround(s->minValue) << " to " << std::llround(s->maxValue)
+                    << (s->IsClickable() ? ")" : ") (disabled)") << '\n';
+            else if (bet->ArcMask && c.get() == bet->ArcMask->gameObject())
+                continue;  // the arc is the seconds on the first line
+            else
+                Widgets(*c, depth + 1, out);
+        }
+        return true;
+    }
+    const auto* cards = o.GetComponent<LocalPlayerUI>();
+    if (!cards || !cards->enabled()) return false;
+    out << pad << o.name() << ':';
+    for (const platform::Text* t : {cards->PatternText, cards->TwoCardPatternText})
+        if (t && t->gameObject()->activeInHierarchy() && !t->text.empty()) out << ' ' << Quoted(t->text);
+    out << '\n';
+    const std::string inner(static_cast<size_t>(depth + 1) * 2, ' ');
+    for (size_t i = 0; i < cards->PokerCards.size(); ++i) {
+        const PokerCard* card = cards->PokerCards[i];
+        if (!card || !card->gameObject()->activeInHierarchy()) continue;
+        out << inner << '[' << card->gameObject()->name() << ' ' << Quoted(card->FaceText()) << ']';
+        if (i < cards->CardSelected.size() && cards->CardSelected[i]) out << " selected";
+        if (i < cards->HintImages.size() && cards->HintImages[i] &&
+            cards->HintImages[i]->gameObject()->activeInHierarchy())
+            out << " (hint)";
+        out << '\n';
+    }
+    for (const auto& c : o.children()) {
+        const bool isCardRow = !cards->PokerCards.empty() && cards->PokerCards.front() &&
+                               cards->PokerCards.front()->gameObject()->parent() == c.get();
+        const bool isPattern =
+            (cards->PatternText && c.get() == cards->PatternText->gameObject()) ||
+            (cards->TwoCardPatternText && c.get() == cards->TwoCardPatternText->gameObject());
+        if (!isCardRow && !isPattern) Widgets(*c, depth + 1, out);
+    }
+    return true;
+}
+
 // A field's name as a row shows it: the object's name without a trailing "Text" or "Slider".
 std::string FieldName(const std::string& name) {
     for (std::string_view suffix : {std::string_view("Text"), std::string_view("Slider")})
@@ -136,6 +189,7 @@ void Widgets(const platform::GameObject& o, int depth, std::ostringstream& out) 
     }
     if (HandLine(o, pad, out)) return;
     if (SeatLine(o, pad, out)) return;  // the seat's texts are part of its line
+    if (PanelLines(o, depth, out)) return;
     // A list row, and anything laid out side by side, reads as one line.
     const auto* layout = o.GetComponent<platform::LayoutGroup>();
     if (o.GetComponent<platform::ListViewItemBase>() ||

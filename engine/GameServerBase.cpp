@@ -128,6 +128,10 @@ bool GameServerBase::IsPlayerInGame(const VORN_Player& player) const {
     return player.SeatNo > 0 && (SeatCount() <= 0 || player.SeatNo <= SeatCount());
 }
 
+std::shared_ptr<VORN_Player> GameServerBase::GetLocalPlayer() const {
+    return playerManager ? playerManager->GetLocalPlayer() : nullptr;
+}
+
 void GameServerBase::SetCurrentGameTable(const GameTableConfig& gameTable) {
     CurrentGameTable = gameTable;
 }

@@ -72,6 +72,8 @@ public:
     virtual int64_t RichestOpponentChips(const VORN_Player& player) const;
     // Whether the record sits on a seat of this table.
     virtual bool IsPlayerInGame(const VORN_Player& player) const;
+    // This user's seated record (the player manager's); none when he does not sit here.
+    virtual std::shared_ptr<VORN_Player> GetLocalPlayer() const;
 
     // ---- table and players ----
     // The table being played and the game kind's shared player manager; the shell sets both.

@@ -95,14 +95,16 @@ void AddToolbar(platform::GameObject* screen, BattleGameUI* ui) {
 }
 
 template <class Screen>
-platform::GameObject* TableScreen(platform::GameObject* parent, const char* name, const std::string& kind,
-                                  const std::string& title) {
+platform::GameObject* TableScreen(platform::GameObject* parent, const char* name, GameletType type,
+                                  const std::string& kind, const std::string& title) {
     platform::GameObject* o = SceneKit::Screen(parent, name, false);
     Screen* ui = o->AddComponent<Screen>();
     SceneKit::Label(o, "Title", kind + " - " + title);
     AddToolbar(o, ui);
     NiuNiuBattleGame* game = AddTableGame(o);
     AddSeats(o, game);
+    BuildLocalBetUI(o, "BetPanel", game);
+    BuildLocalPlayerUI(o, "CardPanel", type, game, type == GameletType::PAIGOW ? 7 : 5);
     SceneKit::Bind(SceneKit::Button(o, "Leave", ScriptLocalization::UI_BACK()), game,
                    &NiuNiuBattleGame::OnLeaveTable);
     return o;
@@ -120,15 +122,16 @@ void BuildGameScreens(MainSceneParts& parts) {
         platform::GameObject* group = SceneKit::Screen(gameUI, GameletTypeName(data.GameletType), true);
         GameletLobby lobby;
         lobby.GameletType = data.GameletType;
-        lobby.BattleGameUI = TableScreen<BattleGameUI>(group, "BattleGameUI", kind,
+        lobby.BattleGameUI = TableScreen<BattleGameUI>(group, "BattleGameUI", data.GameletType, kind,
                                                        ScriptLocalization::TABLE_TITLE_ONE_ON_ONE());
-        lobby.MultiplayerGameUI = TableScreen<MultiplayerGameUI>(
-            group, "MultiplayerGameUI", kind, ScriptLocalization::TABLE_TITLE_MULTIPLAYER());
+        lobby.MultiplayerGameUI =
+            TableScreen<MultiplayerGameUI>(group, "MultiplayerGameUI", data.GameletType, kind,
+                                           ScriptLocalization::TABLE_TITLE_MULTIPLAYER());
         if (data.HasSideBetTable)
-            lobby.SideBetGameUI = TableScreen<SideBetGameUI>(group, "SideBetGameUI", kind,
+            lobby.SideBetGameUI = TableScreen<SideBetGameUI>(group, "SideBetGameUI", data.GameletType, kind,
                                                              ScriptLocalization::TABLE_TITLE_SIDE_BET());
-        lobby.RoundsGameUI =
-            TableScreen<RoundsGameUI>(group, "RoundsGameUI", kind, ScriptLocalization::TABLE_TITLE_ROUNDS());
+        lobby.RoundsGameUI = TableScreen<RoundsGameUI>(group, "RoundsGameUI", data.GameletType, kind,
+                                                       ScriptLocalization::TABLE_TITLE_ROUNDS());
         // The kind's shared player manager; active only while the shell has bound it to a table game.
         platform::GameObject* players = group->CreateChild("PlayerManager");
         lobby.CommonPlayerManager = players->AddComponent<VORN_PlayerManager>();

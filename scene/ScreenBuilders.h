@@ -13,6 +13,9 @@ class Player;
 }  // namespace platform
 
 class GameManager;
+class GameServerBase;
+class LocalBetUI;
+class LocalPlayerUI;
 class PlayerHand;
 class PlayerProfile;
 
@@ -58,6 +61,13 @@ PlayerHand* BuildPlayerHand(platform::GameObject* parent, const std::string& nam
 
 // One seat's avatar under `parent`, hidden until a player is bound; the table screens make one per seat.
 PlayerProfile* BuildPlayerProfile(platform::GameObject* parent, const std::string& name);
+
+// The user's bet panel under `parent`, hidden until his bet turn; its choices bet at `game`.
+LocalBetUI* BuildLocalBetUI(platform::GameObject* parent, const std::string& name, GameServerBase* game);
+// The user's card panel under `parent` with `slots` card slots (pai gow: 7), hidden until he arranges
+// his cards.
+LocalPlayerUI* BuildLocalPlayerUI(platform::GameObject* parent, const std::string& name, GameletType kind,
+                                  GameServerBase* game, int slots = 5);
 
 void BuildGameListPickerTemplate(MainSceneParts& parts);
 void BuildDeleteAccountPickerTemplate(MainSceneParts& parts);

@@ -617,6 +617,30 @@ std::string ScriptLocalization::GAME_SP21() {
 std::string ScriptLocalization::GAME_PT21() {
     return Get("GAME_PT21");
 }
+std::string ScriptLocalization::UI_BET_MIN() {
+    return Get("UI_BET_MIN");
+}
+std::string ScriptLocalization::UI_BET_LAST() {
+    return Get("UI_BET_LAST");
+}
+std::string ScriptLocalization::UI_BET_DOUBLE() {
+    return Get("UI_BET_DOUBLE");
+}
+std::string ScriptLocalization::UI_BET_QUARTER() {
+    return Get("UI_BET_QUARTER");
+}
+std::string ScriptLocalization::UI_BET_HALF() {
+    return Get("UI_BET_HALF");
+}
+std::string ScriptLocalization::UI_BET() {
+    return Get("UI_BET");
+}
+std::string ScriptLocalization::UI_HINT() {
+    return Get("UI_HINT");
+}
+std::string ScriptLocalization::UI_PLAY_CARDS() {
+    return Get("UI_PLAY_CARDS");
+}
 
 std::span<const ScriptLocalization::Term> ScriptLocalization::AllTerms() {
     static constexpr Term kTerms[] = {
@@ -853,6 +877,14 @@ std::span<const ScriptLocalization::Term> ScriptLocalization::AllTerms() {
         {"GAME_BACCARAT", "GAME_BACCARAT", 0, &ScriptLocalization::GAME_BACCARAT},
         {"GAME_SP21", "GAME_SP21", 0, &ScriptLocalization::GAME_SP21},
         {"GAME_PT21", "GAME_PT21", 0, &ScriptLocalization::GAME_PT21},
+        {"UI_BET_MIN", "UI_BET_MIN", 0, &ScriptLocalization::UI_BET_MIN},
+        {"UI_BET_LAST", "UI_BET_LAST", 0, &ScriptLocalization::UI_BET_LAST},
+        {"UI_BET_DOUBLE", "UI_BET_DOUBLE", 0, &ScriptLocalization::UI_BET_DOUBLE},
+        {"UI_BET_QUARTER", "UI_BET_QUARTER", 0, &ScriptLocalization::UI_BET_QUARTER},
+        {"UI_BET_HALF", "UI_BET_HALF", 0, &ScriptLocalization::UI_BET_HALF},
+        {"UI_BET", "UI_BET", 0, &ScriptLocalization::UI_BET},
+        {"UI_HINT", "UI_HINT", 0, &ScriptLocalization::UI_HINT},
+        {"UI_PLAY_CARDS", "UI_PLAY_CARDS", 0, &ScriptLocalization::UI_PLAY_CARDS},
     };
     return kTerms;
 }

@@ -255,4 +255,14 @@ public:
     static std::string GAME_BACCARAT();
     static std::string GAME_SP21();
     static std::string GAME_PT21();
+
+    // Screens (8)
+    static std::string UI_BET_MIN();
+    static std::string UI_BET_LAST();
+    static std::string UI_BET_DOUBLE();
+    static std::string UI_BET_QUARTER();
+    static std::string UI_BET_HALF();
+    static std::string UI_BET();
+    static std::string UI_HINT();
+    static std::string UI_PLAY_CARDS();
 };

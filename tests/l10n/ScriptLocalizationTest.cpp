@@ -27,7 +27,7 @@ protected:
 TEST_F(ScriptLocalizationTest, EveryTermHasATranslationInEveryLanguage) {
     platform::Localization& package = ScriptLocalization::Package();
     ASSERT_TRUE(package.LoadErrors().empty()) << package.LoadErrors().front();
-    ASSERT_EQ(ScriptLocalization::AllTerms().size(), 195u);
+    ASSERT_EQ(ScriptLocalization::AllTerms().size(), 203u);
     for (const char* language : kLanguages) {
         ASSERT_TRUE(package.SetCurrentLanguage(language)) << language;
         package.ClearMisses();
