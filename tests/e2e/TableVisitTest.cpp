@@ -4,13 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
 
-#include "account/VORN_CloudConnection.h"
 #include "account/VORN_User.h"
 #include "app/ScreenPrinter.h"
-#include "foundation/core/VORN_ConfigController.h"
 #include "foundation/shell/GameManager.h"
 #include "platform/cloud/Client.h"
 #include "platform/realtime/Client.h"
@@ -25,17 +22,7 @@ TEST(TableVisit, APersonPicksATableSitsDownAmongBotsAndGoesBack) {
     AppInstance& app = world.AddApp();
     world.Step();
     PlayerScope scope(app.player());
-    // A first run drops the device's backend sign-in once the cloud connection is up; a sign-in made
-    // before that would be undone.
-    ASSERT_TRUE(world.RunUntil([] { return VORN_ConfigController::Instance()->IsEverRun(); }));
-    std::atomic<int> done{0};
-    VORN_CloudConnection::CurrentClient()->auth().SignInWithCustomToken(
-        *world.Cloud().MintCustomToken("ann"),
-        [&](const platform::cloud::Outcome& o, const platform::cloud::SignInResult&) {
-            done = o.Ok() ? 1 : 2;
-        });
-    ASSERT_TRUE(world.RunUntil([&] { return done != 0; }));
-    ASSERT_EQ(done, 1);
+    ASSERT_TRUE(world.SignInWithCustomToken("ann"));
     VORN_User* user = VORN_User::CurrentUser();
     user->UserId = "ann";
     user->DisplayName = "Ann";

@@ -55,20 +55,7 @@ protected:
     // Signs the app's cloud client in as uid (and its user record, when it has one).
     void SignIn(AppInstance& app, const std::string& uid) {
         PlayerScope scope(app.player());
-        // The whole app's first run drops the device's backend sign-in once the cloud connection is
-        // up; a sign-in made before that would be undone.
-        ASSERT_TRUE(world.RunUntil([] {
-            const VORN_ConfigController* config = VORN_ConfigController::Instance();
-            return !config || config->IsEverRun();
-        }));
-        std::atomic<int> done{0};  // set on the cloud's worker: 1 signed in, 2 failed
-        VORN_CloudConnection::CurrentClient()->auth().SignInWithCustomToken(
-            *world.Cloud().MintCustomToken(uid),
-            [&](const platform::cloud::Outcome& o, const platform::cloud::SignInResult&) {
-                done = o.Ok() ? 1 : 2;
-            });
-        ASSERT_TRUE(world.RunUntil([&] { return done != 0; }));
-        ASSERT_EQ(done, 1);
+        ASSERT_TRUE(world.SignInWithCustomToken(uid));
         if (VORN_User* user = VORN_User::CurrentUser()) {
             user->UserId = uid;
             user->DisplayName = "name-" + uid;

@@ -52,17 +52,7 @@ protected:
     // Signs the app's cloud client in as uid and gives its user record a name and chips.
     void SignIn(AppInstance& app, const std::string& uid, int64_t chips) {
         PlayerScope scope(app.player());
-        // A first run drops the device's backend sign-in once the cloud connection is up; a sign-in
-        // made before that would be undone.
-        ASSERT_TRUE(world.RunUntil([] { return VORN_ConfigController::Instance()->IsEverRun(); }));
-        std::atomic<int> done{0};
-        VORN_CloudConnection::CurrentClient()->auth().SignInWithCustomToken(
-            *world.Cloud().MintCustomToken(uid),
-            [&](const platform::cloud::Outcome& o, const platform::cloud::SignInResult&) {
-                done = o.Ok() ? 1 : 2;
-            });
-        ASSERT_TRUE(world.RunUntil([&] { return done != 0; }));
-        ASSERT_EQ(done, 1);
+        ASSERT_TRUE(world.SignInWithCustomToken(uid));
         VORN_User* user = VORN_User::CurrentUser();
         ASSERT_NE(user, nullptr);
         user->UserId = uid;

@@ -2,17 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "account/VORN_CloudConnection.h"
 #include "account/VORN_User.h"
 #include "engine/GameServerBase.h"
 #include "engine/NiuNiuBattleGame.h"
 #include "engine/VORN_BringinChipsPicker.h"
-#include "foundation/core/VORN_ConfigController.h"
 #include "foundation/shell/GameManager.h"
 #include "platform/cloud/Auth.h"
 #include "platform/cloud/Backend.h"
@@ -107,27 +104,7 @@ bool TableHarness::Enter(float maxSecondsEach) {
 bool TableHarness::SignIn(size_t i) {
     AppInstance& app = *m_apps.at(i);
     PlayerScope scope(app.player());
-    // On its first run the app drops any sign-in the backend kept for the device, once its cloud
-    // connection is up: a sign-in made before that would be undone.
-    if (!m_world.RunUntil([] {
-            const VORN_ConfigController* config = VORN_ConfigController::Instance();
-            return config && config->IsEverRun();
-        })) {
-        ADD_FAILURE() << "app " << i << " did not finish starting";
-        return false;
-    }
-    // Set on the cloud's worker (1 signed in, 2 failed); shared, as an answer may come after a give-up.
-    auto done = std::make_shared<std::atomic<int>>(0);
-    const auto token = m_world.Cloud().MintCustomToken(m_userIds[i]);
-    if (!token) {
-        ADD_FAILURE() << "no custom token for " << m_userIds[i];
-        return false;
-    }
-    VORN_CloudConnection::CurrentClient()->auth().SignInWithCustomToken(
-        *token, [done](const platform::cloud::Outcome& o, const platform::cloud::SignInResult&) {
-            *done = o.Ok() ? 1 : 2;
-        });
-    if (!m_world.RunUntil([&] { return *done != 0; }) || *done != 1) {
+    if (!m_world.SignInWithCustomToken(m_userIds[i])) {
         ADD_FAILURE() << "app " << i << " did not sign in";
         return false;
     }

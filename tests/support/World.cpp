@@ -10,7 +10,11 @@
 #include <thread>
 #include <utility>
 
+#include "account/VORN_CloudConnection.h"
+#include "foundation/core/VORN_ConfigController.h"
+#include "platform/cloud/Auth.h"
 #include "platform/cloud/Backend.h"
+#include "platform/cloud/Client.h"
 #include "platform/realtime/Service.h"
 #include "platform/runtime/Player.h"
 #include "platform/web/InProcessTransport.h"
@@ -110,6 +114,33 @@ void World::Run(float seconds, float dt) {
     do {
         Step(dt);
     } while (m_seconds + 1e-9 < end);
+}
+
+bool World::SignInWithCustomToken(const std::string& uid) {
+    if (!RunUntil([] {
+            const VORN_ConfigController* config = VORN_ConfigController::Instance();
+            return !config || config->IsEverRun();
+        })) {
+        ADD_FAILURE() << "the app did not finish starting";
+        return false;
+    }
+    const auto token = Cloud().MintCustomToken(uid);
+    platform::cloud::Client* client = VORN_CloudConnection::CurrentClient();
+    if (!token || !client) {
+        ADD_FAILURE() << "no custom token or cloud connection for " << uid;
+        return false;
+    }
+    // Set on the cloud's worker (1 signed in, 2 failed); shared, as an answer may come after a give-up.
+    auto done = std::make_shared<std::atomic<int>>(0);
+    client->auth().SignInWithCustomToken(
+        *token, [done](const platform::cloud::Outcome& o, const platform::cloud::SignInResult&) {
+            *done = o.Ok() ? 1 : 2;
+        });
+    if (!RunUntil([&] { return *done != 0; }) || *done != 1) {
+        ADD_FAILURE() << uid << " did not sign in";
+        return false;
+    }
+    return true;
 }
 
 bool World::RunUntil(const std::function<bool()>& pred, float maxSeconds, float dt) {

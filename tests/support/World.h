@@ -49,6 +49,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/AppInstance.h"
@@ -93,6 +94,11 @@ public:
     // Step 1 alone: waits until no cloud request and no web request (but the held ones) is under way
     // (fails the test after 30 s).
     void Drain();
+    // Signs the cloud client of the app whose Player is current in as uid with a custom token: the
+    // tests' quick path past the sign-in screens. It first waits for the app's first-run step (which
+    // drops a sign-in the backend kept for the device once the cloud connection is up, and would undo
+    // one made before). False (with the test failed) when either does not happen.
+    bool SignInWithCustomToken(const std::string& uid);
 
     // The world's time: seconds since the start; the same in whole milliseconds.
     double Seconds() const { return m_seconds; }
