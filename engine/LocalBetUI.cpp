@@ -173,13 +173,13 @@ int64_t LocalBetUI::GetPlayerBetLimit(int64_t realAmount, int64_t& minBet, int64
     maxBet = 0;
     if (!GameServer) return 0;
     // The minimum stays the table's: chips below it allow no bet rather than a smaller one.
-    minBet = GameServer->MinBet();
-    maxBet = std::min(GameServer->MaxBet(), realAmount);
+    minBet = GameServer->GetMinBet();
+    maxBet = std::min(GameServer->GetMaxBet(), realAmount);
     return GameUtils::DecideUnitAmount(minBet);
 }
 
 int32_t LocalBetUI::GetTimeoutForBet() {
-    return GameServer ? GameServer->BetTimeout() : kDefaultTimeoutForBet;
+    return GameServer ? GameServer->GetTimeoutForBet() : kDefaultTimeoutForBet;
 }
 
 void LocalBetUI::RefreshPlayerAmount() {

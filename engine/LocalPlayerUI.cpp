@@ -136,7 +136,7 @@ std::shared_ptr<VORN_Player> LocalPlayerUI::GetLocalPlayer() {
 }
 
 int32_t LocalPlayerUI::GetTimeoutForPlayCard() const {
-    return GameServer ? GameServer->PlayCardTimeout() : kDefaultTimeoutForPlayCard;
+    return GameServer ? GameServer->GetTimeoutForPlayCard() : kDefaultTimeoutForPlayCard;
 }
 
 // ---- showing ----

@@ -100,7 +100,7 @@ void PunEventConverter::OnStandUp(const platform::realtime::MemberPtr& sender, i
 void PunEventConverter::OnDisplayPlayers(const std::string* debugTitle,
                                          const std::vector<platform::Table>* gamePlayers) {
     Forward("PunEventConverter.OnDisplayPlayers", [&] {
-        if (GameServer) GameServer->DisplayPlayers(debugTitle, gamePlayers);
+        if (GameServer) GameServer->DisplayPlayers(debugTitle ? *debugTitle : std::string(), gamePlayers);
     });
 }
 

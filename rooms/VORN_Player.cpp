@@ -142,7 +142,7 @@ std::optional<std::string> VORN_Player::DeserializePlayerId(const Table& record)
 }
 
 bool VORN_Player::IsInGame() const {
-    return GameServer && GameServer->IsPlayerInGame(*this);
+    return GameServer && GameServer->IsInGame(*this);
 }
 
 // ---- profile ----
@@ -425,8 +425,8 @@ void VORN_Player::NewGame(GameServerBase* gameServer) {
         // Baccarat bots place several target bets, so their first comes after a short fixed wait.
         betThinkingTime = gameServer->GetGameletType() == GameletType::BACCARAT
                               ? rnd.Range(1.5f, 4.5f)
-                              : rnd.Range(0.2f, 0.75f) * static_cast<float>(gameServer->BetTimeout());
-        playThinkingTime = rnd.Range(0.2f, 0.75f) * static_cast<float>(gameServer->PlayCardTimeout());
+                              : rnd.Range(0.2f, 0.75f) * static_cast<float>(gameServer->GetTimeoutForBet());
+        playThinkingTime = rnd.Range(0.2f, 0.75f) * static_cast<float>(gameServer->GetTimeoutForPlayCard());
     }
     extData.clear();
     m_PlayerTargetBets.Clear();
@@ -461,8 +461,8 @@ CardList VORN_Player::FiveCards() const {
 
 void VORN_Player::CheckBet(float elapsedTime) {
     if (DoneBet || !GameServer) return;
-    int64_t minBet = GameServer->MinBet();
-    int64_t maxBet = GameServer->MaxBet();
+    int64_t minBet = GameServer->GetMinBet();
+    int64_t maxBet = GameServer->GetMaxBet();
     int64_t amount = 0;
     if (IsNpc) {
         if (!IsLeaving && elapsedTime < betThinkingTime) return;
@@ -471,7 +471,7 @@ void VORN_Player::CheckBet(float elapsedTime) {
     } else if (IsLeaving) {
         amount = minBet;
     } else {
-        if (elapsedTime < static_cast<float>(GameServer->BetTimeout())) return;
+        if (elapsedTime < static_cast<float>(GameServer->GetTimeoutForBet())) return;
         amount = LastBet > 0 ? LastBet : minBet;
     }
     amount = std::min(amount, ChipAmount);
@@ -480,8 +480,8 @@ void VORN_Player::CheckBet(float elapsedTime) {
 }
 
 int64_t VORN_Player::GetNpcBetAmount() const {
-    int64_t minBet = GameServer ? GameServer->MinBet() : 0;
-    int64_t maxBet = GameServer ? GameServer->MaxBet() : 0;
+    int64_t minBet = GameServer ? GameServer->GetMinBet() : 0;
+    int64_t maxBet = GameServer ? GameServer->GetMaxBet() : 0;
     int64_t amount = 0;
     if (IsLeaving) {
         amount = minBet;
@@ -499,7 +499,7 @@ int64_t VORN_Player::GetNpcBetAmount() const {
         amount = RandomBet(minBet, maxBet, d);
     }
     // Not far above what the richest opponent could answer.
-    int64_t c = GameServer ? GameServer->RichestOpponentChips(*this) : 0;
+    int64_t c = GameServer ? GameServer->GetOtherPlayerMaxChips(*this) : 0;
     if (c > 0 && amount > c) {
         int64_t step = c > 1000 ? c / 100 * 100 + 100 : c - c % 10 + 10;
         amount = std::min(amount, step);
@@ -625,7 +625,7 @@ bool VORN_Player::AllowCheckPlay(float elapsedTime) const {
     if (IsLeaving) return true;
     if (IsNpc) return elapsedTime >= playThinkingTime;
     if (!GameServer) return false;
-    int32_t timeout = GameServer->PlayCardTimeout();
+    int32_t timeout = GameServer->GetTimeoutForPlayCard();
     return timeout > 0 && elapsedTime >= static_cast<float>(timeout);
 }
 

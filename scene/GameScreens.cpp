@@ -106,7 +106,7 @@ platform::GameObject* TableScreen(platform::GameObject* parent, const char* name
     BuildLocalBetUI(o, "BetPanel", game);
     BuildLocalPlayerUI(o, "CardPanel", type, game, type == GameletType::PAIGOW ? 7 : 5);
     SceneKit::Bind(SceneKit::Button(o, "Leave", ScriptLocalization::UI_BACK()), game,
-                   &NiuNiuBattleGame::OnLeaveTable);
+                   std::function<void(NiuNiuBattleGame&)>([](NiuNiuBattleGame& g) { g.LeaveGameRoom(); }));
     return o;
 }
 

@@ -551,7 +551,7 @@ void GameManager::AfterEnterGameRoom() {
 void GameManager::EnterGameRoom() {
     try {
         GameServerBase* game = GetGameServer();
-        if (game && game->IsDuplicateLogin()) {
+        if (game && game->IsDuplicatePlayerInRoom()) {
             ShowErrorMessage(ScriptLocalization::ERROR_SAME_ACCOUNT());
             LeaveNetworkRoom(false);
             return;

@@ -29,10 +29,10 @@ namespace engine_test {
 class TestTable : public platform::Cloneable<TestTable, GameServerBase> {
 public:
     std::string TypeName() const override { return "TestTable"; }
-    int64_t MinBet() const override { return minBet; }
-    int64_t MaxBet() const override { return maxBet; }
-    int32_t BetTimeout() const override { return betTimeout; }
-    int32_t PlayCardTimeout() const override { return playTimeout; }
+    int64_t GetMinBet() const override { return minBet; }
+    int64_t GetMaxBet() const override { return maxBet; }
+    int32_t GetTimeoutForBet() const override { return betTimeout; }
+    int32_t GetTimeoutForPlayCard() const override { return playTimeout; }
     GameletType GetGameletType() const override { return kind; }
     std::shared_ptr<VORN_Player> GetLocalPlayer() const override { return local; }
     void PlaceBet(int32_t seatNo, int64_t betAmount, int64_t unitAmount, int32_t betTarget) override {

@@ -33,7 +33,10 @@ public:
 
     int32_t SeatCount() const override { return GameServerBase::SeatCount(); }
     bool IsGameRunning() const override { return running; }
-    void JoinPlayer(const std::shared_ptr<VORN_Player>& p) override { joined.push_back(p->Id); }
+    bool JoinPlayer(const std::shared_ptr<VORN_Player>& p) override {
+        joined.push_back(p->Id);
+        return true;
+    }
     void OnPlayerLockSeat(const MemberPtr& sender, int32_t seatNo) override {
         NiuNiuBattleGame::OnPlayerLockSeat(sender, seatNo);
     }

@@ -28,14 +28,14 @@ public:
     int32_t betTimeout = 10;
     int64_t richest = 0;
     int32_t playTimeout = 15;
-    int32_t PlayCardTimeout() const override { return playTimeout; }
+    int32_t GetTimeoutForPlayCard() const override { return playTimeout; }
     GameletType kind = GameletType::NIU_NIU;
     GameletType GetGameletType() const override { return kind; }
     int32_t SeatCount() const override { return seats; }
-    int64_t MinBet() const override { return minBet; }
-    int64_t MaxBet() const override { return maxBet; }
-    int32_t BetTimeout() const override { return betTimeout; }
-    int64_t RichestOpponentChips(const VORN_Player&) const override { return richest; }
+    int64_t GetMinBet() const override { return minBet; }
+    int64_t GetMaxBet() const override { return maxBet; }
+    int32_t GetTimeoutForBet() const override { return betTimeout; }
+    int64_t GetOtherPlayerMaxChips(const VORN_Player&) const override { return richest; }
     void PlaceBet(int32_t seatNo, int64_t betAmount, int64_t unitAmount, int32_t betTarget) override {
         calls.push_back("PlaceBet " + std::to_string(seatNo) + " " + std::to_string(betAmount) + " " +
                         std::to_string(unitAmount) + " " + std::to_string(betTarget));

@@ -97,8 +97,9 @@ public:
     void OnPlayerStandUp(const MemberPtr& sender, int32_t seatNo, int64_t chips) override {
         calls.push_back(fmt::format("StandUp {} {} {}", Who(sender), seatNo, chips));
     }
-    void DisplayPlayers(const std::string* title, const std::vector<Table>* players) override {
-        calls.push_back(fmt::format("Display {} {}", title ? *title : "none",
+    using NiuNiuBattleGame::DisplayPlayers;
+    void DisplayPlayers(const std::string& title, const std::vector<Table>* players) override {
+        calls.push_back(fmt::format("Display {} {}", title.empty() ? "none" : title,
                                     players ? std::to_string(players->size()) : "none"));
     }
 
