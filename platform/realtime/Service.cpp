@@ -70,6 +70,8 @@ struct ClientRecord {
     std::deque<Queued> Inbox;
     size_t InboxBytes = 0;
     size_t InboxPeak = 0;
+    uint64_t SentRequests = 0;
+    uint64_t SentBytes = 0;
     uint64_t NextSeq = 1;
     int64_t DelayMs = 0;
     int32_t SkewMs = 0;
@@ -726,6 +728,12 @@ size_t Service::RoomCount() const {
     return m_impl->Rooms.size();
 }
 
+Service::Traffic Service::SentTraffic(const Client& client) const {
+    std::lock_guard lock(m_impl->Mutex);
+    ClientRecord* c = m_impl->Find(client.Id());
+    return c ? Traffic{c->SentRequests, c->SentBytes} : Traffic{};
+}
+
 size_t Service::QueuedMessages(const Client& client) const {
     std::lock_guard lock(m_impl->Mutex);
     ClientRecord* c = m_impl->Find(client.Id());
@@ -808,6 +816,8 @@ SendStatus Service::Send(int32_t id, std::string_view request) {
         }
     }
     if (!known) return s.Refuse(*c, RequestError::Malformed, now);
+    ++c->SentRequests;
+    c->SentBytes += request.size();
     return s.Handle(*c, id, op, r, user, now);
 }
 

@@ -92,6 +92,12 @@ public:
     const ServiceOptions& Options() const;
     // Messages waiting in the client's stream, delivered or not yet due.
     size_t QueuedMessages(const Client& client) const;
+    // What a client has sent that the service accepted: requests and their encoded bytes.
+    struct Traffic {
+        uint64_t requests = 0;
+        uint64_t bytes = 0;
+    };
+    Traffic SentTraffic(const Client& client) const;
 
     // The in-process transport.
     int32_t Open() override;

@@ -55,7 +55,12 @@ std::string Describe(const TableState& state) {
     std::string out = state.room.empty() ? "(no room)" : state.room;
     out += " master " + (state.masterUserId.empty() ? std::string("-") : state.masterUserId) + " seats";
     for (const SeatState& s : state.seats)
-        out += " " + std::to_string(s.seatNo) + ":" + s.id + "/" + std::to_string(s.chips);
+        out += " " + std::to_string(s.seatNo) + ":" + s.id + "/" + std::to_string(s.chips) +
+               (s.playing ? " playing" : "") + (s.lastBet ? " bet " + std::to_string(s.lastBet) : "") +
+               (s.hand.empty() ? "" : " [" + s.hand + "]") +
+               (s.netWin ? " net " + std::to_string(s.netWin) : "");
+    out += " game " + state.gameId + "#" + std::to_string(state.gameRound) + " dealer " +
+           std::to_string(state.dealerSeatNo) + " in '" + state.fsmState + "'";
     out += " round " + platform::ToJsonText(state.roundProperties);
     return out;
 }
@@ -71,7 +76,19 @@ TableState TableStateOf(AppInstance& app) {
         GameServerBase* game = pm->GameServer;
         const int32_t seats = game ? game->SeatCount() : 0;
         for (int32_t s = 1; s <= seats; ++s)
-            if (auto p = pm->FindGamePlayer(s)) state.seats.push_back({s, p->Id, p->ChipAmount});
+            if (auto p = pm->FindGamePlayer(s)) {
+                std::string hand;
+                for (const CardPtr& c : p->HandCards())
+                    if (c) hand += (hand.empty() ? "" : " ") + c->ToString();
+                state.seats.push_back(
+                    {s, p->Id, p->ChipAmount, p->IsPlaying, p->LastBet, hand, p->NetWinAmount});
+            }
+        if (game) {
+            state.gameId = game->GameId();
+            state.gameRound = game->GameRound();
+            state.dealerSeatNo = game->DealerSeatNo();
+            state.fsmState = game->ActiveStateName();
+        }
     }
     for (const char* key : kRoundKeys)
         if (const platform::Value* v = room->CustomProperties().Find(key)) state.roundProperties.Set(key, *v);

@@ -47,16 +47,24 @@ struct SeatState {
     int32_t seatNo = 0;
     std::string id;
     int64_t chips = 0;
+    bool playing = false;
+    int64_t lastBet = 0;
+    std::string hand;  // the seat's cards, as text
+    int64_t netWin = 0;
     bool operator==(const SeatState&) const = default;
 };
 
-// What one client holds of the table. The round's properties are the room properties of the round
-// state as this client's copy of the room has them; the table game's own state joins them later.
+// What one client holds of the table: the room's round-state properties as this client's copy of the
+// room has them, and the table game's own round as this client plays it.
 struct TableState {
     std::string room;
     std::string masterUserId;  // empty when the client is in no room
     std::vector<SeatState> seats;
     platform::Table roundProperties;
+    std::string gameId;
+    int32_t gameRound = 0;
+    int32_t dealerSeatNo = 0;
+    std::string fsmState;  // the client's round graph
     bool operator==(const TableState&) const = default;
 };
 std::string Describe(const TableState& state);

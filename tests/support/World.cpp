@@ -104,7 +104,11 @@ void World::Step(float dt) {
     m_micros.store(static_cast<int64_t>(m_seconds * 1e6));
     m_dateTime.Set(m_options.start.AddTicks(m_micros.load() * 10));
     m_services.realtime->Update();
-    for (const auto& app : m_apps) app->player().Step(dt);
+    for (size_t i = 0; i < m_apps.size(); ++i) {
+        if (appFrameHook) appFrameHook(i, false);
+        m_apps[i]->player().Step(dt);
+        if (appFrameHook) appFrameHook(i, true);
+    }
     Drain();
 }
 

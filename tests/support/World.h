@@ -102,6 +102,9 @@ public:
 
     // The world's time: seconds since the start; the same in whole milliseconds.
     double Seconds() const { return m_seconds; }
+    // Called around each app's frame in Step (after = false before it, true after it); for the
+    // benchmarks that measure one app's frame.
+    std::function<void(size_t appIndex, bool after)> appFrameHook;
     int64_t NowMs() const { return m_micros.load() / 1000; }
     // The date-time now (local).
     platform::DateTime Now() const;
