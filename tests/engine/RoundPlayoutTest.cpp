@@ -67,12 +67,12 @@ Table RandomTable(platform::Pcg32& rng) {
     t.limits.maxBet = t.limits.minBet * (1 + rng.Bounded(50));
     for (int32_t i = 0; i < t.seatCount; ++i) {
         switch (rng.Bounded(5)) {
-            case 0:
+            case 0:  // an empty seat
                 t.chips[i] = 0;
-                break;  // an empty seat
-            case 1:
+                break;
+            case 1:  // less than the minimum bet
                 t.chips[i] = 1 + rng.Bounded(static_cast<uint32_t>(t.limits.minBet));
-                break;  // less than a bet
+                break;
             case 2:
                 t.chips[i] = 1 + rng.Bounded(1'000'000);
                 break;
