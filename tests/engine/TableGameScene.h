@@ -15,6 +15,7 @@
 
 #include "cards/Card.h"
 #include "engine/GameServerBase.h"
+#include "foundation/core/Loom.h"
 #include "platform/flow/FlowGraph.h"
 #include "platform/realtime/Client.h"
 #include "platform/realtime/Service.h"
@@ -53,6 +54,7 @@ public:
         ++monitorRuns;
         GameServerBase::MonitorFsm();
     }
+    void OnPlayersMatched() override { ++matched; }
     void ForceCloseCards() override {
         ++forcedCloses;
         GameServerBase::ForceCloseCards();
@@ -66,6 +68,7 @@ public:
     bool throwInCheckBetting = false;
     int monitorRuns = 0;
     int forcedCloses = 0;
+    int matched = 0;
 
 protected:
     void AddFlowSteps(platform::flow::FlowSteps& steps) override {
@@ -126,6 +129,7 @@ protected:
         p.tp = std::make_unique<testing_support::TestPlayer>();
         VORN_RealtimeConnection::Attach(p.client.get());
         p.tp->Load([&p, &table](platform::Player& player) {
+            player.CreateObject("Services")->AddComponent<Loom>();  // the notices run through it
             platform::GameObject* o = player.CreateObject("Table");
             o->AddComponent<PunEventHandler>();
             o->AddComponent<PunEventConverter>();
