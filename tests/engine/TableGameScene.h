@@ -115,6 +115,7 @@ protected:
     }());
     std::vector<std::unique_ptr<Phone>> phones;
     int64_t serviceMs = 0;
+    platform::realtime::RoomOptions roomOptions;
 
     void SetUp() override { service->Advance(0); }
     void TearDown() override {
@@ -142,7 +143,7 @@ protected:
         phones.push_back(std::move(phone));
         EXPECT_TRUE(p.client->Connect("1", p.userId, {}, "id:" + p.userId));
         Pump();
-        EXPECT_TRUE(p.client->JoinOrCreateRoom("t", {}));
+        EXPECT_TRUE(p.client->JoinOrCreateRoom("t", roomOptions));
         Pump();
         EXPECT_TRUE(p.client->InRoom());
         {

@@ -176,6 +176,19 @@ TEST_F(WatchdogTest, MasterRoleDoesNotGoBackAndForth) {
     EXPECT_TRUE(IsMaster(b));
 }
 
+TEST_F(WatchdogTest, HandsOverOnlyToAConnectedMember) {
+    roomOptions.PlayerTtlMs = 60000;
+    Phone& a = Join();
+    Phone& b = Join();
+    Phone& c = Join();
+    ASSERT_TRUE(b.client->LeaveRoom(true));  // gone, but kept in the room for its time-to-live
+    Run(0.5f);
+    Stick(a, "New Game");
+    Run(2.5f);
+    EXPECT_TRUE(IsMaster(c));
+    EXPECT_FALSE(IsMaster(a));
+}
+
 TEST_F(WatchdogTest, ConnectionLossAlertsOnce) {
     Phone& a = Join();
     Stick(a, "Waiting for Players");
