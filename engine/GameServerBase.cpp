@@ -643,6 +643,27 @@ std::string GameServerBase::BuildGameId(const std::string&) const {
 
 // ---- start-up and the frame ----
 
+namespace {
+// Moves the player manager's callbacks to the manager now bound to the game.
+void FollowPlayerManager(GameServerBase& game, VORN_PlayerManager* bound, VORN_PlayerManager*& subscribed,
+                         std::function<void()>& unsubscribe) {
+    if (bound == subscribed) return;
+    if (unsubscribe) unsubscribe();
+    unsubscribe = nullptr;
+    subscribed = bound;
+    if (!bound) return;
+    // The manager may be gone first (a scene torn down root by root).
+    platform::Weak<VORN_PlayerManager> pm(bound);
+    auto changed = pm->OnGamePlayersChanged.AddListener([&game] { game.OnGamePlayersChanged(); });
+    auto added = pm->OnNewGamePlayer.AddListener([&game](const PlayerPtr& pl) { game.OnNewGamePlayer(pl); });
+    unsubscribe = [pm, changed, added] {
+        if (!pm) return;
+        pm->OnGamePlayersChanged.RemoveListener(changed);
+        pm->OnNewGamePlayer.RemoveListener(added);
+    };
+}
+}  // namespace
+
 void GameServerBase::Init() {
     if (isEverInit) return;
     isEverInit = true;
@@ -676,27 +697,23 @@ void GameServerBase::Init() {
     }
 
     if (gameDataManager) {
-        VORN_GameDataManager* gd = gameDataManager;
+        // The other components may be gone first (a scene torn down root by root).
+        platform::Weak<VORN_GameDataManager> gd(gameDataManager);
         auto flags = gd->OnGameFlagsChanged.AddListener([this] { OnGameFlagsChanged(); });
         auto side = gd->OnSideBetGameFlagsChanged.AddListener([this] { OnSideBetGameFlagsChanged(); });
         m_unsubscribe.push_back([gd, flags, side] {
+            if (!gd) return;
             gd->OnGameFlagsChanged.RemoveListener(flags);
             gd->OnSideBetGameFlagsChanged.RemoveListener(side);
         });
     }
-    if (playerManager) {
-        VORN_PlayerManager* pm = playerManager;
-        auto changed = pm->OnGamePlayersChanged.AddListener([this] { OnGamePlayersChanged(); });
-        auto added = pm->OnNewGamePlayer.AddListener([this](const PlayerPtr& pl) { OnNewGamePlayer(pl); });
-        m_unsubscribe.push_back([pm, changed, added] {
-            pm->OnGamePlayersChanged.RemoveListener(changed);
-            pm->OnNewGamePlayer.RemoveListener(added);
-        });
-    }
+    FollowPlayerManager(*this, playerManager, m_subscribedPlayers, m_unsubscribePlayers);
     if (RecycleTimer) {
-        CountDownTimerUI* timer = RecycleTimer;
+        platform::Weak<CountDownTimerUI> timer(RecycleTimer);
         timer->onFinishAction = [this] { FinishPlayResult(); };
-        m_unsubscribe.push_back([timer] { timer->onFinishAction = nullptr; });
+        m_unsubscribe.push_back([timer] {
+            if (timer) timer->onFinishAction = nullptr;
+        });
     }
 }
 
@@ -706,6 +723,7 @@ void GameServerBase::Start() {
 }
 
 void GameServerBase::Update() {
+    if (isEverInit) FollowPlayerManager(*this, playerManager, m_subscribedPlayers, m_unsubscribePlayers);
     Advance(player().DeltaTime());
     if (fsm) {
         try {
@@ -729,6 +747,7 @@ void GameServerBase::OnDisable() {
 void GameServerBase::OnDestroy() {
     for (auto& undo : m_unsubscribe) undo();
     m_unsubscribe.clear();
+    FollowPlayerManager(*this, nullptr, m_subscribedPlayers, m_unsubscribePlayers);
     if (m_fsm) m_fsm->Stop();
 }
 

@@ -226,5 +226,36 @@ TEST_F(GameServerBaseTest, InitLoadsTheRoundGraphAndWiresTheConverter) {
     EXPECT_EQ(a.game->entries["NewGame"], 1);
 }
 
+TEST_F(GameServerBaseTest, PlayerCallbacksFollowTheBoundManagerAndEndWithTheGame) {
+    Phone& a = Join();
+    TableGame& g = *a.game;
+    VORN_PlayerManager* first = a.players;
+    VORN_PlayerManager* second = nullptr;
+    {
+        platform::PlayerScope scope(a.player());
+        second = a.player().CreateObject("Other players")->AddComponent<VORN_PlayerManager>();
+    }
+    const int firstListeners = first->OnGamePlayersChanged.GetRuntimeEventCount();
+    const int secondListeners = second->OnGamePlayersChanged.GetRuntimeEventCount();
+    first->OnGamePlayersChanged.Invoke();
+    EXPECT_EQ(g.playersChanged, 1);
+
+    g.playerManager = second;  // the lobby binds another table's manager
+    Run(0.125f);
+    first->OnGamePlayersChanged.Invoke();
+    second->OnGamePlayersChanged.Invoke();
+    EXPECT_EQ(g.playersChanged, 2);
+    EXPECT_EQ(first->OnGamePlayersChanged.GetRuntimeEventCount(), firstListeners - 1);
+    EXPECT_EQ(second->OnGamePlayersChanged.GetRuntimeEventCount(), secondListeners + 1);
+
+    {
+        platform::PlayerScope scope(a.player());
+        a.player().Destroy(&g);
+    }
+    Run(0.125f);
+    EXPECT_EQ(second->OnGamePlayersChanged.GetRuntimeEventCount(), secondListeners);
+    second->OnGamePlayersChanged.Invoke();  // nothing reaches the destroyed game
+}
+
 }  // namespace
 }  // namespace engine_test

@@ -55,6 +55,7 @@ public:
         GameServerBase::MonitorFsm();
     }
     void OnPlayersMatched() override { ++matched; }
+    void OnGamePlayersChanged() override { ++playersChanged; }
     void ForceCloseCards() override {
         ++forcedCloses;
         GameServerBase::ForceCloseCards();
@@ -69,6 +70,7 @@ public:
     int monitorRuns = 0;
     int forcedCloses = 0;
     int matched = 0;
+    int playersChanged = 0;
 
 protected:
     void AddFlowSteps(platform::flow::FlowSteps& steps) override {
