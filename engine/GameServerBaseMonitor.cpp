@@ -32,6 +32,17 @@ platform::realtime::MemberPtr HandOverTarget(const platform::realtime::Client* c
         if (m && !m->IsInactive() && !m->HasLeft() && !m->IsLocal()) return m;
     return nullptr;
 }
+
+// The shuffle and the deal resume through the round's catch-up (their steps must not run twice over
+// the same shoe and hands); every other state runs its step again.
+void ResumeStuckState(GameServerBase& game, const std::string& state) {
+    if (state == RoundRules::STATE_SHUFFLE_CARDS || state == RoundRules::STATE_DISPATCH_CARDS) {
+        const VORN_GameDataManager* gd = game.GameDataManager();
+        game.GotoState(state, gd ? gd->FsmState() : state, true);
+    } else if (game.fsm) {
+        game.fsm->SetState(state);
+    }
+}
 }  // namespace
 
 void GameServerBase::MonitorFsm() {
@@ -75,8 +86,7 @@ void GameServerBase::MonitorFsm() {
             if (!CheckConnectionOK()) return;
             stateDuration = 0;
             ShowMonitorWarning();
-            // Running the state's step again resumes the round where it stopped.
-            if ((verdict == V::ResumeAndHandOver || verdict == V::RecoverAlone) && fsm) fsm->SetState(state);
+            if (verdict == V::ResumeAndHandOver || verdict == V::RecoverAlone) ResumeStuckState(*this, state);
             if (verdict != V::RecoverAlone && GiveControlToOtherRoomPlayer()) {
                 m_lastHandOverAt = now;
                 m_handOverHold = 2 * (RoundRules::MonitorStateTimeout(in) + MONITOR_BUFFER_TIME);

@@ -56,6 +56,9 @@ public:
     }
     void OnPlayersMatched() override { ++matched; }
     void OnGamePlayersChanged() override { ++playersChanged; }
+    void GotoState(const std::string& from, const std::string& to, bool isRecovery) override {
+        gotos.push_back(fmt::format("{}->{}{}", from, to, isRecovery ? " recovery" : ""));
+    }
     void ForceCloseCards() override {
         ++forcedCloses;
         GameServerBase::ForceCloseCards();
@@ -64,6 +67,7 @@ public:
     std::vector<std::string> bets;
     std::vector<int32_t> plays;
     std::vector<int32_t> closed;
+    std::vector<std::string> gotos;
     // How often each state's step ran.
     std::map<std::string, int> entries;
     bool throwInCheckBetting = false;

@@ -88,8 +88,6 @@ TEST_F(WatchdogTest, StuckMasterRunsTheStateAgainAndHandsOver) {
         float limit;  // seconds before the state counts as stuck
     };
     const Case cases[] = {
-        {"Shuffle Cards", "ShuffleCards", 2},
-        {"Dispatch Cards", "DispatchCards", 3 + 2},  // the deal lasted 3 s
         {"Decide Dealer", "DecideDealer", maxTimeout + 2},
         {"Show All Player Cards", "ShowAllPlayerCards", maxTimeout + 2},
         {"Decide Winners", "DecideWinners", maxTimeout + 2},
@@ -112,6 +110,29 @@ TEST_F(WatchdogTest, StuckMasterRunsTheStateAgainAndHandsOver) {
         EXPECT_TRUE(a.game->isMonitorWarning);
         EXPECT_TRUE(IsMaster(b));
         EXPECT_FALSE(IsMaster(a));
+        phones.clear();
+    }
+}
+
+TEST_F(WatchdogTest, StuckShuffleOrDealResumesThroughTheCatchUpAndHandsOver) {
+    struct Case {
+        const char* state;
+        float limit;
+    };
+    for (const Case c : {Case{"Shuffle Cards", 2}, Case{"Dispatch Cards", 3 + 2}}) {  // the deal lasted 3 s
+        SCOPED_TRACE(c.state);
+        Phone& a = Join();
+        Phone& b = Join();
+        a.game->DispatchCardDuration = 3;
+        Stick(a, c.state);
+        a.data->SetFsmState(c.state);
+        const auto entries = a.game->entries;
+        Run(c.limit - 0.5f);
+        EXPECT_TRUE(a.game->gotos.empty());
+        Run(1.0f);
+        EXPECT_EQ(a.game->gotos, std::vector<std::string>{fmt::format("{0}->{0} recovery", c.state)});
+        EXPECT_EQ(a.game->entries, entries);  // the step itself does not run twice
+        EXPECT_TRUE(IsMaster(b));
         phones.clear();
     }
 }
