@@ -99,6 +99,53 @@ TEST_F(GameServerBaseTest, AskTokenRisesAndWrapsAtANewRound) {
     }
 }
 
+TEST_F(GameServerBaseTest, AskedSeatIsRedrawnAndAsked) {
+    using Calls = std::vector<std::string>;
+    struct Case {
+        bool syncRound;
+        int32_t action;
+        Calls calls;
+    };
+    const Case cases[] = {
+        {false, GameServerBase::ASK_ACTION_PLACE_BET, {"Sync 2", "Redraw 2", "AskBet 2 9"}},
+        {false, GameServerBase::ASK_ACTION_PLAY, {"Sync 2", "Redraw 2", "Sync 2", "AskPlay 2 9"}},
+        {false, 7, {"Sync 2", "Redraw 2"}},
+        {true,
+         GameServerBase::ASK_ACTION_PLACE_BET,
+         {"Sync 2", "Display RedrawTableStatus", "Bets 0", "Status 2", "Redraw 2", "AskBet 2 9"}},
+    };
+    Phone& a = Join();
+    TableGame& g = *a.game;
+    for (const Case& c : cases) {
+        g.calls.clear();
+        g.IsSyncRound(c.syncRound);
+        g.OnAskAction(2, c.action, 9);
+        EXPECT_EQ(g.calls, c.calls) << c.syncRound << " " << c.action;
+        EXPECT_EQ(g.askingSeatNo, 2);
+    }
+}
+
+TEST_F(GameServerBaseTest, FoldStackShowsWhileCardsAreFolded) {
+    Phone& a = Join();
+    TableGame& g = *a.game;
+    {
+        platform::PlayerScope scope(a.player());
+        g.FoldStackHolder = a.player().CreateObject("Fold stack");
+    }
+    struct Case {
+        int32_t folded;
+        bool force, redrawn, shown;
+    };
+    for (const Case c :
+         {Case{3, false, false, true}, Case{0, true, true, false}, Case{1, true, true, true}}) {
+        g.calls.clear();
+        g.RecycleCardCount(c.folded);
+        g.RedrawTableStatus(c.force);
+        EXPECT_EQ(g.FoldStackHolder->activeSelf(), c.shown) << c.folded;
+        EXPECT_EQ(!g.calls.empty(), c.redrawn) << c.folded;
+    }
+}
+
 TEST_F(GameServerBaseTest, MasterRunsTheBetAndPlayTimeOutsOfEverySeatButTheDealer) {
     Phone& a = Join();
     TableGame& g = *a.game;

@@ -56,6 +56,21 @@ public:
     }
     void OnPlayersMatched() override { ++matched; }
     void OnGamePlayersChanged() override { ++playersChanged; }
+    using GameServerBase::DisplayPlayers;
+    void DisplayPlayers(const std::string& title) override { calls.push_back("Display " + title); }
+    void RedrawPlayerBets(int32_t seatNo) override { calls.push_back(fmt::format("Bets {}", seatNo)); }
+    void RedrawInGamePlayer(int32_t seatNo) override { calls.push_back(fmt::format("Redraw {}", seatNo)); }
+    bool CheckPlayerForSync(int32_t seatNo) override {
+        calls.push_back(fmt::format("Sync {}", seatNo));
+        return false;
+    }
+    void AskBet(int32_t seatNo, int32_t token) override {
+        calls.push_back(fmt::format("AskBet {} {}", seatNo, token));
+    }
+    void AskPlay(int32_t seatNo, int32_t token) override {
+        calls.push_back(fmt::format("AskPlay {} {}", seatNo, token));
+    }
+    void ShowTableCurrentStatus(int32_t state) override { calls.push_back(fmt::format("Status {}", state)); }
     void GotoState(const std::string& from, const std::string& to, bool isRecovery) override {
         gotos.push_back(fmt::format("{}->{}{}", from, to, isRecovery ? " recovery" : ""));
     }
@@ -68,6 +83,7 @@ public:
     std::vector<int32_t> plays;
     std::vector<int32_t> closed;
     std::vector<std::string> gotos;
+    std::vector<std::string> calls;
     // How often each state's step ran.
     std::map<std::string, int> entries;
     bool throwInCheckBetting = false;
