@@ -5,12 +5,20 @@
 #include <type_traits>
 
 #include "cards/NiuNiuScore.h"
-#include "foundation/core/VORN_FormatHelper.h"
+#include "engine/CountDownTimerUI.h"
+#include "engine/NiuNiuBattleGame.h"
+#include "engine/RoundsHelper.h"
+#include "foundation/core/DateTimeHelper.h"
 #include "foundation/core/GameUtils.h"
+#include "foundation/core/VORN_FormatHelper.h"
 #include "platform/core/Value.h"
+#include "platform/flow/FlowDefinition.h"
 #include "platform/flow/FlowGraph.h"
 #include "platform/realtime/Client.h"
 #include "platform/realtime/Room.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Player.h"
+#include "platform/tween/Tweens.h"
 #include "rooms/PunEventConverter.h"
 #include "rooms/PunEventHandler.h"
 #include "rooms/VORN_Player.h"
@@ -63,13 +71,25 @@ void GameServerBase::RemapReferences(const platform::CloneMap& map) {
 
 #define VORN_ROUND_STATE (gameDataManager ? *gameDataManager : NoRoundState())
 
-const std::string& GameServerBase::GameId() const { return VORN_ROUND_STATE.GameId(); }
-void GameServerBase::GameId(const std::string& v) { if (gameDataManager) gameDataManager->SetGameId(v); }
-int32_t GameServerBase::GameRound() const { return VORN_ROUND_STATE.GameRound(); }
-void GameServerBase::GameRound(int32_t v) { if (gameDataManager) gameDataManager->SetGameRound(v); }
-std::string GameServerBase::GameRoundId() const { return GameId() + "_" + std::to_string(GameRound()); }
+const std::string& GameServerBase::GameId() const {
+    return VORN_ROUND_STATE.GameId();
+}
+void GameServerBase::GameId(const std::string& v) {
+    if (gameDataManager) gameDataManager->SetGameId(v);
+}
+int32_t GameServerBase::GameRound() const {
+    return VORN_ROUND_STATE.GameRound();
+}
+void GameServerBase::GameRound(int32_t v) {
+    if (gameDataManager) gameDataManager->SetGameRound(v);
+}
+std::string GameServerBase::GameRoundId() const {
+    return GameId() + "_" + std::to_string(GameRound());
+}
 
-bool GameServerBase::isPlayingGame() const { return VORN_ROUND_STATE.IsRunningGame(); }
+bool GameServerBase::isPlayingGame() const {
+    return VORN_ROUND_STATE.IsRunningGame();
+}
 void GameServerBase::isPlayingGame(bool v) {
     if (!gameDataManager) return;
     gameDataManager->SetIsRunningGame(v);
@@ -77,8 +97,8 @@ void GameServerBase::isPlayingGame(bool v) {
 }
 
 namespace {
-void SetPhase(GameServerBase& game, VORN_GameDataManager* gd, TablePhase phase, bool v, void (VORN_GameDataManager::*set)(bool),
-              const char* title) {
+void SetPhase(GameServerBase& game, VORN_GameDataManager* gd, TablePhase phase, bool v,
+              void (VORN_GameDataManager::*set)(bool), const char* title) {
     if (!gd) return;
     (gd->*set)(v);
     gd->SetGameTableSnapshotStage(RoundRules::PhaseStage(gd->GameTableSnapshotStage(), phase, v));
@@ -86,35 +106,49 @@ void SetPhase(GameServerBase& game, VORN_GameDataManager* gd, TablePhase phase, 
 }
 }  // namespace
 
-bool GameServerBase::isBetting() const { return VORN_ROUND_STATE.IsBetting(); }
+bool GameServerBase::isBetting() const {
+    return VORN_ROUND_STATE.IsBetting();
+}
 void GameServerBase::isBetting(bool v) {
-    SetPhase(*this, gameDataManager, TablePhase::Betting, v, &VORN_GameDataManager::SetIsBetting, "isBetting");
+    SetPhase(*this, gameDataManager, TablePhase::Betting, v, &VORN_GameDataManager::SetIsBetting,
+             "isBetting");
 }
-bool GameServerBase::isDispatchingCards() const { return VORN_ROUND_STATE.IsDispatchingCards(); }
+bool GameServerBase::isDispatchingCards() const {
+    return VORN_ROUND_STATE.IsDispatchingCards();
+}
 void GameServerBase::isDispatchingCards(bool v) {
-    SetPhase(*this, gameDataManager, TablePhase::DispatchingCards, v, &VORN_GameDataManager::SetIsDispatchingCards,
-             "isDispatchingCards");
+    SetPhase(*this, gameDataManager, TablePhase::DispatchingCards, v,
+             &VORN_GameDataManager::SetIsDispatchingCards, "isDispatchingCards");
 }
-bool GameServerBase::isPlayingCard() const { return VORN_ROUND_STATE.IsPlayingCard(); }
+bool GameServerBase::isPlayingCard() const {
+    return VORN_ROUND_STATE.IsPlayingCard();
+}
 void GameServerBase::isPlayingCard(bool v) {
-    SetPhase(*this, gameDataManager, TablePhase::PlayingCard, v, &VORN_GameDataManager::SetIsPlayingCard, "isPlayingCard");
+    SetPhase(*this, gameDataManager, TablePhase::PlayingCard, v, &VORN_GameDataManager::SetIsPlayingCard,
+             "isPlayingCard");
 }
-bool GameServerBase::isPlayingResult() const { return VORN_ROUND_STATE.IsPlayingResult(); }
+bool GameServerBase::isPlayingResult() const {
+    return VORN_ROUND_STATE.IsPlayingResult();
+}
 void GameServerBase::isPlayingResult(bool v) {
     SetPhase(*this, gameDataManager, TablePhase::PlayingResult, v, &VORN_GameDataManager::SetIsPlayingResult,
              "isPlayingResult");
 }
-bool GameServerBase::isRecyclingCards() const { return VORN_ROUND_STATE.IsRecyclingCards(); }
+bool GameServerBase::isRecyclingCards() const {
+    return VORN_ROUND_STATE.IsRecyclingCards();
+}
 void GameServerBase::isRecyclingCards(bool v) {
     if (!gameDataManager) return;
     gameDataManager->SetIsRecyclingCards(v);
     SyncGameData("isRecyclingCards", SyncDataRange::FLAGS);
 }
 
-#define VORN_ROUND_FIELD(type, prop, Get, Set)                              \
-    type GameServerBase::prop() const { return VORN_ROUND_STATE.Get(); }    \
-    void GameServerBase::prop(type v) {                                     \
-        if (gameDataManager) gameDataManager->Set(v);                       \
+#define VORN_ROUND_FIELD(type, prop, Get, Set)        \
+    type GameServerBase::prop() const {               \
+        return VORN_ROUND_STATE.Get();                \
+    }                                                 \
+    void GameServerBase::prop(type v) {               \
+        if (gameDataManager) gameDataManager->Set(v); \
     }
 
 VORN_ROUND_FIELD(float, bettingTime, BettingTime, SetBettingTime)
@@ -137,19 +171,33 @@ VORN_ROUND_FIELD(bool, IsRoundPlaying, IsRoundPlaying, SetIsRoundPlaying)
 VORN_ROUND_FIELD(int32_t, FinishedRound, FinishedRound, SetFinishedRound)
 #undef VORN_ROUND_FIELD
 
-bool GameServerBase::IsNewGameDone() const { return VORN_ROUND_STATE.IsNewGameDone(); }
+bool GameServerBase::IsNewGameDone() const {
+    return VORN_ROUND_STATE.IsNewGameDone();
+}
 void GameServerBase::IsNewGameDone(bool v) {
     if (!gameDataManager) return;
     gameDataManager->SetIsNewGameDone(v);
     SyncGameData("IsNewGameDone", SyncDataRange::FLAGS);
 }
 
-int32_t GameServerBase::bettingSeatNo() const { return isBetting() ? VORN_ROUND_STATE.CurrentSeatNo() : 0; }
-void GameServerBase::bettingSeatNo(int32_t v) { if (gameDataManager) gameDataManager->SetCurrentSeatNo(v); }
-int32_t GameServerBase::playingSeatNo() const { return isPlayingCard() ? VORN_ROUND_STATE.CurrentSeatNo() : 0; }
-void GameServerBase::playingSeatNo(int32_t v) { if (gameDataManager) gameDataManager->SetCurrentSeatNo(v); }
-int32_t GameServerBase::playingStage() const { return isPlayingCard() ? VORN_ROUND_STATE.StateInnerStage() : 0; }
-void GameServerBase::playingStage(int32_t v) { if (gameDataManager) gameDataManager->SetStateInnerStage(v); }
+int32_t GameServerBase::bettingSeatNo() const {
+    return isBetting() ? VORN_ROUND_STATE.CurrentSeatNo() : 0;
+}
+void GameServerBase::bettingSeatNo(int32_t v) {
+    if (gameDataManager) gameDataManager->SetCurrentSeatNo(v);
+}
+int32_t GameServerBase::playingSeatNo() const {
+    return isPlayingCard() ? VORN_ROUND_STATE.CurrentSeatNo() : 0;
+}
+void GameServerBase::playingSeatNo(int32_t v) {
+    if (gameDataManager) gameDataManager->SetCurrentSeatNo(v);
+}
+int32_t GameServerBase::playingStage() const {
+    return isPlayingCard() ? VORN_ROUND_STATE.StateInnerStage() : 0;
+}
+void GameServerBase::playingStage(int32_t v) {
+    if (gameDataManager) gameDataManager->SetStateInnerStage(v);
+}
 
 void GameServerBase::IsSyncRound(bool v) {
     m_IsSyncRound = v;
@@ -158,16 +206,24 @@ void GameServerBase::IsSyncRound(bool v) {
 
 // ---- table values ----
 
-int64_t GameServerBase::GetMinBet() const { return CurrentGameTable ? CurrentGameTable->MinBet : 0; }
-int64_t GameServerBase::GetMaxBet() const { return CurrentGameTable ? CurrentGameTable->MaxBet : 0; }
-int32_t GameServerBase::GetTimeoutForBet() const { return CurrentGameTable ? CurrentGameTable->TimeoutForBet : 0; }
+int64_t GameServerBase::GetMinBet() const {
+    return CurrentGameTable ? CurrentGameTable->MinBet : 0;
+}
+int64_t GameServerBase::GetMaxBet() const {
+    return CurrentGameTable ? CurrentGameTable->MaxBet : 0;
+}
+int32_t GameServerBase::GetTimeoutForBet() const {
+    return CurrentGameTable ? CurrentGameTable->TimeoutForBet : 0;
+}
 int32_t GameServerBase::GetTimeoutForPlayCard() const {
     return CurrentGameTable ? CurrentGameTable->TimeoutForPlayCard : 0;
 }
 int32_t GameServerBase::GetTimeoutForRecycleCards() const {
     return CurrentGameTable ? CurrentGameTable->TimeoutForRecycleCards : 0;
 }
-int32_t GameServerBase::GetDealCountPerHand() const { return 5; }
+int32_t GameServerBase::GetDealCountPerHand() const {
+    return 5;
+}
 GameletType GameServerBase::GetGameletType() const {
     return CurrentGameTable ? CurrentGameTable->GameletType : GameletType::NONE;
 }
@@ -186,7 +242,9 @@ int32_t GameServerBase::GetMaxSeatCount() const {
 }
 
 // The base game has no seat widgets; the room layer still needs the table's seats.
-int32_t GameServerBase::SeatCount() const { return GetMaxSeatCount(); }
+int32_t GameServerBase::SeatCount() const {
+    return GetMaxSeatCount();
+}
 
 bool GameServerBase::IsSideBetGame() const {
     return CurrentGameTable && CurrentGameTable->TableType == GAME_TABLE_TYPE::SIDE_BET;
@@ -194,8 +252,12 @@ bool GameServerBase::IsSideBetGame() const {
 bool GameServerBase::IsRoundsGame() const {
     return CurrentGameTable && CurrentGameTable->TableType == GAME_TABLE_TYPE::ROUNDS;
 }
-int32_t GameServerBase::MinGamePlayerCount() const { return CurrentGameTable ? CurrentGameTable->MinGamePlayerCount : 0; }
-int32_t GameServerBase::MaxGamePlayerCount() const { return CurrentGameTable ? CurrentGameTable->MaxGamePlayerCount : 0; }
+int32_t GameServerBase::MinGamePlayerCount() const {
+    return CurrentGameTable ? CurrentGameTable->MinGamePlayerCount : 0;
+}
+int32_t GameServerBase::MaxGamePlayerCount() const {
+    return CurrentGameTable ? CurrentGameTable->MaxGamePlayerCount : 0;
+}
 
 float GameServerBase::LargestLossRatio() const {
     switch (GetGameletType()) {
@@ -219,8 +281,12 @@ int64_t GameServerBase::GetPlayerBetLimit(int64_t playerRealAmount, int64_t& min
 
 // ---- seats ----
 
-bool GameServerBase::IsValidSeatNo(int32_t seatNo) const { return RoundRules::IsValidSeatNo(seatNo, SeatCount()); }
-int32_t GameServerBase::NextSeatNo(int32_t seatNo) const { return RoundRules::NextSeatNo(seatNo, SeatCount()); }
+bool GameServerBase::IsValidSeatNo(int32_t seatNo) const {
+    return RoundRules::IsValidSeatNo(seatNo, SeatCount());
+}
+int32_t GameServerBase::NextSeatNo(int32_t seatNo) const {
+    return RoundRules::NextSeatNo(seatNo, SeatCount());
+}
 
 std::optional<std::string> GameServerBase::SeatOwnerUserId(int32_t seatNo) const {
     try {
@@ -236,7 +302,9 @@ std::optional<std::string> GameServerBase::SeatOwnerUserId(int32_t seatNo) const
 
 // ---- players ----
 
-const VORN_PlayerList* GameServerBase::gamePlayers() const { return playerManager ? &playerManager->InGamePlayers : nullptr; }
+const VORN_PlayerList* GameServerBase::gamePlayers() const {
+    return playerManager ? &playerManager->InGamePlayers : nullptr;
+}
 
 GameServerBase::PlayerPtr GameServerBase::GetPlayer(int32_t seatNo) const {
     if (!playerManager || seatNo <= 0) return nullptr;
@@ -260,7 +328,9 @@ int64_t GameServerBase::GetOtherPlayerMaxChips(const VORN_Player& player) const 
     return most;
 }
 
-GameServerBase::PlayerPtr GameServerBase::FirstPlayer() const { return NextPlayer(DealerSeatNo()); }
+GameServerBase::PlayerPtr GameServerBase::FirstPlayer() const {
+    return NextPlayer(DealerSeatNo());
+}
 
 GameServerBase::PlayerPtr GameServerBase::NextPlayer(int32_t seatNo) const {
     const int32_t n = SeatCount();
@@ -304,7 +374,8 @@ void GameServerBase::SyncRoomPlayers() {
 void GameServerBase::SyncTargetPlayer(const PlayerPtr& player) {
     try {
         if (!playerManager || !player) return;
-        if (player->IsLocal() || player->IsNpc) playerManager->SyncSendTargetPlayer("SyncTargetPlayer", player);
+        if (player->IsLocal() || player->IsNpc)
+            playerManager->SyncSendTargetPlayer("SyncTargetPlayer", player);
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "SyncTargetPlayer");
     }
@@ -325,12 +396,22 @@ void GameServerBase::SyncGameData() {
 
 // ---- ids and records ----
 
-std::string GameServerBase::GetGameId() const { return GameId(); }
-int32_t GameServerBase::GetGameRound() const { return GameRound(); }
-bool GameServerBase::IsGameRunning() const { return isPlayingGame(); }
+std::string GameServerBase::GetGameId() const {
+    return GameId();
+}
+int32_t GameServerBase::GetGameRound() const {
+    return GameRound();
+}
+bool GameServerBase::IsGameRunning() const {
+    return isPlayingGame();
+}
 
-std::optional<platform::Value> GameServerBase::Serialize(const VORN_Player&) { return std::nullopt; }
-bool GameServerBase::Deserialize(const platform::Value&, VORN_Player&) { return true; }
+std::optional<platform::Value> GameServerBase::Serialize(const VORN_Player&) {
+    return std::nullopt;
+}
+bool GameServerBase::Deserialize(const platform::Value&, VORN_Player&) {
+    return true;
+}
 
 platform::realtime::Client* GameServerBase::RealtimeClient() const {
     return m_client ? m_client : VORN_RealtimeConnection::CurrentClient();
@@ -341,50 +422,248 @@ bool GameServerBase::IsMasterClient() const {
     return c && c->InRoom() && c->IsMasterClient();
 }
 
-#include "platform/flow/FlowGraph.h"
-
 GameServerBase::~GameServerBase() = default;
 void GameServerBase::PlaceBet(int32_t, int64_t, int64_t, int32_t) {}
 void GameServerBase::PlayCards(int32_t, const CardList&, const CardList&, const CardList&) {}
 
-void GameServerBase::SyncMatching() {}
-void GameServerBase::SetMatchingTimeAction(std::function<void()>) {}
-const std::string& GameServerBase::LastSendStateMachineEvent() const { static std::remove_cvref_t<const std::string&> v{}; return v; }
-void GameServerBase::StartBetting() {}
-void GameServerBase::StartPlaying() {}
-void GameServerBase::SendAskActionCommand(int32_t, int32_t) {}
-void GameServerBase::OnAskAction(int32_t, int32_t, int32_t) {}
-bool GameServerBase::CheckPlayerForSync(int32_t) { return {}; }
-void GameServerBase::RedrawTableStatus(bool) {}
+void GameServerBase::SyncMatching() {
+    SyncGameData("SyncMatching", SyncDataRange::FLAGS);
+}
+
+void GameServerBase::SetMatchingTimeAction(std::function<void()> action) {
+    if (!gameDataManager) return;
+    gameDataManager->OnMatchingTimeChanged.RemoveAllListeners();
+    if (action) gameDataManager->OnMatchingTimeChanged.AddListener(std::move(action));
+}
+
+const std::string& GameServerBase::LastSendStateMachineEvent() const {
+    static const std::string none;
+    return punEventHandler ? punEventHandler->LastSendStateMachineEvent : none;
+}
+
+// ---- phases and asking ----
+
+void GameServerBase::StartBetting() {
+    bettingTime(0);
+    isBetting(true);
+}
+
+void GameServerBase::StartPlaying() {
+    playingCardTime(0);
+    isPlayingCard(true);
+}
+
+void GameServerBase::SendAskActionCommand(int32_t seatNo, int32_t action) {
+    if (action == ASK_ACTION_PLACE_BET) {
+        bettingSeatNo(seatNo);
+        bettingTime(0);
+        isBetting(true);
+    } else if (action == ASK_ACTION_PLAY) {
+        playingSeatNo(seatNo);
+        StartPlaying();
+    }
+    currentActionToken(currentActionToken() + 1);
+    // Every client asks through the master's event; the others only keep their token in step.
+    if (punEventHandler && IsMasterClient())
+        punEventHandler->SendGameCommand_AskAction(seatNo, action, currentActionToken());
+}
+
+void GameServerBase::OnAskAction(int32_t seatNo, int32_t action, int32_t matchActionToken) {
+    askingSeatNo = seatNo;
+    CheckPlayerForSync(seatNo);
+    if (IsSyncRound()) {
+        RedrawTableStatus(false);
+        ShowTableCurrentStatus(2);
+    }
+    RedrawInGamePlayer(seatNo);
+    if (action == ASK_ACTION_PLACE_BET) {
+        AskBet(seatNo, matchActionToken);
+    } else if (action == ASK_ACTION_PLAY) {
+        CheckPlayerForSync(seatNo);
+        AskPlay(seatNo, matchActionToken);
+    }
+}
+
+bool GameServerBase::CheckPlayerForSync(int32_t) {
+    return false;
+}
+
+void GameServerBase::RedrawTableStatus(bool forceRedraw) {
+    if (IsSyncRound() || forceRedraw) {
+        DisplayPlayers("RedrawTableStatus");
+        RedrawPlayerBets(0);
+    }
+    if (FoldStackHolder) FoldStackHolder->SetActive(RecycleCardCount() > 0);
+}
+
 void GameServerBase::RedrawPlayerBets(int32_t) {}
 void GameServerBase::RedrawInGamePlayer(int32_t) {}
 void GameServerBase::AskBet(int32_t, int32_t) {}
 void GameServerBase::AskPlay(int32_t, int32_t) {}
-void GameServerBase::StartRecycleTimer(float) {}
-void GameServerBase::StopRecycleTimer(const std::string&, bool) {}
-void GameServerBase::FinishPlayResult() {}
-void GameServerBase::ShowRecycleCardLayer(bool) {}
-void GameServerBase::SetLastCloseCardsTime() {}
-bool GameServerBase::IsAllPlayersCloseCards() const { return {}; }
-void GameServerBase::DoRecycleCards() {}
+
+// ---- result phase and closing cards ----
+
+void GameServerBase::StartRecycleTimer(float elapsedSeconds) {
+    recyclingCardsTime(elapsedSeconds);
+    isRecyclingCards(true);
+    if (!IsSideBetGame() && IsLocalPlayInGame(true, true)) ShowRecycleCardLayer(true);
+    if (RecycleTimer) RecycleTimer->StartCountDownWith(elapsedSeconds, false, false);
+}
+
+void GameServerBase::StopRecycleTimer(const std::string& title, bool doFinishAction) {
+    recyclingCardsTime(0);
+    isRecyclingCards(false);
+    ShowRecycleCardLayer(false);
+    if (RecycleTimer) {
+        RecycleTimer->StopCountDown(title, doFinishAction);
+    } else if (doFinishAction) {
+        FinishPlayResult();  // no timer to run its finish action
+    }
+}
+
+void GameServerBase::FinishPlayResult() {
+    playingResultTime(0);
+    isPlayingResult(false);
+    recyclingCardsTime(0);
+    isRecyclingCards(false);
+    ShowRecycleCardLayer(false);
+}
+
+void GameServerBase::ShowRecycleCardLayer(bool isShow) {
+    if (RecycleCardLayer) RecycleCardLayer->SetActive(isShow && !IsSideBetGame());
+}
+
+void GameServerBase::SetLastCloseCardsTime() {
+    lastCloseCardsTime = isRecyclingCards() ? recyclingCardsTime() : 0;
+}
+
+bool GameServerBase::IsAllPlayersCloseCards() const {
+    if (!playerManager) return true;
+    for (const PlayerPtr& p : playerManager->InGamePlayers)
+        if (p && p->IsPlaying && !p->IsCloseCards) return false;
+    return true;
+}
+
+void GameServerBase::DoRecycleCards() {
+    PlayerRecycleCards(GetLocalPlayer());
+}
 void GameServerBase::PlayerRecycleCards(const PlayerPtr&) {}
-void GameServerBase::ForceCloseCards() {}
-void GameServerBase::InitUI(const std::string&, bool) {}
-void GameServerBase::NewGame() {}
-void GameServerBase::CheckBetting() {}
-void GameServerBase::CheckPlaying() {}
+void GameServerBase::ForceCloseCards() {
+    StopRecycleTimer("ForceCloseCards", true);
+}
+
+// ---- the round ----
+
+void GameServerBase::InitUI(const std::string&, bool) {
+    ShowRecycleCardLayer(false);
+}
+
+void GameServerBase::NewGame() {
+    isBetting(false);
+    isPlayingCard(false);
+    isPlayingGame(true);
+    isWinnerCredited(false);
+    isWinnerDecided(false);
+    SnapshotStage(static_cast<int32_t>(GAMETABLE_SNAPSHOT_STAGE::TSS_NEW_GAME));
+    if (playerManager) playerManager->ClearSyncPlayers();
+    ClearSequences(true);
+    if (RoundsHelper* rounds = GetRoundsHelper()) rounds->OnNewRound();
+    if (currentActionToken() > 1000000) currentActionToken(0);
+}
+
+namespace {
+using PlayerPtr = GameServerBase::PlayerPtr;
+
+// The players a client runs the time-outs of: its own, and on the master every one of them.
+std::vector<PlayerPtr> TimeoutPlayers(const VORN_PlayerManager* pm, bool isMaster, int32_t skipSeatNo) {
+    std::vector<PlayerPtr> out;
+    if (!pm) return out;
+    for (const PlayerPtr& p : pm->InGamePlayers) {
+        if (!p || !p->IsPlaying) continue;
+        if (skipSeatNo > 0 && p->SeatNo == skipSeatNo) continue;
+        if (isMaster || p->IsLocal()) out.push_back(p);
+    }
+    return out;
+}
+}  // namespace
+
+void GameServerBase::CheckBetting() {
+    // A bet may take the list apart (a seat stands up), so walk a copy.
+    for (const PlayerPtr& p : TimeoutPlayers(playerManager, IsMasterClient(), DealerSeatNo()))
+        p->CheckBet(bettingTime());
+}
+
+void GameServerBase::CheckPlaying() {
+    try {
+        for (const PlayerPtr& p : TimeoutPlayers(playerManager, IsMasterClient(), 0))
+            p->CheckPlay(playingCardTime());
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "CheckPlaying");
+    }
+}
+
 void GameServerBase::CheckPlayersForNextGame() {}
 void GameServerBase::PlayerBet() {}
 void GameServerBase::ShuffleCards() {}
 void GameServerBase::OnPlayersMatched() {}
-void GameServerBase::OnShowWinners() {}
-WIN_LOSE_LEVEL GameServerBase::GetWinLoseLevel(int32_t) { return {}; }
-int32_t GameServerBase::GetShowCardHandCount() { return {}; }
-platform::Sequence GameServerBase::CreateSequence() { return {}; }
-void GameServerBase::AddSequence(const platform::Sequence&) {}
-void GameServerBase::KillSequence(const platform::Sequence&) {}
-void GameServerBase::ClearSequences(bool) {}
-std::string GameServerBase::BuildGameId(const std::string&) const { return {}; }
+
+void GameServerBase::OnShowWinners() {
+    LastBuiltGameRoundId = GameRoundId();
+    if (RoundsHelper* rounds = GetRoundsHelper()) rounds->OnShowWinners();
+}
+
+WIN_LOSE_LEVEL GameServerBase::GetWinLoseLevel(int32_t) {
+    return {};
+}
+int32_t GameServerBase::GetShowCardHandCount() {
+    return 0;
+}
+
+// ---- sequences ----
+
+platform::Sequence GameServerBase::CreateSequence() {
+    platform::Sequence seq = platform::Tweens::NewSequence();
+    m_sequences.Add(seq);
+    return seq;
+}
+void GameServerBase::AddSequence(const platform::Sequence& sequence) {
+    m_sequences.Add(sequence);
+}
+void GameServerBase::KillSequence(const platform::Sequence& sequence) {
+    m_sequences.Kill(sequence);
+}
+void GameServerBase::ClearSequences(bool killSeq) {
+    m_sequences.ClearSequences(killSeq);
+}
+
+std::string GameServerBase::BuildGameId(const std::string&) const {
+    const std::string stamp = DateTimeHelper::GetSimpleStampString(platform::DateTime::Now());
+    return IsRoundsGame() ? "R" + stamp : stamp;
+}
+
+// ---- start-up and the frame ----
+
+namespace {
+// Moves the player manager's callbacks to the manager now bound to the game.
+void FollowPlayerManager(GameServerBase& game, VORN_PlayerManager* bound, VORN_PlayerManager*& subscribed,
+                         std::function<void()>& unsubscribe) {
+    if (bound == subscribed) return;
+    if (unsubscribe) unsubscribe();
+    unsubscribe = nullptr;
+    subscribed = bound;
+    if (!bound) return;
+    // The manager may be gone first (a scene torn down root by root).
+    platform::Weak<VORN_PlayerManager> pm(bound);
+    auto changed = pm->OnGamePlayersChanged.AddListener([&game] { game.OnGamePlayersChanged(); });
+    auto added = pm->OnNewGamePlayer.AddListener([&game](const PlayerPtr& pl) { game.OnNewGamePlayer(pl); });
+    unsubscribe = [pm, changed, added] {
+        if (!pm) return;
+        pm->OnGamePlayersChanged.RemoveListener(changed);
+        pm->OnNewGamePlayer.RemoveListener(added);
+    };
+}
+}  // namespace
+
 void GameServerBase::Init() {
     if (isEverInit) return;
     isEverInit = true;
@@ -395,11 +674,142 @@ void GameServerBase::Init() {
         punEventHandler->EventHandlerListener = punEventConverter;
         punEventHandler->SeatOwners = punEventConverter;
     }
+
+    try {
+        platform::Player& p = player();
+        auto definition = platform::flow::FlowDefinition::FromAssets(p.AssetsFolder(), kTableFlowName);
+        platform::flow::FlowSteps steps;
+        AddFlowSteps(steps);
+        // A step the game does not offer yet does nothing, so the graph still loads and moves on
+        // its events.
+        for (const platform::flow::FlowStateDef& state : definition->States())
+            for (const std::string& step : state.Steps)
+                if (!steps.contains(step)) steps.emplace(step, [] {});
+        m_fsm = std::make_unique<platform::flow::FlowGraph>(std::move(definition), std::move(steps),
+                                                            [&p] { return p.TimeExact(); });
+        fsm = m_fsm.get();
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "Init");
+    }
+    if (punEventConverter) {
+        punEventConverter->fsm = fsm;
+        if (auto* niuniu = dynamic_cast<NiuNiuBattleGame*>(this)) punEventConverter->GameServer = niuniu;
+    }
+
+    if (gameDataManager) {
+        // The other components may be gone first (a scene torn down root by root).
+        platform::Weak<VORN_GameDataManager> gd(gameDataManager);
+        auto flags = gd->OnGameFlagsChanged.AddListener([this] { OnGameFlagsChanged(); });
+        auto side = gd->OnSideBetGameFlagsChanged.AddListener([this] { OnSideBetGameFlagsChanged(); });
+        m_unsubscribe.push_back([gd, flags, side] {
+            if (!gd) return;
+            gd->OnGameFlagsChanged.RemoveListener(flags);
+            gd->OnSideBetGameFlagsChanged.RemoveListener(side);
+        });
+    }
+    FollowPlayerManager(*this, playerManager, m_subscribedPlayers, m_unsubscribePlayers);
+    if (RecycleTimer) {
+        platform::Weak<CountDownTimerUI> timer(RecycleTimer);
+        timer->onFinishAction = [this] { FinishPlayResult(); };
+        m_unsubscribe.push_back([timer] {
+            if (timer) timer->onFinishAction = nullptr;
+        });
+    }
 }
+
 void GameServerBase::Awake() {}
-void GameServerBase::Start() {}
-void GameServerBase::Update() {}
-void GameServerBase::OnEnable() {}
-void GameServerBase::OnDisable() {}
-void GameServerBase::OnDestroy() {}
-void GameServerBase::Advance(float) {}
+void GameServerBase::Start() {
+    Init();
+}
+
+void GameServerBase::Update() {
+    if (isEverInit) FollowPlayerManager(*this, playerManager, m_subscribedPlayers, m_unsubscribePlayers);
+    Advance(player().DeltaTime());
+    if (fsm) {
+        try {
+            fsm->Update();
+        } catch (const std::exception& e) {
+            VORN_FormatHelper::LogException(e, "GameServerBase-Update");
+        }
+    }
+}
+
+void GameServerBase::OnEnable() {
+    m_listeningClient = VORN_RealtimeConnection::CurrentClient();
+    if (m_listeningClient) m_listeningClient->AddListener(this);
+}
+
+void GameServerBase::OnDisable() {
+    if (m_listeningClient) m_listeningClient->RemoveListener(this);
+    m_listeningClient = nullptr;
+}
+
+void GameServerBase::OnDestroy() {
+    for (auto& undo : m_unsubscribe) undo();
+    m_unsubscribe.clear();
+    FollowPlayerManager(*this, nullptr, m_subscribedPlayers, m_unsubscribePlayers);
+    if (m_fsm) m_fsm->Stop();
+}
+
+namespace {
+// One step of the frame: a failure ends that step only, never the frame.
+template <class Fn>
+void FrameStep(const char* title, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, title);
+    } catch (...) {
+        VORN_FormatHelper::LogException(title);
+    }
+}
+}  // namespace
+
+void GameServerBase::Advance(float dt) {
+    m_frameTime = dt;
+    FrameStep("CheckBetting", [&] {
+        if (!isBetting()) return;
+        bettingTime(bettingTime() + dt);
+        CheckBetting();
+    });
+    FrameStep("GameServerBase-Update", [&] {
+        if (isDispatchingCards()) dispatchingCardsTime(dispatchingCardsTime() + dt);
+    });
+    FrameStep("CheckPlaying", [&] {
+        if (!isPlayingCard()) return;
+        playingCardTime(playingCardTime() + dt);
+        CheckPlaying();
+    });
+    FrameStep("CloseCardsWalk", [&] {
+        if (!isPlayingResult()) return;
+        // Without a timer (a headless table) the phase keeps its own time.
+        playingResultTime(RecycleTimer ? RecycleTimer->ElapsedSeconds : playingResultTime() + dt);
+        if (!IsMasterClient() || IsSideBetGame() || !playerManager) return;
+        const float timeout =
+            RecycleTimer ? RecycleTimer->TimeoutSeconds : static_cast<float>(GetTimeoutForRecycleCards());
+        const std::vector<PlayerPtr> players(playerManager->InGamePlayers.begin(),
+                                             playerManager->InGamePlayers.end());
+        for (const PlayerPtr& p : players) {
+            if (!p || !p->IsPlaying || p->IsCloseCards) continue;
+            if (p->IsLeaving) {
+                PlayerRecycleCards(p);
+                continue;
+            }
+            if (p->IsNpc && playingResultTime() >= std::min(p->PlayThinkingTime(), timeout / 2)) {
+                PlayerRecycleCards(p);
+                break;  // one bot per frame
+            }
+        }
+    });
+    FrameStep("ForceCloseCards", [&] {
+        if (!isRecyclingCards()) return;
+        recyclingCardsTime(recyclingCardsTime() + dt);
+        if (IsAllPlayersCloseCards() && recyclingCardsTime() > lastCloseCardsTime + CLOSE_CARDS_BUFFER_TIME)
+            ForceCloseCards();
+    });
+    FrameStep("GameServerBase-Update", [&] {
+        if (isBetting() || isDispatchingCards() || isPlayingCard() || isPlayingResult() || isRecyclingCards())
+            SyncGameData("Update", SyncDataRange::FLAGS);
+    });
+    FrameStep("MonitorFsm", [&] { MonitorFsm(); });
+}

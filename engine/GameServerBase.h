@@ -395,4 +395,13 @@ private:
     VORN_SequenceList m_sequences;
     std::unique_ptr<platform::flow::FlowGraph> m_fsm;
     platform::realtime::Client* m_client = nullptr;
+    // Undo the callbacks Init subscribed (run in OnDestroy).
+    std::vector<std::function<void()>> m_unsubscribe;
+    platform::realtime::Client* m_listeningClient = nullptr;
+    // The player manager's callbacks follow the manager bound to this game (the lobby rebinds it).
+    VORN_PlayerManager* m_subscribedPlayers = nullptr;
+    std::function<void()> m_unsubscribePlayers;
+    // The watchdog's last hand-over (clock seconds) and how long no other may follow it.
+    double m_lastHandOverAt = -1;
+    float m_handOverHold = 0;
 };

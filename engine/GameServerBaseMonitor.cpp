@@ -1,9 +1,156 @@
+#include <exception>
+#include <string>
+
+#include <fmt/format.h>
+
 #include "engine/GameServerBase.h"
+#include "engine/RoundRules.h"
+#include "engine/RoundsHelper.h"
+#include "foundation/core/ScriptLocalization.h"
+#include "foundation/core/VORN_FormatHelper.h"
+#include "foundation/shell/GameManager.h"
+#include "platform/flow/FlowGraph.h"
+#include "platform/realtime/Client.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Player.h"
+#include "platform/runtime/SystemInfo.h"
+#include "rooms/ConnectAndJoin.h"
+#include "rooms/VORN_Player.h"
+#include "rooms/VORN_PlayerList.h"
+#include "rooms/VORN_PlayerManager.h"
 
-#include <type_traits>
+namespace {
+constexpr float kMessageMoveTime = 0.35f;
+constexpr float kAlertShowTime = 10.0f;
+constexpr float kWarningShowTime = 5.0f;
+constexpr float kWaitingForPlayersCheck = 1.0f;
 
-void GameServerBase::MonitorFsm() {}
-bool GameServerBase::CheckConnectionOK() { return {}; }
-void GameServerBase::ShowMonitorAlert() {}
-void GameServerBase::ShowMonitorWarning() {}
-bool GameServerBase::GiveControlToOtherRoomPlayer() { return {}; }
+// The member the master role goes to: the first other one still connected.
+platform::realtime::MemberPtr HandOverTarget(const platform::realtime::Client* client) {
+    if (!client || !client->InRoom() || !client->IsConnected() || !client->IsMasterClient()) return nullptr;
+    for (const platform::realtime::MemberPtr& m : client->OtherPlayers())
+        if (m && !m->IsInactive() && !m->HasLeft() && !m->IsLocal()) return m;
+    return nullptr;
+}
+
+// The shuffle and the deal resume through the round's catch-up (their steps must not run twice over
+// the same shoe and hands); every other state runs its step again.
+void ResumeStuckState(GameServerBase& game, const std::string& state) {
+    if (state == RoundRules::STATE_SHUFFLE_CARDS || state == RoundRules::STATE_DISPATCH_CARDS) {
+        const VORN_GameDataManager* gd = game.GameDataManager();
+        game.GotoState(state, gd ? gd->FsmState() : state, true);
+    } else if (game.fsm) {
+        game.fsm->SetState(state);
+    }
+}
+}  // namespace
+
+void GameServerBase::MonitorFsm() {
+    if (IsSkipMonitor) return;
+    if (RoundsHelper* rounds = GetRoundsHelper(); rounds && rounds->IsMatching()) return;
+    const std::string state = fsm ? fsm->ActiveStateName() : std::string();
+    const bool isMaster = IsMasterClient();
+
+    if (state != localFsmState) {
+        localFsmState = state;
+        stateDuration = 0;
+        connectDuration = 0;
+    } else {
+        stateDuration += m_frameTime;
+        connectDuration += m_frameTime;
+        if (connectDuration >= CHECK_CONNECTION_PERIOD) {
+            connectDuration -= CHECK_CONNECTION_PERIOD;
+            if (!CheckConnectionOK()) return;
+        }
+
+        const double now = player().TimeExact();
+        const bool holding = m_lastHandOverAt >= 0 && now - m_lastHandOverAt < m_handOverHold;
+        RoundRules::MonitorInput in;
+        in.state = state;
+        in.stateDuration = stateDuration;
+        in.isMaster = isMaster;
+        in.gameletType = GetGameletType();
+        in.timeoutForBet = static_cast<float>(GetTimeoutForBet());
+        in.timeoutForPlayCard = static_cast<float>(GetTimeoutForPlayCard());
+        in.maxTimeout = CurrentGameTable ? static_cast<float>(CurrentGameTable->MaxTimeout()) : 0;
+        in.dispatchCardDuration = DispatchCardDuration;
+        in.timeoutForRecycleCards = static_cast<float>(GetTimeoutForRecycleCards());
+        // Handing over again soon after a hand-over would pass the role back and forth.
+        in.alone = holding || !HandOverTarget(RealtimeClient());
+
+        const RoundRules::MonitorVerdict verdict = RoundRules::MonitorRule(in);
+        using V = RoundRules::MonitorVerdict;
+        if (verdict == V::CheckConnection) {
+            CheckConnectionOK();
+        } else if (verdict != V::None) {
+            if (!CheckConnectionOK()) return;
+            stateDuration = 0;
+            ShowMonitorWarning();
+            if (verdict == V::ResumeAndHandOver || verdict == V::RecoverAlone) ResumeStuckState(*this, state);
+            if (verdict != V::RecoverAlone && GiveControlToOtherRoomPlayer()) {
+                m_lastHandOverAt = now;
+                m_handOverHold = 2 * (RoundRules::MonitorStateTimeout(in) + MONITOR_BUFFER_TIME);
+            }
+        }
+    }
+
+    if (isMaster && state == RoundRules::STATE_WAITING_FOR_PLAYERS &&
+        stateDuration > kWaitingForPlayersCheck && CheckConnectionOK()) {
+        stateDuration = 0;
+        if (!playerManager) return;
+        playerManager->CheckGamePlayerLeaving();
+        int32_t staying = 0;
+        for (const PlayerPtr& p : playerManager->InGamePlayers)
+            if (p && !p->IsLeaving) ++staying;
+        if (staying >= MinGamePlayerCount()) OnPlayersMatched();
+    }
+}
+
+bool GameServerBase::CheckConnectionOK() {
+    const platform::realtime::Client* client = RealtimeClient();
+    const bool connected = client && client->IsConnected();
+    if (connected) return true;
+    if (!isMonitorAlert) {
+        const ConnectAndJoin* cj = ConnectAndJoin::Instance();
+        player().Log().Log(
+            fmt::format("MonitorFsm: connection lost, stateDuration={:.2f} state={} reachability={} "
+                        "connected={} master={} "
+                        "playerTTL={}",
+                        stateDuration, localFsmState, static_cast<int>(player().System().Reachability()),
+                        connected, client && client->IsMasterClient(), cj ? cj->playerTTL : -1));
+        ShowMonitorAlert();
+    }
+    return false;
+}
+
+void GameServerBase::ShowMonitorAlert() {
+    if (isMonitorAlert) return;
+    isMonitorAlert = true;
+    GameManager::ShowErrorMessage(ScriptLocalization::ERROR_CONNECTION_LOST(), kMessageMoveTime,
+                                  kAlertShowTime, ScriptLocalization::To_Lobby(),
+                                  VORN_SnackBar::MessageAction([this] {
+                                      isMonitorAlert = false;
+                                      try {
+                                          if (GameManager* gm = GameManager::Instance())
+                                              gm->LeaveGameRoom(false);
+                                          BeforeLeaving();
+                                      } catch (const std::exception& e) {
+                                          VORN_FormatHelper::LogException(e, "ShowMonitorAlert");
+                                      }
+                                  }),
+                                  false, true);
+}
+
+void GameServerBase::ShowMonitorWarning() {
+    if (isMonitorWarning) return;
+    isMonitorWarning = true;
+    GameManager::ShowErrorMessage(
+        ScriptLocalization::ERROR_CONNECTION_LOST(), kMessageMoveTime, kWarningShowTime, "OK",
+        VORN_SnackBar::MessageAction([this] { isMonitorWarning = false; }), false, true);
+}
+
+bool GameServerBase::GiveControlToOtherRoomPlayer() {
+    platform::realtime::Client* client = RealtimeClient();
+    const platform::realtime::MemberPtr target = HandOverTarget(client);
+    return target && client->SetMasterClient(target->ActorNumber());
+}

@@ -197,6 +197,7 @@ struct MonitorInput {
     float timeoutForPlayCard = 0;
     float maxTimeout = 0;
     float dispatchCardDuration = 0;
+    float timeoutForRecycleCards = 0;
     // The table has no other client to hand the master role to.
     bool alone = false;
 };
@@ -208,6 +209,8 @@ enum class MonitorVerdict : int32_t {
     CheckConnection,        // only check the connection (alerts when lost)
 };
 MonitorVerdict MonitorRule(const MonitorInput& in);
+// How long the state may last before the watchdog's grace starts (0 for an unwatched state).
+float MonitorStateTimeout(const MonitorInput& in);
 inline constexpr float MONITOR_BUFFER_TIME = 2.0f;
 inline constexpr float CHECK_CONNECTION_PERIOD = 5.0f;
 inline constexpr float CLOSE_CARDS_BUFFER_TIME = 1.0f;
