@@ -1,10 +1,12 @@
 #include "engine/NiuNiuBattleGame.h"
 
+#include <array>
 #include <exception>
 #include <string>
 #include <utility>
 
 #include "cards/CardDeck.h"
+#include "cards/NiuNiuScore.h"
 #include "engine/RoundRules.h"
 #include "foundation/core/VORN_FormatHelper.h"
 #include "platform/flow/FlowGraph.h"
@@ -157,6 +159,16 @@ bool HandsDealt(const VORN_PlayerList& players, int32_t cardsPerHand) {
     return playing > 0;
 }
 
+// The best NiuNiu split of a five-card hand: the two-card group and the three others.
+void BestSplitOf(const CardList& hand, CardList& two, CardList& three) {
+    std::array<int32_t, 5> values{};
+    for (size_t i = 0; i < values.size(); ++i) values[i] = Card::ServerValueOf(hand[i]);
+    const NiuNiuSplit split = NiuNiuScore::BestSplit(values);
+    for (size_t i = 0; i < values.size(); ++i)
+        (static_cast<int32_t>(i) == split.TwoA || static_cast<int32_t>(i) == split.TwoB ? two : three)
+            .push_back(hand[i]);
+}
+
 }  // namespace
 
 void NiuNiuBattleGame::ResumeDispatchCards() {
@@ -198,8 +210,10 @@ void NiuNiuBattleGame::ResumeShowCards() {
             for (const auto& p : playerManager->InGamePlayers) {
                 if (!p || !p->IsPlaying) continue;
                 if (!p->DonePlay && p->HandCards().size() == 5) {
-                    const RoundRules::BestSplit best = RoundRules::NiuNiuBestSplit(p->HandCards());
-                    p->PlayCards(p->HandCards(), best.twoCards, best.threeCards, true);
+                    const CardList hand = p->HandCards();
+                    CardList two, three;
+                    BestSplitOf(hand, two, three);
+                    p->PlayCards(hand, two, three, true);
                 }
                 p->DoneSplitCard = true;
             }

@@ -284,7 +284,9 @@ TEST_F(RoundSyncTest, OnlyARecoveryOfANewGameMarksTheRoundAsRecovered) {
         graph->SetState(k.active);
         table.GotoState(k.active, k.saved, k.recovery);
         EXPECT_EQ(table.IsRecoveryMode, k.mark) << k.active << " / " << k.saved;
-        if (k.recovery) EXPECT_EQ(graph->ActiveStateName(), k.active) << "a recovery never jumps";
+        if (k.recovery) {
+            EXPECT_EQ(graph->ActiveStateName(), k.active) << "a recovery never jumps";
+        }
     }
 }
 
@@ -323,13 +325,15 @@ TEST_F(RoundSyncTest, ANewMasterBeforeTheHandsAreOutDealsFromThePublishedShoe) {
     EXPECT_EQ(table.dealEndsDrawn, 0);
     EXPECT_EQ(graph->ActiveStateName(), "Dispatch Cards");
     // The deal starts over at the shoe's published place: every card now held comes from there on.
-    EXPECT_GE(table.cardDeck().DealtCardCount(), 7);
     const std::vector<int32_t> undealt(shoe.begin() + 7, shoe.end());
+    int32_t held = 0;
     for (const auto& p : players.InGamePlayers) {
+        held += static_cast<int32_t>(p->HandCards().size());
         EXPECT_TRUE(p->HandCards().empty() || p->HandCards().size() == 5u) << "seat " << p->SeatNo;
         for (int32_t v : Card::ToValues(p->HandCards()))
             EXPECT_THAT(undealt, ::testing::Contains(v)) << "seat " << p->SeatNo;
     }
+    EXPECT_EQ(table.cardDeck().DealtCardCount(), 7 + held);
 }
 
 }  // namespace
