@@ -28,8 +28,8 @@ std::function<void()> GuardedStep(std::string name, std::function<void()> op) {
     };
 }
 
-// The round's results were applied on this client (by the state's own entry or by a catch-up):
-// a second application would credit every seat twice.
+// The round's results were applied on this client (by the state's own entry or by a catch-up; the
+// application marks the round): a second application would credit every seat twice.
 bool ResultsApplied(const GameServerBase& game) {
     return !game.LastBuiltGameRoundId.empty() && game.LastBuiltGameRoundId == game.GameRoundId();
 }
@@ -73,10 +73,7 @@ void NiuNiuBattleGame::GotoState(const std::string& fromState, const std::string
         if (isPlayingResult()) {
             GotoState_BuildDataForDecideWinners();
             // Entering "Show Winners" may already have applied them (the state's own step).
-            if (!ResultsApplied(*this)) {
-                BuildDataForShowWinners(true, playingResultTime());
-                LastBuiltGameRoundId = GameRoundId();
-            }
+            if (!ResultsApplied(*this)) BuildDataForShowWinners(true, playingResultTime());
             StartRecycleTimer(playingResultTime());
             ShowTableCurrentStatus(3);
         }

@@ -154,7 +154,11 @@ public:
     }
     void ShowTableCurrentStatus(int32_t state) override { statuses.push_back(state); }
     void ShowSnapshot_DispatchCardsEnd() override { ++dealEndsDrawn; }
-    void BuildDataForShowWinners(bool, float) override { ++resultsApplied; }
+    // As the real one does, an application marks the round as credited on this client.
+    void BuildDataForShowWinners(bool, float) override {
+        ++resultsApplied;
+        LastBuiltGameRoundId = GameRoundId();
+    }
     void RedrawTableStatus(bool) override {}
     bool CheckPlayerForSync(int32_t) override { return false; }
 
