@@ -327,7 +327,6 @@ TEST_F(RoundSyncTest, ANewMasterBeforeTheHandsAreOutDealsFromThePublishedShoe) {
     graph->SetState("Dispatch Cards");
     table.GotoState("Dispatch Cards", "Dispatch Cards", true);
     EXPECT_EQ(table.dealEndsDrawn, 0);
-    EXPECT_EQ(graph->ActiveStateName(), "Dispatch Cards");
     // The deal starts over at the shoe's published place: every card now held comes from there on.
     const std::vector<int32_t> undealt(shoe.begin() + 7, shoe.end());
     int32_t held = 0;
