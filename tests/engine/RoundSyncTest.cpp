@@ -2,6 +2,7 @@
 // joiner replays, the catch-up decision, and the table game following that decision on its own graph.
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "rooms/VORN_GameDataManager.h"
 #include "rooms/VORN_Player.h"
 #include "rooms/VORN_PlayerManager.h"
+#include "tests/support/StrictMode.h"
 #include "tests/support/TestPlayer.h"
 
 namespace {
@@ -158,6 +160,15 @@ public:
     void BuildDataForShowWinners(bool, float) override {
         ++resultsApplied;
         LastBuiltGameRoundId = GameRoundId();
+    }
+    std::vector<std::string> redraws;
+    bool failNewGame = false;
+    void RedrawPlayerBets(int32_t seatNo) override { redraws.push_back("bets " + std::to_string(seatNo)); }
+    void ShowPlayerCards(int32_t stage) override { redraws.push_back("cards " + std::to_string(stage)); }
+    void DisplayPlayers(const std::string& title) override { redraws.push_back("seats " + title); }
+    void RefreshGameFlags() override { redraws.push_back("flags"); }
+    void NewGame() override {
+        if (failNewGame) throw std::runtime_error("no table");
     }
     void RedrawTableStatus(bool) override {}
     bool CheckPlayerForSync(int32_t) override { return false; }
@@ -337,6 +348,54 @@ TEST_F(RoundSyncTest, ANewMasterBeforeTheHandsAreOutDealsFromThePublishedShoe) {
             EXPECT_THAT(undealt, ::testing::Contains(v)) << "seat " << p->SeatNo;
     }
     EXPECT_EQ(table.cardDeck().DealtCardCount(), 7 + held);
+}
+
+// While catching up, received players redraw the bets up to the play phase and the cards up to the
+// results; received flags redraw at most once a second of frames.
+TEST_F(RoundSyncTest, CatchingUpRedrawsWhatTheReceivedDataChanges) {
+    const struct {
+        bool sync;
+        int32_t stage;
+        std::vector<std::string> redraws;
+    } players[] = {
+        {false, 10, {"seats OnGamePlayersChanged"}},
+        {true, 10, {"seats OnGamePlayersChanged", "bets 0", "cards 10"}},
+        {true, 30, {"seats OnGamePlayersChanged", "bets 0", "cards 30"}},
+        {true, 31, {"seats OnGamePlayersChanged", "cards 31"}},
+        {true, 41, {"seats OnGamePlayersChanged", "cards 41"}},
+    };
+    for (const auto& k : players) {
+        table.IsSyncRound(k.sync);
+        round.SetGameTableSnapshotStage(k.stage);
+        table.redraws.clear();
+        table.OnGamePlayersChanged();
+        EXPECT_EQ(table.redraws, k.redraws) << k.sync << " " << k.stage;
+    }
+
+    const struct {
+        bool sync;
+        float since;
+        bool refresh;
+    } flags[] = {{false, 5, false}, {true, 0.5f, false}, {true, 1, false}, {true, 1.5f, true}};
+    for (const auto& k : flags) {
+        table.IsSyncRound(k.sync);
+        table.syncGameFlagsTime = k.since;
+        table.redraws.clear();
+        table.OnGameFlagsChanged();
+        EXPECT_EQ(table.redraws.size(), k.refresh ? 1u : 0u) << k.sync << " " << k.since;
+        if (k.refresh) {
+            EXPECT_EQ(table.syncGameFlagsTime, 0) << "the throttle starts over";
+        }
+    }
+}
+
+// A failing step ends with its name in the failure hook; the graph stays in its state.
+TEST_F(RoundSyncTest, AFailingStepIsLoggedUnderItsNameAndTheGraphGoesOn) {
+    RecordingTable failing;
+    failing.failNewGame = true;
+    auto steps = failing.Steps();
+    testing_support::ExpectErrors expected("NewGame");
+    EXPECT_NO_THROW(steps.at("NewGame")());
 }
 
 }  // namespace
