@@ -32,8 +32,8 @@ constexpr std::array<StateRank, 14> kStateOrder{{
     {STATE_END_GAME, 1400},
 }};
 
-// Each stage redraws on top of the ones before it; an "end" stage stands for its "begin" too, except
-// the last, whose results animation needs the deal drawn again.
+// The stages drawn, in order, to rebuild a table standing at each stage: an "end" stage is drawn
+// instead of its "begin" one, except after the results, which draw the deal's begin and end again.
 constexpr std::array<int32_t, 1> kReplay0{0};
 constexpr std::array<int32_t, 2> kReplay1{0, 1};
 constexpr std::array<int32_t, 3> kReplay10{0, 1, 10};
