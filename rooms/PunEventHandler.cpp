@@ -77,6 +77,11 @@ int32_t ActorOf(const MemberPtr& sender) {
     return sender ? sender->ActorNumber() : 0;
 }
 
+// What a round check finds about the seated players: only the master's count decides the round.
+bool IsPlayerCountEvent(const std::string& eventName) {
+    return eventName == "NO_PLAYER" || eventName == "ONE_PLAYER" || eventName == "FEW_PLAYERS";
+}
+
 }  // namespace
 
 std::string PunEventHandler::TypeName() const {
@@ -92,7 +97,7 @@ bool PunEventHandler::IsMasterEvent(const std::string& eventName) {
 bool PunEventHandler::IsMasterRelayedEvent(const std::string& eventName) {
     return IsMasterEvent(eventName) || eventName == "CMD_BEGIN_ROUNDS_GAME" ||
            eventName == "CMD_PLAY_ROUNDS_GAME" || eventName == "CMD_END_ROUNDS_GAME" ||
-           eventName == "NOTIFY_ROOM_PLAYERS_SHOW_RESULT";
+           eventName == "NOTIFY_ROOM_PLAYERS_SHOW_RESULT" || IsPlayerCountEvent(eventName);
 }
 
 void PunEventHandler::OnEnable() {
@@ -165,7 +170,8 @@ void PunEventHandler::SendGameCommand_UpdateDeckCards(const std::vector<int32_t>
 
 void PunEventHandler::SendGameCommand_RelayStateMachineEvent(const std::string& eventName,
                                                              bool masterClientOnly) {
-    if (!IsMaster() && (masterClientOnly || IsMasterEvent(eventName))) return;
+    if (!IsMaster() && (masterClientOnly || IsMasterEvent(eventName) || IsPlayerCountEvent(eventName)))
+        return;
     OptimizedRaiseEvent(EvRelayStateMachineEvent, Value(eventName));
 }
 
@@ -357,6 +363,13 @@ void PunEventHandler::Decode(uint8_t code, const Value& content, const MemberPtr
         case EvRelayStateMachineEvent: {
             const std::string* name = content.AsString();
             if (name && IsMasterRelayedEvent(*name) && !masterOnly()) return;
+            // Every client runs the same steps and relays its own copy, so a graph needs no other
+            // client's copy than the master's; taking them would let any client move every graph on.
+            const bool ownCopy = sender && m_client && sender->ActorNumber() == m_client->LocalActorNumber();
+            if (!ownCopy && !IsFromMaster(sender)) {
+                Drop(code, sender, "the sender is neither this client nor the master client");
+                return;
+            }
             if (listener) listener->OnRelayStateMachineEvent(name);
             return;
         }

@@ -71,8 +71,9 @@ public:
 
     // Exactly the five MASTER_CMD_* names (case-sensitive).
     static bool IsMasterEvent(const std::string& eventName);
-    // Names a receiver applies only from the master client: the five above and the rounds table's
-    // commands, which its helper relays from the master client only.
+    // Names a receiver applies only from the master client: the five above, the rounds table's
+    // commands, which its helper relays from the master client only, and the round's player counts
+    // (NO_PLAYER, ONE_PLAYER, FEW_PLAYERS), which only the master relays.
     static bool IsMasterRelayedEvent(const std::string& eventName);
 
     // Where decoded events go (the table game's converter); not owned.

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "RoomsTestSupport.h"
@@ -136,8 +137,9 @@ TEST_F(RoomsTest, OnlyTheMasterClientRelaysMasterNamesAndAsksOrUpdatesTheShoe) {
         b.handler->SendGameCommand_UpdateDeckCards({102}, 0);
         b.handler->SendGameCommand_RespondAction(1, 2, 0, 1, nullptr, true);
         b.handler->SendRoomCommand_DisplayPlayers("x", nullptr);
-        b.handler->SendGameCommand_RelayStateMachineEvent("ONE_PLAYER", false);  // anyone may
-        EXPECT_EQ(b.handler->LastSendStateMachineEvent, "ONE_PLAYER");
+        b.handler->SendGameCommand_RelayStateMachineEvent("ONE_PLAYER", false);  // the master's count only
+        b.handler->SendGameCommand_RelayStateMachineEvent("CMD_DECIDE_DEALER_OK", false);  // anyone may
+        EXPECT_EQ(b.handler->LastSendStateMachineEvent, "CMD_DECIDE_DEALER_OK");
     }
     {
         PlayerScope scope(a.player());
@@ -145,9 +147,45 @@ TEST_F(RoomsTest, OnlyTheMasterClientRelaysMasterNamesAndAsksOrUpdatesTheShoe) {
         a.handler->SendGameCommand_RelayStateMachineEvent("CMD_NEW_GAME_OK", true);
     }
     Pump();
-    for (Phone* p : {&a, &b})
-        EXPECT_THAT(p->game->Take(),
-                    ElementsAre("Relay ONE_PLAYER", "Relay CMD_SHUFFLE_CARDS_OK", "Relay CMD_NEW_GAME_OK"));
+    // b's own copy of its relay reaches its own graph; a takes relayed names from the master only.
+    EXPECT_THAT(a.game->Take(), ElementsAre("Relay CMD_SHUFFLE_CARDS_OK", "Relay CMD_NEW_GAME_OK"));
+    EXPECT_THAT(b.game->Take(), ElementsAre("Relay CMD_DECIDE_DEALER_OK", "Relay CMD_SHUFFLE_CARDS_OK",
+                                            "Relay CMD_NEW_GAME_OK"));
+}
+
+// A relayed graph event moves a graph only when it is the graph's own client's copy or the master's:
+// a player's forged "all bets in" must not move the others' rounds on, and the seated-player counts
+// are the master's alone.
+TEST_F(RoomsTest, RelayedNamesAreTakenOnlyFromTheOwnClientOrTheMaster) {
+    Phone& master = Join();
+    Phone& b = Join();
+    Phone& c = Join();
+    const struct {
+        const char* name;
+        Phone* sender;
+        std::vector<Phone*> takers;
+    } cases[] = {
+        {"CMD_PLAYER_BET_OK", &b, {&b}},
+        {"CMD_DECIDE_WINNERS_OK", &c, {&c}},
+        {"FEW_PLAYERS", &b, {}},
+        {"NO_PLAYER", &c, {}},
+        {"CMD_PLAYER_BET_OK", &master, {&master, &b, &c}},
+        {"ONE_PLAYER", &master, {&master, &b, &c}},
+    };
+    for (const auto& k : cases) {
+        ASSERT_TRUE(k.sender->client->RaiseEvent(151, Value(k.name))) << k.name;
+        Pump();
+        for (auto& p : phones) {
+            const bool takes = std::find(k.takers.begin(), k.takers.end(), p.get()) != k.takers.end();
+            if (takes)
+                EXPECT_THAT(p->game->Take(), ElementsAre(std::string("Relay ") + k.name))
+                    << k.name << " on " << p->userId;
+            else
+                EXPECT_THAT(p->game->Take(), IsEmpty()) << k.name << " reached " << p->userId;
+        }
+    }
+    EXPECT_EQ(master.Warnings(fmt::format("event 151 from actor {} dropped", b.client->LocalActorNumber())),
+              1u);
 }
 
 TEST_F(RoomsTest, IsMasterEventNamesExactlyTheFiveMasterCommands) {
