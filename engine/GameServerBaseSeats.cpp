@@ -98,7 +98,9 @@ bool GameServerBase::LocalPlayerSitDown(int32_t seatNo) {
 void GameServerBase::LocalPlayerLockSeat(int32_t) {}
 void GameServerBase::JoinLocalPlayer(int32_t, int64_t, bool, bool) {}
 
-bool GameServerBase::JoinPlayer(const PlayerPtr&) { return false; }
+bool GameServerBase::JoinPlayer(const PlayerPtr&) {
+    return false;
+}
 
 // ---- showing the seats ----
 
@@ -137,8 +139,12 @@ bool GameServerBase::AllowWatch() {
 void GameServerBase::EndGame() {
     if (RoundsHelper* helper = GetRoundsHelper()) helper->EndRoundsGame();
 }
-RoundsHelper* GameServerBase::GetRoundsHelper() { return nullptr; }
-std::vector<SitDownButton*>* GameServerBase::GetSitDownButtons() { return nullptr; }
+RoundsHelper* GameServerBase::GetRoundsHelper() {
+    return nullptr;
+}
+std::vector<SitDownButton*>* GameServerBase::GetSitDownButtons() {
+    return nullptr;
+}
 
 void GameServerBase::StartRoundsGame(const std::vector<PlayerPtr>& players) {
     try {
@@ -162,7 +168,9 @@ void GameServerBase::FinishOneRound() {
 
 // ---- entering ----
 
-platform::Sprite GameServerBase::GetPlayerSprite(int32_t) { return {}; }
+platform::Sprite GameServerBase::GetPlayerSprite(int32_t) {
+    return {};
+}
 
 void GameServerBase::PrepareInitialNpc() {
     try {
@@ -176,9 +184,13 @@ void GameServerBase::PrepareInitialNpc() {
     }
 }
 
-void GameServerBase::ResetTempFlags() { LastBuiltGameRoundId.clear(); }
+void GameServerBase::ResetTempFlags() {
+    LastBuiltGameRoundId.clear();
+}
 
-void GameServerBase::SetCurrentGameTable(const GameTableConfig& gameTable) { CurrentGameTable = gameTable; }
+void GameServerBase::SetCurrentGameTable(const GameTableConfig& gameTable) {
+    CurrentGameTable = gameTable;
+}
 
 void GameServerBase::BeforeEnterGameRoom() {
     try {
@@ -322,12 +334,13 @@ void GameServerBase::OnPlayerLockSeat(const platform::realtime::MemberPtr& sende
     }
 }
 
-void GameServerBase::OnPlayerSitDown(const platform::realtime::MemberPtr& sender, int32_t seatNo, int64_t bringInChips,
-                                     bool refillEachRound, bool refillOnZero) {
+void GameServerBase::OnPlayerSitDown(const platform::realtime::MemberPtr& sender, int32_t seatNo,
+                                     int64_t bringInChips, bool refillEachRound, bool refillOnZero) {
     try {
         if (!playerManager) return;
         if (IsSideBetGame())
-            playerManager->OnSideBetPlayerSitDown(sender, seatNo, bringInChips, refillEachRound, refillOnZero);
+            playerManager->OnSideBetPlayerSitDown(sender, seatNo, bringInChips, refillEachRound,
+                                                  refillOnZero);
         else
             playerManager->OnPlayerSitDown(sender, seatNo, bringInChips, refillEachRound, refillOnZero);
     } catch (const std::exception& e) {

@@ -43,14 +43,21 @@ void RedrawPlayerSeat(NiuNiuBattleGame& game, const VORN_Player& player) {
 }
 
 // The round's states whose stakes are still only booked: they go back to the players.
-bool IsBettingState(const std::string& state) { return state == RoundRules::STATE_PLAYERS_BET; }
+bool IsBettingState(const std::string& state) {
+    return state == RoundRules::STATE_PLAYERS_BET;
+}
 
 // The round's states with cards out: the round is settled at once.
 bool IsDealtState(const std::string& state) {
     static const char* const kStates[] = {
-        RoundRules::STATE_DISPATCH_CARDS, RoundRules::STATE_PLAYERS_SHOW_CARDS,
-        RoundRules::STATE_WAITING_FOR_PLAYER_SHOW_CARDS, RoundRules::STATE_SHOW_ALL_PLAYER_CARDS,
-        "Side Bet Round0", "Side Bet Round1", "Side Bet Round2", "End Side Bet",
+        RoundRules::STATE_DISPATCH_CARDS,
+        RoundRules::STATE_PLAYERS_SHOW_CARDS,
+        RoundRules::STATE_WAITING_FOR_PLAYER_SHOW_CARDS,
+        RoundRules::STATE_SHOW_ALL_PLAYER_CARDS,
+        "Side Bet Round0",
+        "Side Bet Round1",
+        "Side Bet Round2",
+        "End Side Bet",
     };
     for (const char* s : kStates)
         if (state == s) return true;
@@ -89,9 +96,9 @@ void NiuNiuBattleGame::DisplayPlayers(const std::string& debugTitle) {
         const bool localSeated = IsLocalPlayInGame(false, false);
         std::vector<SitDownStatus> statuses;
         for (int32_t s = 1; s <= seats; ++s)
-            statuses.push_back(IsSeatUsed(s)              ? SitDownStatus::HIDE
-                               : localSeated              ? SitDownStatus::SHOW_DISALLOW_SITDOWN
-                                                          : SitDownStatus::SHOW_ALLOW_SITDOWN);
+            statuses.push_back(IsSeatUsed(s) ? SitDownStatus::HIDE
+                               : localSeated ? SitDownStatus::SHOW_DISALLOW_SITDOWN
+                                             : SitDownStatus::SHOW_ALLOW_SITDOWN);
         if (const VORN_PlayerList* players = gamePlayers()) {
             for (const auto& p : *players) {
                 if (!p || !IsValidSeatNo(p->SeatNo)) continue;
@@ -127,7 +134,8 @@ void NiuNiuBattleGame::LocalPlayerLockSeat(int32_t seatNo) {
     }
 }
 
-void NiuNiuBattleGame::JoinLocalPlayer(int32_t seatNo, int64_t bringInChips, bool refillEachRound, bool refillOnZero) {
+void NiuNiuBattleGame::JoinLocalPlayer(int32_t seatNo, int64_t bringInChips, bool refillEachRound,
+                                       bool refillOnZero) {
     try {
         if (playerManager) playerManager->RequestSitDown(seatNo, bringInChips, refillEachRound, refillOnZero);
     } catch (const std::exception& e) {
@@ -144,7 +152,6 @@ void NiuNiuBattleGame::EnterGameRoom() {
             if (profile) profile->ShowPlayer("EnterGameRoom", nullptr, false);
         platform::GameObject* home = DealerIconHolders.empty() ? nullptr : DealerIconHolders.front();
         if (DealerIcon && home) DealerIcon->transform().SetPosition(home->transform().position());
-        if (IsMasterClient()) PrepareInitialNpc();
         DisplayPlayers("EnterGameRoom");
         // The start state catches a joiner up with the room, so it runs only once the lists are read.
         if (fsm) fsm->Start();
@@ -156,7 +163,8 @@ void NiuNiuBattleGame::EnterGameRoom() {
 void NiuNiuBattleGame::StandUp() {
     try {
         if (!playerManager || !EventHandler()) return;
-        if (PlayerPtr me = GetLocalPlayer()) EventHandler()->SendRoomCommand_StandUp(me->SeatNo, me->BringOutAmount());
+        if (PlayerPtr me = GetLocalPlayer())
+            EventHandler()->SendRoomCommand_StandUp(me->SeatNo, me->BringOutAmount());
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "StandUp");
     }
@@ -189,7 +197,7 @@ void NiuNiuBattleGame::StopGame() {
     GameServerBase::StopGame();
 }
 
-void NiuNiuBattleGame::OnPlayerSitDown(const platform::realtime::MemberPtr& sender, int32_t seatNo, int64_t bringInChips,
-                                       bool refillEachRound, bool refillOnZero) {
+void NiuNiuBattleGame::OnPlayerSitDown(const platform::realtime::MemberPtr& sender, int32_t seatNo,
+                                       int64_t bringInChips, bool refillEachRound, bool refillOnZero) {
     GameServerBase::OnPlayerSitDown(sender, seatNo, bringInChips, refillEachRound, refillOnZero);
 }

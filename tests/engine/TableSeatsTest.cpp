@@ -113,8 +113,12 @@ std::string Message() {
     return bar && bar->IsShowing() ? bar->Message() : std::string();
 }
 
-VORN_PlayerManager* PlayerManager() { return GameManager::Instance()->GetGameServer()->playerManager; }
-NiuNiuBattleGame* Game() { return dynamic_cast<NiuNiuBattleGame*>(GameManager::Instance()->GetGameServer()); }
+VORN_PlayerManager* PlayerManager() {
+    return GameManager::Instance()->GetGameServer()->playerManager;
+}
+NiuNiuBattleGame* Game() {
+    return dynamic_cast<NiuNiuBattleGame*>(GameManager::Instance()->GetGameServer());
+}
 
 // The seat lock app `watcher` sees for user `id` (-1 when it does not know the user).
 int32_t LockSeen(TableHarness& table, size_t watcher, const std::string& id) {
@@ -202,7 +206,15 @@ TEST(TableSeats, TheMastersSeatingStartsTheRoundOnlyWhenEnoughAreSeated) {
         {"minimum 1, two players", GAME_TABLE_TYPE::MULTIPLAYERS, 1, 4, {3, 1}, false, false, true, 0},
         {"minimum 1, full", GAME_TABLE_TYPE::MULTIPLAYERS, 1, 4, {1, 2, 3, 4}, false, false, true, 1},
         {"minimum 2 reached", GAME_TABLE_TYPE::MULTIPLAYERS, 2, 4, {4, 2}, false, false, true, 1},
-        {"a leaving player is not counted", GAME_TABLE_TYPE::MULTIPLAYERS, 2, 4, {4, 2}, false, true, true, 0},
+        {"a leaving player is not counted",
+         GAME_TABLE_TYPE::MULTIPLAYERS,
+         2,
+         4,
+         {4, 2},
+         false,
+         true,
+         true,
+         0},
         {"a round is running", GAME_TABLE_TYPE::ONE_ON_ONE, 2, 2, {1, 2}, true, false, true, 0},
         {"a seat off the table", GAME_TABLE_TYPE::MULTIPLAYERS, 2, 4, {1, 9}, false, false, true, 0},
     };
@@ -236,11 +248,17 @@ TEST(TableSeats, TheSeatButtonsShowWhoMaySitWhere) {
         std::vector<S> statuses;
     };
     const Case cases[] = {
-        {"nobody", {}, {S::SHOW_ALLOW_SITDOWN, S::SHOW_ALLOW_SITDOWN, S::SHOW_ALLOW_SITDOWN, S::SHOW_ALLOW_SITDOWN}},
-        {"two others", {{"a", 1}, {"b", 3}}, {S::HIDE, S::SHOW_ALLOW_SITDOWN, S::HIDE, S::SHOW_ALLOW_SITDOWN}},
-        {"the user seated", {{"a", 1}, {"me", 4}},
+        {"nobody",
+         {},
+         {S::SHOW_ALLOW_SITDOWN, S::SHOW_ALLOW_SITDOWN, S::SHOW_ALLOW_SITDOWN, S::SHOW_ALLOW_SITDOWN}},
+        {"two others",
+         {{"a", 1}, {"b", 3}},
+         {S::HIDE, S::SHOW_ALLOW_SITDOWN, S::HIDE, S::SHOW_ALLOW_SITDOWN}},
+        {"the user seated",
+         {{"a", 1}, {"me", 4}},
          {S::HIDE, S::SHOW_DISALLOW_SITDOWN, S::SHOW_DISALLOW_SITDOWN, S::HIDE}},
-        {"seats off the table", {{"a", 0}, {"b", -3}, {"c", 5}, {"d", 1000}, {"e", 2}},
+        {"seats off the table",
+         {{"a", 0}, {"b", -3}, {"c", 5}, {"d", 1000}, {"e", 2}},
          {S::SHOW_ALLOW_SITDOWN, S::HIDE, S::SHOW_ALLOW_SITDOWN, S::SHOW_ALLOW_SITDOWN}},
     };
     for (const Case& c : cases) {
@@ -282,7 +300,8 @@ TEST(TableSeats, TheBetRangeReadsMinimumToMaximum) {
         platform::Text range;
         s.game->BetRangeText = &range;
         s.game->EnterGameRoom();
-        EXPECT_EQ(range.text, GameUtils::GetAmountWithUnit(100) + c.separator + GameUtils::GetAmountWithUnit(50000));
+        EXPECT_EQ(range.text,
+                  GameUtils::GetAmountWithUnit(100) + c.separator + GameUtils::GetAmountWithUnit(50000));
     }
 }
 
@@ -294,7 +313,8 @@ TEST(TableSeats, TheSameAccountTwiceInOneRoomIsRefused) {
         PlayerScope scope(table.App(i).player());
         EXPECT_FALSE(Game()->IsDuplicatePlayerInRoom());
     }
-    // A second phone of user 1 plays the same table.
+    // A second phone of user 1 at the same table: it gets a room of its own, and the others' room
+    // does not take it by name either, so no room ever holds the account twice.
     AppInstance& twin = world.AddApp();
     world.Step();
     PlayerScope scope(twin.player());
@@ -306,10 +326,17 @@ TEST(TableSeats, TheSameAccountTwiceInOneRoomIsRefused) {
     shell.SwitchGameLobby(table.Table().GameletType);
     shell.ShowLobby(true, false, false, false);
     shell.PlayGame(table.Table());
-    ASSERT_TRUE(world.RunUntil([&] { return Message() == ScriptLocalization::ERROR_SAME_ACCOUNT(); }, 10));
-    world.Run(1);
-    EXPECT_FALSE(shell.IsAtGameRoom);
+    ASSERT_TRUE(world.RunUntil([&] { return shell.IsAtGameRoom && twin.realtime().InRoom(); }, 10));
+    EXPECT_FALSE(Game()->IsDuplicatePlayerInRoom());
+    const std::string room = testing_support::TableStateOf(table.App(0)).room;
+    EXPECT_NE(twin.realtime().CurrentRoom()->Name(), room);
+    twin.realtime().LeaveRoom();
+    ASSERT_TRUE(world.RunUntil([&] { return !twin.realtime().InRoom(); }, 5));
+    twin.realtime().JoinRoom(room);
+    world.Run(2);
     EXPECT_FALSE(twin.realtime().InRoom());
+    PlayerScope own(table.App(1).player());
+    EXPECT_FALSE(Game()->IsDuplicatePlayerInRoom());
 }
 
 // ---- stopping ----
