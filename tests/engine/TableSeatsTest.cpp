@@ -424,12 +424,13 @@ TEST(TableSeats, OnlyTheLastClientLeavingStopsTheRound) {
             return master.realtime().CurrentRoom()->PlayerCount() == 1;
         },
         5));
-    betting();
     {
         PlayerScope scope(master.player());
         Game()->LeaveGameRoom();
     }
-    world.Step();
+    world.Step();  // the dialog opens from the queue
+    // The round's state is set just before the answer, so no frame of the table moves it on.
+    betting();
     {
         PlayerScope scope(master.player());
         ASSERT_TRUE(master.player().Input().Tap("StandUpPicker/BackToLobby"));
