@@ -1,20 +1,134 @@
 #include "engine/GameServerBase.h"
 
-#include <type_traits>
+#include <exception>
+#include <string>
+#include <utility>
 
-void GameServerBase::SaveFsmState() {}
-int32_t GameServerBase::GetStateOrder(const std::string&) { return {}; }
+#include "foundation/core/VORN_FormatHelper.h"
+#include "platform/flow/FlowGraph.h"
+#include "rooms/PunEventHandler.h"
+#include "rooms/VORN_GameDataManager.h"
+#include "rooms/VORN_PlayerManager.h"
+
+namespace {
+
+// A graph step runs inside the graph's own loop: a failure must end the step, not the graph.
+std::function<void()> GuardedStep(std::string name, std::function<void()> op) {
+    return [name = std::move(name), op = std::move(op)] {
+        try {
+            op();
+        } catch (const std::exception& e) {
+            VORN_FormatHelper::LogException(e, name);
+        } catch (...) {
+            VORN_FormatHelper::LogException(name);
+        }
+    };
+}
+
+}  // namespace
+
+void GameServerBase::SaveFsmState() {
+    try {
+        if (!gameDataManager || !fsm || !IsMasterClient()) return;
+        gameDataManager->SetFsmState(fsm->ActiveStateName());
+        SyncGameData("SaveFsmState", SyncDataRange::FSM_STATE);
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "SaveFsmState");
+    }
+}
+
+int32_t GameServerBase::GetStateOrder(const std::string&) {
+    return 0;
+}
 void GameServerBase::GotoState(const std::string&, const std::string&, bool) {}
-bool GameServerBase::CheckPlayerStatus() { return {}; }
-void GameServerBase::SyncMasterClient() {}
-void GameServerBase::SyncState(bool, bool) {}
+bool GameServerBase::CheckPlayerStatus() {
+    return true;
+}
+
+void GameServerBase::SyncMasterClient() {
+    try {
+        // A joiner catches up once per table visit, and only with a round that is running.
+        if (IsMasterClient() || !IsFirstGame || !isPlayingGame()) return;
+        SyncState(false, false);
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "SyncMasterClient");
+    }
+}
+
+void GameServerBase::SyncState(bool, bool) {
+    if (IsMasterClient()) return;
+    ResetMonitorDuration();
+    try {
+        if (playerManager) playerManager->SyncRoomProperties(true, true);
+        if (gameDataManager) gameDataManager->SyncRoomProperties(true);
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "SyncState: DealerSeatNo=" + std::to_string(DealerSeatNo()));
+        return;
+    }
+    IsSyncRound(true);
+    const std::string saved = gameDataManager ? gameDataManager->FsmState() : std::string();
+    GotoState(ActiveStateName(), saved, false);
+}
+
 void GameServerBase::ShowTableCurrentStatus(int32_t) {}
-std::string GameServerBase::ActiveStateName() const { return {}; }
-void GameServerBase::SendLocalEvent(const std::string&) {}
-void GameServerBase::RelayEvent(const std::string&, bool) {}
+
+std::string GameServerBase::ActiveStateName() const {
+    return fsm ? fsm->ActiveStateName() : std::string();
+}
+
+void GameServerBase::SendLocalEvent(const std::string& eventName) {
+    if (fsm) fsm->SendEvent(eventName);
+}
+
+void GameServerBase::RelayEvent(const std::string& eventName, bool masterClientOnly) {
+    try {
+        if (punEventHandler)
+            punEventHandler->SendGameCommand_RelayStateMachineEvent(eventName, masterClientOnly);
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "RelayEvent");
+    }
+}
+
 void GameServerBase::OnGameFlagsChanged() {}
-void GameServerBase::OnGamePlayersChanged() {}
-void GameServerBase::OnNewGamePlayer(const PlayerPtr&) {}
+void GameServerBase::OnGamePlayersChanged() {
+    DisplayPlayers("OnGamePlayersChanged");
+}
+void GameServerBase::OnNewGamePlayer(const PlayerPtr&) {
+    DisplayPlayers("OnNewGamePlayer");
+}
 void GameServerBase::OnSideBetGameFlagsChanged() {}
-void GameServerBase::OnMasterClientSwitched(const platform::realtime::MemberPtr&) {}
-void GameServerBase::AddFlowSteps(std::unordered_map<std::string, std::function<void()>>&) {}
+
+void GameServerBase::OnMasterClientSwitched(const platform::realtime::MemberPtr&) {
+    ResetMonitorDuration();
+    try {
+        if (playerManager) playerManager->SyncRoomProperties(false, false);
+        if (gameDataManager) gameDataManager->SyncRoomProperties(false);
+        if (!IsMasterClient()) return;
+        const std::string saved = gameDataManager ? gameDataManager->FsmState() : std::string();
+        GotoState(ActiveStateName(), saved, true);
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "SyncRoomProperties");
+    }
+}
+
+void GameServerBase::AddFlowSteps(std::unordered_map<std::string, std::function<void()>>& steps) {
+    const auto add = [&steps](const char* name, std::function<void()> op) {
+        steps[name] = GuardedStep(name, std::move(op));
+    };
+    const auto none = [] {};
+    add("SaveFsmState", [this] { SaveFsmState(); });
+    add("SyncMasterClient", [this] { SyncMasterClient(); });
+    add("NewGame", [this] { NewGame(); });
+    add("ShuffleCards", [this] { ShuffleCards(); });
+    add("PlayerBet", [this] { PlayerBet(); });
+    add("CheckPlayersForNextGame", [this] { CheckPlayersForNextGame(); });
+    add("EndGame", [this] { EndGame(); });
+    // The steps of a dealt game; the base game has no cards, so they do nothing here.
+    for (const char* name : {"StartGame", "DecideDealer", "DispatchCards", "ShowCards", "ShowAllPlayerCards",
+                             "DecideWinners", "ShowWinners", "RecycleCards", "RedrawSyncData"})
+        add(name, none);
+    // Offered for graphs that mark where a joiner may sync; nothing to do.
+    for (const char* name : {"SyncShuffleCards", "SyncDecideDealer", "SyncPlayerBet", "SyncPlayersShowCards",
+                             "SyncDecideWinners", "SyncShowWinners", "SyncRecycleCards"})
+        add(name, none);
+}
