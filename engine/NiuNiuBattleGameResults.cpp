@@ -23,7 +23,9 @@
 namespace {
 
 // A split is usable only when it holds the two groups of a five-card hand.
-bool HasSplit(const CardList& two, const CardList& three) { return two.size() == 2 && three.size() == 3; }
+bool HasSplit(const CardList& two, const CardList& three) {
+    return two.size() == 2 && three.size() == 3;
+}
 
 // The two groups a seat shows: its hand widget's split, else the player's own, else the best one.
 RoundRules::SeatHand HandOf(const VORN_Player& player, const PlayerHand* hand) {
@@ -118,6 +120,7 @@ bool NiuNiuBattleGame::BuildDataForDecideWinners() {
         RoundRules::Settlement settlement = RoundRules::SettleNiuNiu(dealerSeatNo, hands);
         if (!settlement.ok || settlement.seats.size() != players.size()) return false;
         RoundRules::CapLosses(settlement, dealerSeatNo, chips);
+        if (!settlement.ok) return false;
 
         for (size_t i = 0; i < players.size(); ++i) {
             const RoundRules::SeatResult& r = settlement.seats[i];
@@ -163,8 +166,8 @@ void NiuNiuBattleGame::ShowWinners() {
     try {
         RedrawTableStatus(false);
         if (showWinnersSequence) KillSequence(showWinnersSequence);
-        const float seconds = RecycleTimer ? RecycleTimer->TimeoutSeconds
-                                           : static_cast<float>(GetTimeoutForRecycleCards());
+        const float seconds =
+            RecycleTimer ? RecycleTimer->TimeoutSeconds : static_cast<float>(GetTimeoutForRecycleCards());
         platform::Weak<NiuNiuBattleGame> self(this);
         showWinnersSequence = NewSequence(*this);
         showWinnersSequence.AppendInterval(seconds).OnComplete([self] {
@@ -189,13 +192,10 @@ void NiuNiuBattleGame::BuildDataForShowWinners(bool playAnimation, float elapsed
         if (!playerManager) return;
         playerManager->IsPauseUpdate = true;
         const std::string roundId = GameRoundId();
-        if (IsSyncRound()) {
-            // A joiner applies what the master decided, once.
-            if (!isWinnerDecided() || roundId == LastBuiltGameRoundId) return;
-        } else if (!m_resultsPending) {
-            // Already credited, or the round was rolled back.
-            return;
-        }
+        // Credit what this client decided and has not credited yet (none after a rollback); a
+        // joiner catching up applies what the master decided, once per round id.
+        const bool joinerCatchUp = IsSyncRound() && isWinnerDecided() && roundId != LastBuiltGameRoundId;
+        if (!m_resultsPending && !joinerCatchUp) return;
         m_resultsPending = false;
 
         const platform::DateTime logTime = platform::DateTime::Now();
@@ -214,8 +214,8 @@ void NiuNiuBattleGame::BuildDataForShowWinners(bool playAnimation, float elapsed
                         return g ? NewSequence(*g) : platform::Sequence{};
                     };
                     profile->ShowWinning(create, p->NetWinAmount, elapsedSeconds, false);
-                    profile->ShowRunningAmount(p->ChipAmount, p->ChipAmount + p->NetWinAmount + p->RealBetAmount,
-                                               elapsedSeconds);
+                    profile->ShowRunningAmount(
+                        p->ChipAmount, p->ChipAmount + p->NetWinAmount + p->RealBetAmount, elapsedSeconds);
                 }
                 if (sound && p->IsLocal()) {
                     if (p->NetWinAmount <= 0)
@@ -281,7 +281,8 @@ void NiuNiuBattleGame::ForceCloseCards() {
 
 // ---- gathering the cards ----
 
-float NiuNiuBattleGame::RecylePlayerHandCards(const PlayerPtr& player, std::vector<PokerCard*>& recycledCards) {
+float NiuNiuBattleGame::RecylePlayerHandCards(const PlayerPtr& player,
+                                              std::vector<PokerCard*>& recycledCards) {
     if (!player || !IsValidSeatNo(player->SeatNo)) return 0;
     PlayerHand* hand = GetPlayerHandUI(player->SeatNo, 0);
     if (!hand) return 0;
@@ -361,7 +362,8 @@ void NiuNiuBattleGame::CheckPlayersForNextGame() {
         if (!IsMasterClient()) return;
         // The master alone decides what comes next: the other clients' copies may lag behind.
         playerManager->SyncAllPlayers("CheckPlayersForNextGame");
-        if (punEventHandler) punEventHandler->SendRoomCommand_DisplayPlayers("CheckPlayersForNextGame", nullptr);
+        if (punEventHandler)
+            punEventHandler->SendRoomCommand_DisplayPlayers("CheckPlayersForNextGame", nullptr);
         if (n == 0)
             RelayEvent(RoundRules::EV_NO_PLAYER, true);
         else if (n == 1)

@@ -196,7 +196,7 @@ struct SettleCase {
     const char* name;
     Split dealer;
     std::vector<std::pair<int64_t, Split>> players;  // stake, split; seats 2, 3, 4
-    std::vector<int64_t> nets;                      // per player
+    std::vector<int64_t> nets;                       // per player
     int64_t dealerNet;
 };
 
@@ -241,8 +241,8 @@ TEST_F(NiuNiuResultsTest, SettlesEverySeatAgainstTheDealer) {
 
 TEST_F(NiuNiuResultsTest, WinLoseLevelFollowsTheShownPattern) {
     const std::vector<std::pair<Split, WIN_LOSE_LEVEL>> cases = {
-        {kUltimate, WIN_LOSE_LEVEL::BIG},  {kNiuNiu, WIN_LOSE_LEVEL::MIDDLE}, {kBig9, WIN_LOSE_LEVEL::SMALL},
-        {kSmall3, WIN_LOSE_LEVEL::SMALL},  {kHigh, WIN_LOSE_LEVEL::SMALL},
+        {kUltimate, WIN_LOSE_LEVEL::BIG}, {kNiuNiu, WIN_LOSE_LEVEL::MIDDLE}, {kBig9, WIN_LOSE_LEVEL::SMALL},
+        {kSmall3, WIN_LOSE_LEVEL::SMALL}, {kHigh, WIN_LOSE_LEVEL::SMALL},
     };
     Phone& p = Join();
     On(p, [&] {
@@ -263,7 +263,8 @@ TEST_F(NiuNiuResultsTest, NoStackEndsBelowZeroWhenAPoorDealerMeetsThreeWinners) 
         p.data->SetDealerSeatNo(1);
         PlayerPtr dealer = Seat(p, 1, "d1", 100, 0, kHigh, true);
         std::vector<PlayerPtr> all{dealer};
-        for (int32_t s = 2; s <= 4; ++s) all.push_back(Seat(p, s, fmt::format("b{}", s), 1000, 200, kNiuNiu, true));
+        for (int32_t s = 2; s <= 4; ++s)
+            all.push_back(Seat(p, s, fmt::format("b{}", s), 1000, 200, kNiuNiu, true));
         const int64_t before = 100 + 3 * 1000;
         p.game->DecideWinners();
         p.game->BuildDataForShowWinners(false, 0);
@@ -285,8 +286,11 @@ TEST_F(NiuNiuResultsTest, ARoundThatCannotSettleIsRolledBackWhole) {
         p.data->SetDealerSeatNo(3);
         PlayerPtr a = Seat(p, 1, p.userId, 1000, 300, kNiuNiu);
         PlayerPtr b = Seat(p, 2, "u9", 1000, 200, kHigh);
+        p.handler->LastSendStateMachineEvent.clear();
         p.game->DecideWinners();
         EXPECT_FALSE(p.game->isWinnerDecided());
+        // The round still moves on.
+        EXPECT_EQ(p.handler->LastSendStateMachineEvent, RoundRules::EV_CMD_DECIDE_WINNERS_OK);
         p.game->BuildDataForShowWinners(false, 0);
         for (const PlayerPtr& r : {a, b}) {
             EXPECT_EQ(r->ChipAmount, 1000) << r->Id;  // the stake is back, nothing else
@@ -408,7 +412,65 @@ TEST_F(NiuNiuResultsTest, ClosingMarksOnlyPlayingSeatsInTheRecyclePhase) {
     });
 }
 
+TEST_F(NiuNiuResultsTest, ShowingTheWinnersEndsWithTheTimeoutOrAtOnceWhenTheCardsAreClosed) {
+    Phone& p = Join();
+    On(p, [&] {
+        p.data->SetDealerSeatNo(1);
+        Seat(p, 1, "d1", 5000, 0, kSmall3, true);
+        Seat(p, 2, "b2", 1000, 100, kBig9, true);
+        p.game->DecideWinners();
+        p.handler->LastSendStateMachineEvent.clear();
+        p.game->ShowWinners();
+        EXPECT_EQ(p.handler->LastSendStateMachineEvent, "");
+        p.tp->Run(static_cast<float>(p.game->GetTimeoutForRecycleCards()) + 0.5f);
+        EXPECT_EQ(p.handler->LastSendStateMachineEvent, RoundRules::EV_CMD_SHOW_WINNERS_OK);
+
+        p.handler->LastSendStateMachineEvent.clear();
+        p.game->ShowWinners();
+        p.game->ForceCloseCards();
+        EXPECT_EQ(p.handler->LastSendStateMachineEvent, RoundRules::EV_CMD_SHOW_WINNERS_OK);
+
+        // Without seat widgets there is nothing to gather: the round moves on at once.
+        p.handler->LastSendStateMachineEvent.clear();
+        p.pm->IsPauseUpdate = true;
+        p.game->RecycleCards();
+        EXPECT_FALSE(p.pm->IsPauseUpdate);
+        EXPECT_EQ(p.handler->LastSendStateMachineEvent, RoundRules::EV_CMD_RECYCLE_CARDS_OK);
+    });
+}
+
 // ---- the next round ----
+
+TEST_F(NiuNiuResultsTest, TheMasterAloneDecidesWhatFollowsTheRound) {
+    struct Case {
+        int players;
+        int32_t minPlayers;
+        const char* relayed;
+    };
+    const std::vector<Case> cases = {
+        {0, 2, RoundRules::EV_NO_PLAYER},    {1, 2, RoundRules::EV_ONE_PLAYER},
+        {2, 3, RoundRules::EV_FEW_PLAYERS},  {3, 3, RoundRules::EV_CMD_NEW_GAME},
+        {2, 2, RoundRules::EV_CMD_NEW_GAME},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.relayed);
+        phones.clear();
+        Phone& master = Join(TableOf(GAME_TABLE_TYPE::MULTIPLAYERS, c.minPlayers));
+        Phone& other = Join(TableOf(GAME_TABLE_TYPE::MULTIPLAYERS, c.minPlayers));
+        for (Phone* p : {&master, &other})
+            On(*p, [&] {
+                for (int i = 0; i < c.players; ++i)
+                    Seat(*p, i + 1, fmt::format("b{}", i), 1000, 0, kHigh, true);
+                p->data->SetIsRunningGame(true);
+                p->handler->LastSendStateMachineEvent.clear();
+                p->game->CheckPlayersForNextGame();
+            });
+        EXPECT_EQ(master.handler->LastSendStateMachineEvent, c.relayed);
+        EXPECT_EQ(other.handler->LastSendStateMachineEvent, "");
+        // Too few for a round: the game ends.
+        On(master, [&] { EXPECT_EQ(master.game->isPlayingGame(), c.players >= c.minPlayers); });
+    }
+}
 
 TEST_F(NiuNiuResultsTest, TheNextRoundCheckStandsUpRichBotsOnlyOnMultiplayerTables) {
     for (GAME_TABLE_TYPE type : {GAME_TABLE_TYPE::MULTIPLAYERS, GAME_TABLE_TYPE::ROUNDS}) {
