@@ -335,8 +335,10 @@ void NiuNiuBattleGame::RecycleCards() {
 
 void NiuNiuBattleGame::CheckPlayersForNextGame() {
     try {
-        // A recovered round ends here; the next one is an ordinary round.
+        // A recovered round ends here; the next one is an ordinary round. The close marks go with
+        // the round, so that a next round under the same id still sends its closes.
         IsRecoveryMode = false;
+        m_closeSentRound.clear();
         if (!playerManager) return;
         VORN_PlayerList& players = playerManager->InGamePlayers;
         if (GameChipManager) GameChipManager->RefillChips(players);

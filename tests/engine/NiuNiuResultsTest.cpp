@@ -390,8 +390,11 @@ TEST_F(NiuNiuResultsTest, TheCloseEventGoesOutOncePerPlayerPerRound) {
     });
     Pump();
     EXPECT_EQ(other.game->closes, std::vector<int32_t>{2});
+    // The next round sends again, also when it kept the round id.
     On(master, [&] {
-        master.data->SetGameRound(2);
+        master.game->CheckPlayersForNextGame();
+        bot->IsPlaying = true;
+        master.game->PlayerRecycleCards(bot);
         master.game->PlayerRecycleCards(bot);
     });
     Pump();
