@@ -218,4 +218,6 @@ protected:
     bool m_pendingDeal = false;
     // The round whose close-cards event this master already sent, per seat.
     std::vector<std::string> m_closeSentRound;
+    // This client decided a round's results and has not credited them yet.
+    bool m_resultsPending = false;
 };
