@@ -178,7 +178,7 @@ void NiuNiuBattleGame::ShowTableCurrentStatus(int32_t state) {
 
 void NiuNiuBattleGame::ResetProfileTimer() {
     for (PlayerProfile* profile : profiles)
-        if (profile) profile->StopShowArc();
+        if (profile) profile->IsShowArc(false);
 }
 
 void NiuNiuBattleGame::ShowPlayerTimer(float elapsedSeconds, float timeoutSeconds, int32_t timerType) {
@@ -519,8 +519,9 @@ void NiuNiuBattleGame::ShowSnapshot_DealerIcon() {
 }
 
 void NiuNiuBattleGame::ShowSnapshot_PlayerBetBegin() {
-    if (isBetting()) ShowPlayerTimer(bettingTime(), static_cast<float>(GetTimeoutForBet()), 1);
+    // The avatars first: binding an avatar to its player the first time resets its arc.
     RedrawPlayerBets(0);
+    if (isBetting()) ShowPlayerTimer(bettingTime(), static_cast<float>(GetTimeoutForBet()), 1);
 }
 
 void NiuNiuBattleGame::ShowSnapshot_PlayerBetEnd() {
