@@ -280,6 +280,8 @@ platform::Sequence NiuNiuBattleGame::PlayDealCardAnimation(const std::vector<Pok
         return {};
     }
     try {
+        // Entries of a deal that was killed before its cards landed name ended sequences.
+        seqCardDict.clear();
         platform::Sequence deal = NewSequence(*this);
         int32_t groupSize = 1;
         if (BatchDeal) {
