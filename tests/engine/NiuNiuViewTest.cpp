@@ -288,6 +288,27 @@ TEST(NiuNiuView, APlayNamingOneGroupIsSplitWithTheRestOfTheHand) {
     }
 }
 
+TEST(NiuNiuView, GatheredCardsFlyToTheFoldStackThenTheFinishRunsOnce) {
+    TableScene t;
+    t.Seat(1);
+    t.round->SetDealerSeatNo(1);
+    t.game->PlayDealCardAnimation(true, 0);
+    ASSERT_EQ(t.game->anchorCards.size(), 5u);
+    const platform::Vector3 fold = t.game->FoldCardHolder->transform().position();
+    int finished = 0;
+    t.game->PlayRecycleCardAnimation(t.game->anchorCards, [&] { ++finished; });
+    t.Run(0.5f);  // gathered (0.25 s), but the stack's pause is still running
+    EXPECT_EQ(finished, 0);
+    for (PokerCard* card : t.game->anchorCards) {
+        const platform::Vector3 at = card->transform().position();
+        EXPECT_NEAR(at.x, fold.x, 1e-3);
+        EXPECT_NEAR(at.y, fold.y, 1e-3);
+        EXPECT_NEAR(card->transform().localEulerAngles.z, 30, 1e-3);
+    }
+    t.Run(0.5f);
+    EXPECT_EQ(finished, 1);
+}
+
 TEST(NiuNiuView, SeatNumbersThatNameNoSeatDrawNothing) {
     for (int32_t bad : {0, -1, 5, 64, INT_MAX, INT_MIN}) {
         TableScene t;
