@@ -13,6 +13,7 @@
 
 #include "cards/Card.h"
 #include "cards/NiuNiuScore.h"
+#include "engine/BetChipsUI.h"
 #include "engine/NiuNiuBattleGame.h"
 #include "engine/PlayerHand.h"
 #include "engine/PlayerProfile.h"
@@ -307,6 +308,27 @@ TEST(NiuNiuView, GatheredCardsFlyToTheFoldStackThenTheFinishRunsOnce) {
     }
     t.Run(0.5f);
     EXPECT_EQ(finished, 1);
+}
+
+TEST(NiuNiuView, ABetWhoseStakeOverflowsShowsNoChips) {
+    struct Case {
+        int64_t amount, unit;
+        bool shown;
+    };
+    for (const Case& c : {Case{2, 100, true}, Case{INT64_MAX, 100, false}, Case{INT64_MIN, 2, false}}) {
+        TableScene t;
+        t.Seat(1);
+        auto p = t.Seat(2);
+        p->DoneBet = true;
+        p->LastBetAmount = c.amount;
+        p->LastBetUnitAmount = c.unit;
+        t.round->SetDealerSeatNo(1);
+        t.game->RedrawPlayerBets(0);
+        EXPECT_EQ(t.game->BetChips[1]->gameObject()->activeSelf(), c.shown) << c.amount;
+        if (c.shown) {
+            EXPECT_EQ(t.game->BetChips[1]->Amount(), 200);
+        }
+    }
 }
 
 TEST(NiuNiuView, SeatNumbersThatNameNoSeatDrawNothing) {
