@@ -1,16 +1,20 @@
 #include "app/ScreenPrinter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string_view>
 #include <vector>
 
 #include "account/VORN_ValidationPrompt.h"
+#include "engine/CountDownTimerUI.h"
 #include "engine/LocalBetUI.h"
 #include "engine/LocalPlayerUI.h"
+#include "engine/NiuNiuBattleGame.h"
 #include "engine/PlayerHand.h"
 #include "engine/PlayerProfile.h"
 #include "engine/PokerCard.h"
+#include "foundation/core/GameUtils.h"
 #include "foundation/kit/PopUpsController.h"
 #include "foundation/kit/SimpleSlider.h"
 #include "foundation/ui/LoadingUI.h"
@@ -24,6 +28,7 @@
 #include "platform/runtime/ModalPicker.h"
 #include "platform/runtime/Player.h"
 #include "platform/runtime/Widgets.h"
+#include "rooms/VORN_Player.h"
 #include "scene/MainScene.h"
 
 namespace {
@@ -89,6 +94,91 @@ std::string ToggleState(const platform::GameObject& o) {
 }
 
 void Widgets(const platform::GameObject& o, int depth, std::ostringstream& out);
+
+// The table game of a table screen (its "Game" object), or null for another screen.
+const NiuNiuBattleGame* TableGameOf(const platform::GameObject* screen) {
+    if (!screen) return nullptr;
+    const platform::GameObject* o = screen->Find("Game");
+    return o ? o->GetComponent<NiuNiuBattleGame>() : nullptr;
+}
+
+// What a seated player is doing in the round: betting, bet N, playing, played, result +N / -N.
+std::string SeatState(const NiuNiuBattleGame& game, const VORN_Player& p, bool isDealer) {
+    if (!p.IsPlaying) return "";
+    if (game.isPlayingResult() || game.isRecyclingCards())
+        return "result " + PlayerHand::WinLoseString(p.NetWinAmount);
+    if (p.DonePlay) return "played";
+    if (game.isPlayingCard()) return "playing";
+    int64_t stake = 0;
+    if (!isDealer && p.DoneBet && p.LastBetUnitAmount > 0 &&
+        !__builtin_mul_overflow(p.LastBetAmount, p.LastBetUnitAmount, &stake))
+        return "bet " + GameUtils::FormatGrouped(stake);
+    if (!isDealer && game.isBetting()) return "betting";
+    return "";
+}
+
+// A seat of a table on one line: the dealer mark, the avatar's name, chips, state text and turn
+// seconds, what the player is doing, the hand's cards and pattern, and the seat's sit-down button.
+bool SeatRow(const platform::GameObject& o, const std::string& pad, std::ostringstream& out) {
+    const NiuNiuBattleGame* game = TableGameOf(o.parent() ? o.parent()->parent() : nullptr);
+    if (!game) return false;
+    int32_t seatNo = 0;
+    for (size_t i = 0; i < game->profiles.size() && seatNo == 0; ++i)
+        if (game->profiles[i] && game->profiles[i]->gameObject()->parent() == &o)
+            seatNo = static_cast<int32_t>(i) + 1;
+    if (seatNo == 0) return false;
+    const PlayerProfile* profile = game->profiles[static_cast<size_t>(seatNo - 1)];
+    const auto player = game->GetPlayer(seatNo);
+    const bool isDealer = player && player->IsPlaying && game->DealerSeatNo() == seatNo;
+    out << pad << o.name() << (isDealer ? " (dealer)" : "") << ": ";
+    if (profile->gameObject()->activeInHierarchy()) {
+        out << profile->SeatText();
+        if (player)
+            if (const std::string state = SeatState(*game, *player, isDealer); !state.empty())
+                out << ", " << state;
+    } else {
+        out << "empty";
+    }
+    if (const PlayerHand* hand = seatNo <= static_cast<int32_t>(game->PlayerHands.size())
+                                     ? game->PlayerHands[static_cast<size_t>(seatNo - 1)]
+                                     : nullptr;
+        hand && hand->gameObject()->activeInHierarchy()) {
+        const std::string cards = hand->ScreenText();
+        if (cards != "(no cards)") out << "; " << cards;
+    }
+    for (const auto& c : o.children()) {
+        if (!c->activeInHierarchy()) continue;
+        const auto* b = c->GetComponent<platform::Button>();
+        if (!b || !b->enabled()) continue;
+        out << " [" << c->name();
+        if (const platform::Text* caption = ChildText(*c); caption && !caption->text.empty())
+            out << ' ' << Quoted(caption->text);
+        out << (b->IsClickable() ? "]" : "] (disabled)");
+    }
+    out << '\n';
+    return true;
+}
+
+// The table's moving parts that the seat lines already tell (the dealer icon, the shoe, the fold
+// stack and the flying cards of the deal) print nothing of their own.
+bool TableProp(const platform::GameObject& o) {
+    const NiuNiuBattleGame* game = TableGameOf(o.parent());
+    if (!game) return false;
+    if (&o == game->DealerIcon) return true;
+    if (game->DealCardHolder && game->DealCardHolder->gameObject()->parent() == &o) return true;
+    return !game->MovingCards.empty() && game->MovingCards.front() &&
+           game->MovingCards.front()->gameObject()->parent() == &o;
+}
+
+// A count-down reads as its whole seconds left while it runs, and as nothing when stopped.
+bool CountDownLine(const platform::GameObject& o, const std::string& pad, std::ostringstream& out) {
+    const auto* timer = o.GetComponent<CountDownTimerUI>();
+    if (!timer || !timer->enabled()) return false;
+    if (timer->IsCounting())
+        out << pad << o.name() << ": "
+            << static_cast<int>(std::ceil(std::max(0.0f, timer->GetRemaingSeconds()))) << " s\n";
+    return true;
+}
 
 // The user's own panels. The bet panel: its amounts on one line, then its choices, the slider as
 // its amount and range, and the typed amount. The card panel: the pattern of the selection, then
@@ -187,6 +277,9 @@ void Widgets(const platform::GameObject& o, int depth, std::ostringstream& out) 
         for (std::string line; std::getline(lines, line);) out << pad << "! " << line << '\n';
         return;
     }
+    if (SeatRow(o, pad, out)) return;
+    if (TableProp(o)) return;
+    if (CountDownLine(o, pad, out)) return;
     if (HandLine(o, pad, out)) return;
     if (SeatLine(o, pad, out)) return;  // the seat's texts are part of its line
     if (PanelLines(o, depth, out)) return;

@@ -1,19 +1,10 @@
 #include "engine/TableSeatsUI.h"
 
 #include "engine/GameServerBase.h"
+#include "engine/PlayerProfile.h"
 #include "engine/SitDownButton.h"
-#include "foundation/core/GameUtils.h"
-#include "foundation/core/ScriptLocalization.h"
-#include "platform/runtime/Widgets.h"
+#include "platform/runtime/GameObject.h"
 #include "rooms/VORN_PlayerManager.h"
-
-namespace {
-
-void SetText(platform::Text* t, const std::string& text) {
-    if (t && t->text != text) t->text = text;
-}
-
-}  // namespace
 
 void TableSeatsUI::Refresh() {
     VORN_PlayerManager* pm = GameServer ? GameServer->playerManager : nullptr;
@@ -22,23 +13,21 @@ void TableSeatsUI::Refresh() {
     for (size_t i = 0; i < Seats.size(); ++i) {
         const Seat& s = Seats[i];
         const int32_t seatNo = static_cast<int32_t>(i) + 1;
-        if (s.Root) s.Root->SetActive(seatNo <= seatCount);
+        if (s.Root && s.Root->activeSelf() != (seatNo <= seatCount)) s.Root->SetActive(seatNo <= seatCount);
         if (seatNo > seatCount) continue;
         const VORN_PlayerManager::PlayerPtr p = pm ? pm->FindGamePlayer(seatNo) : nullptr;
-        if (p) {
-            SetText(s.NameText, p->Nickname.empty() ? ScriptLocalization::NO_NAME() : p->Nickname);
-            SetText(s.ChipsText, GameUtils::FormatGrouped(p->ChipAmount));
-        } else {
-            SetText(s.NameText, ScriptLocalization::UI_EMPTY_SEAT());
-            SetText(s.ChipsText, "");
+        if (PlayerProfile* profile = s.Profile) {
+            const bool shown = profile->gameObject()->activeSelf();
+            if (!p && shown)
+                profile->ShowPlayer("TableSeatsUI", nullptr, false);
+            else if (p && (!shown || profile->PlayerId != p->Id ||
+                           profile->PlayerChipAmount != p->ChipAmount || profile->PlayerName != p->Nickname))
+                profile->ShowPlayer("TableSeatsUI", p.get(), true);
         }
         const bool offer = !p && !seated && pm && (pm->PendingSeatNo() == 0 || pm->PendingSeatNo() == seatNo);
         if (s.SeatButton) {
             const SitDownStatus status = offer ? SitDownStatus::SHOW_ALLOW_SITDOWN : SitDownStatus::HIDE;
             if (s.SeatButton->Status() != status) s.SeatButton->SetStatus(status);
-        } else if (s.SitDownButton) {
-            if (s.SitDownButton->gameObject()->activeSelf() != offer)
-                s.SitDownButton->gameObject()->SetActive(offer);
         }
     }
 }
@@ -47,9 +36,7 @@ void TableSeatsUI::RemapReferences(const platform::CloneMap& map) {
     map.RemapInPlace(GameServer);
     for (Seat& s : Seats) {
         map.RemapInPlace(s.Root);
-        map.RemapInPlace(s.NameText);
-        map.RemapInPlace(s.ChipsText);
-        map.RemapInPlace(s.SitDownButton);
+        map.RemapInPlace(s.Profile);
         map.RemapInPlace(s.SeatButton);
     }
 }

@@ -1,28 +1,23 @@
 #pragma once
-// The seats of a table screen as text: per seat the occupant's name and table chips, or an empty
-// seat with its sit-down button while this user has no seat. Seats beyond the table's seat count
-// are hidden. Redrawn every frame from the table game's player manager (a few seats: cheap).
+// Binds the seat avatars of a table screen to the table game's seated players and offers the
+// sit-down buttons of the free seats while this user has no seat. Seats beyond the table's seat
+// count are hidden. Redrawn every frame (a few seats: cheap); an avatar is bound again only when
+// its occupant or his chips change.
 
 #include <string>
 #include <vector>
 
 #include "platform/runtime/Component.h"
 
-namespace platform {
-class Button;
-class Text;
-}  // namespace platform
 class GameServerBase;
+class PlayerProfile;
 class SitDownButton;
 
 class TableSeatsUI : public platform::Cloneable<TableSeatsUI> {
 public:
     struct Seat {
         platform::GameObject* Root = nullptr;
-        platform::Text* NameText = nullptr;
-        platform::Text* ChipsText = nullptr;
-        platform::Button* SitDownButton = nullptr;
-        // The seat's button control; when set, the seat's offer goes through its status.
+        PlayerProfile* Profile = nullptr;
         ::SitDownButton* SeatButton = nullptr;
     };
 

@@ -16,6 +16,7 @@ class GameManager;
 class GameServerBase;
 class LocalBetUI;
 class LocalPlayerUI;
+class NiuNiuBattleGame;
 class PlayerHand;
 class PlayerProfile;
 
@@ -68,6 +69,12 @@ LocalBetUI* BuildLocalBetUI(platform::GameObject* parent, const std::string& nam
 // his cards.
 LocalPlayerUI* BuildLocalPlayerUI(platform::GameObject* parent, const std::string& name, GameletType kind,
                                   GameServerBase* game, int slots = 5);
+
+// A table screen's game and table under `screen`: the table game with its room components, the bet
+// range, per seat (seatCount of them) the avatar, hand, chip stack and sit-down button wired into the
+// game, the dealer icon and its spots, the shoe, fold stack and flying cards, the close-cards layer
+// with its count-down, and the bet and card panels.
+NiuNiuBattleGame* BuildTableLayout(platform::GameObject* screen, GameletType type, int seatCount);
 
 void BuildGameListPickerTemplate(MainSceneParts& parts);
 void BuildDeleteAccountPickerTemplate(MainSceneParts& parts);

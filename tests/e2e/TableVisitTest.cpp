@@ -65,7 +65,7 @@ TEST(TableVisit, APersonPicksATableSitsDownAmongBotsAndGoesBack) {
     tap("BringInChipsPicker/SitDown");
     world.Run(1);
     s = screen();
-    EXPECT_NE(s.find(": Name \"Ann\", Chips \"2,000\"\n"), std::string::npos) << s;
+    EXPECT_NE(s.find(seat + ": Ann, 2,000 chips"), std::string::npos) << s;
     EXPECT_EQ(s.find("[SitDown"), std::string::npos) << s;  // seated: no more seats offered
 
     tap("Leave");
