@@ -218,4 +218,10 @@ protected:
     bool m_pendingDeal = false;
     // The round whose close-cards event this master already sent, per seat.
     std::vector<std::string> m_closeSentRound;
+    // The round whose bet (play) event this client applied, per seat (index seat number - 1): the
+    // first event of a round counts, a repeat is ignored.
+    std::vector<std::string> m_betRound;
+    std::vector<std::string> m_playRound;
+    // The round whose hands this client already turned over.
+    std::string m_shownRound;
 };
