@@ -8,6 +8,7 @@
 
 #include "cards/NiuNiuScore.h"
 #include "engine/GameServerBase.h"
+#include "engine/RoundRules.h"
 #include "foundation/audio/AudioSource.h"
 #include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/core/GameUtils.h"
@@ -234,13 +235,7 @@ float LocalBetUI::LargestLossRatio() const {
 }
 
 int64_t LocalBetUI::CoveredStake(int64_t chips, float ratio) {
-    if (chips <= 0) return 0;
-    if (!(ratio > 1.0f)) return chips;
-    const long double r = ratio;
-    auto stake = static_cast<int64_t>(std::floor(static_cast<long double>(chips) / r));
-    // The quotient may round up at the last digit; the loss must stay within the chips.
-    while (stake > 0 && static_cast<long double>(stake) * r > static_cast<long double>(chips)) --stake;
-    return stake;
+    return RoundRules::CoveredStakeCap(chips, ratio);
 }
 
 int64_t LocalBetUI::BetCap() const {
