@@ -18,6 +18,7 @@
 #include "foundation/core/VORN_FormatHelper.h"
 #include "platform/core/Random.h"
 #include "platform/runtime/GameObject.h"
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
 #include "rooms/PunEventHandler.h"
 #include "rooms/VORN_Player.h"
@@ -114,7 +115,9 @@ NiuNiuBattleGame::NiuNiuBattleGame(const NiuNiuBattleGame& o)
       BetChips(o.BetChips),
       SitDownButtons(o.SitDownButtons) {}
 
-std::string NiuNiuBattleGame::TypeName() const { return "NiuNiuBattleGame"; }
+std::string NiuNiuBattleGame::TypeName() const {
+    return "NiuNiuBattleGame";
+}
 
 void NiuNiuBattleGame::RemapReferences(const platform::CloneMap& map) {
     GameServerBase::RemapReferences(map);
@@ -142,12 +145,18 @@ CardDeck& NiuNiuBattleGame::cardDeck() const {
     return *none;
 }
 
-PlayerProfile* NiuNiuBattleGame::GetProfileUI(int32_t seatNo) const { return SeatWidget(profiles, seatNo); }
+PlayerProfile* NiuNiuBattleGame::GetProfileUI(int32_t seatNo) const {
+    return SeatWidget(profiles, seatNo);
+}
 PlayerProfile* NiuNiuBattleGame::GetProfileUI(const VORN_Player& player) const {
     return GetProfileUI(player.SeatNo);
 }
-PlayerHand* NiuNiuBattleGame::GetPlayerHandUI(int32_t seatNo, int32_t) const { return SeatWidget(PlayerHands, seatNo); }
-BetChipsUI* NiuNiuBattleGame::GetBetChipsUI(int32_t seatNo) const { return SeatWidget(BetChips, seatNo); }
+PlayerHand* NiuNiuBattleGame::GetPlayerHandUI(int32_t seatNo, int32_t) const {
+    return SeatWidget(PlayerHands, seatNo);
+}
+BetChipsUI* NiuNiuBattleGame::GetBetChipsUI(int32_t seatNo) const {
+    return SeatWidget(BetChips, seatNo);
+}
 
 // One seat per avatar widget; a table screen without them still has the table's seats.
 int32_t NiuNiuBattleGame::SeatCount() const {
@@ -172,14 +181,16 @@ void NiuNiuBattleGame::PlaceBet(int32_t seatNo, int64_t betAmount, int64_t unitA
         // client; an automatic bet is lowered to what the chips cover before it goes out.
         if (betTarget == 0) {
             PlayerPtr p = GetPlayer(seatNo);
-            const auto stake = RoundRules::BetStake(betAmount, unitAmount, {GetMinBet(), GetMaxBet()},
-                                                    p ? p->ChipAmount + p->LastBet : 0);
-            if (p && p->DoneBet && stake) {
-                const int64_t cap = RoundRules::CoveredStakeCap(p->ChipAmount + p->LastBet, LargestLossRatio());
-                if (*stake > cap && cap > 0) {
+            int64_t stake = 0;
+            if (p && p->DoneBet && !__builtin_mul_overflow(betAmount, unitAmount, &stake)) {
+                const int64_t before = p->ChipAmount + p->LastBet;
+                const int64_t cap = RoundRules::CoveredStakeCap(before, LargestLossRatio());
+                if (stake > cap) {
                     p->RollbackBet();
                     p->DoneBet = false;
-                    p->PlaceBet(cap, 1, 0, false, "PlaceBet");  // announces the lowered bet
+                    // Nothing goes out when even the lowered bet is not one the table takes.
+                    if (cap > 0 && RoundRules::BetStake(cap, 1, {GetMinBet(), GetMaxBet()}, before))
+                        p->PlaceBet(cap, 1, 0, false, "PlaceBet");  // announces the lowered bet
                     return;
                 }
             }
@@ -193,7 +204,8 @@ void NiuNiuBattleGame::PlaceBet(int32_t seatNo, int64_t betAmount, int64_t unitA
 void NiuNiuBattleGame::PlayCards(int32_t seatNo, const CardList& cards, const CardList& selectedCards,
                                  const CardList& nonSelectedCards) {
     try {
-        if (punEventHandler) punEventHandler->SendGameCommand_PlayCards(seatNo, cards, selectedCards, &nonSelectedCards);
+        if (punEventHandler)
+            punEventHandler->SendGameCommand_PlayCards(seatNo, cards, selectedCards, &nonSelectedCards);
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "PlayCards");
     }
@@ -243,6 +255,8 @@ void NiuNiuBattleGame::NewGame() {
         SyncGameData("NewGame", SyncDataRange::FLAGS);
         RelayEvent(RoundRules::EV_CMD_NEW_GAME_OK, false);
         InitUI("NewGame", true);
+        // The records went out above before the redraw reset them for the round.
+        SyncPlayers();
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "NewGame");
     }
@@ -306,7 +320,8 @@ void NiuNiuBattleGame::PlayerBet() {
         }
         StartBetting();
         PlayerPtr local = GetLocalPlayer();
-        if (LocalSeatedAndPlaying(local.get()) && IsInGame(*local) && local->SeatNo != DealerSeatNo() && localBetUI)
+        if (LocalSeatedAndPlaying(local.get()) && IsInGame(*local) && local->SeatNo != DealerSeatNo() &&
+            localBetUI)
             localBetUI->Show(true);
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "PlayerBet");
@@ -362,7 +377,8 @@ void NiuNiuBattleGame::DispatchInitialCards() {
         CardDeck& deck = cardDeck();
         // A client deals from the position the master published the shoe at; the card and flags
         // ranges may have moved its copy on since.
-        if (!IsMasterClient() && m_shoeForRound && m_shoeRoundId == GameRoundId()) deck.SetDealtCardCount(m_shoeStart);
+        if (!IsMasterClient() && m_shoeForRound && m_shoeRoundId == GameRoundId())
+            deck.SetDealtCardCount(m_shoeStart);
         const PlayingSeats playing(*this);
         const std::vector<int32_t> order = RoundRules::DealOrder(DealerSeatNo(), playing.Span());
         for (int32_t round = 0; round < GetDealCountPerHand(); ++round)
@@ -440,7 +456,8 @@ void NiuNiuBattleGame::OnPlaceBet(int32_t seatNo, int64_t betAmount, int64_t uni
         // What the seat held before this bet: its own client (or the master acting for it) may have
         // booked a bet the stream has not confirmed yet.
         const int64_t chipsBefore = p->DoneBet ? p->ChipAmount + p->LastBet : p->ChipAmount;
-        const auto stake = RoundRules::BetStake(betAmount, unitAmount, {GetMinBet(), GetMaxBet()}, chipsBefore);
+        const auto stake =
+            RoundRules::BetStake(betAmount, unitAmount, {GetMinBet(), GetMaxBet()}, chipsBefore);
         const bool ok = isBetting() && betTarget == 0 && p->IsPlaying && seatNo != DealerSeatNo() && stake &&
                         *stake <= RoundRules::CoveredStakeCap(chipsBefore, LargestLossRatio());
         if (!ok) {
@@ -524,7 +541,8 @@ void NiuNiuBattleGame::OnPlayCards(int32_t seatNo, const CardList& cards, const 
         const bool localSeat = p && p->IsLocal();
         if (!p || !IsInGame(*p)) {
             PlayerPtr local = GetLocalPlayer();
-            if (local && local->SeatNo == seatNo && localPlayerUI) localPlayerUI->gameObject()->SetActive(false);
+            if (local && local->SeatNo == seatNo && localPlayerUI)
+                localPlayerUI->gameObject()->SetActive(false);
             return;
         }
         std::string* applied = SeatRound(m_playRound, seatNo, SeatCount());
@@ -536,8 +554,8 @@ void NiuNiuBattleGame::OnPlayCards(int32_t seatNo, const CardList& cards, const 
         const CardList others = nonSelectedCards ? *nonSelectedCards : CardList{};
         const CardList& hand = p->HandCards();
         const auto details = [&] {
-            return " HandCards=" + CardsText(hand) + ", cards=" + CardsText(cards) + ", selectedCards=" +
-                   CardsText(selectedCards) + ", nonSelectedCards=" + CardsText(others);
+            return " HandCards=" + CardsText(hand) + ", cards=" + CardsText(cards) +
+                   ", selectedCards=" + CardsText(selectedCards) + ", nonSelectedCards=" + CardsText(others);
         };
         // The seat's owner (or the master for it) plays the hand every client holds; a play of
         // other cards is not this table's hand.
@@ -564,7 +582,8 @@ void NiuNiuBattleGame::OnPlayCards(int32_t seatNo, const CardList& cards, const 
         }
         if (!localSeat && !(p->IsNpc && IsMasterClient())) SyncPlayers();
         if (localSeat && localPlayerUI) localPlayerUI->gameObject()->SetActive(false);
-        PlaySplitCardAnimation(seatNo, selected, rest, [this, seatNo] { OnPlayerFinishPlay(seatNo); }, 0.25f);
+        PlaySplitCardAnimation(
+            seatNo, selected, rest, [this, seatNo] { OnPlayerFinishPlay(seatNo); }, 0.25f);
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "OnPlayCards");
     }
@@ -617,4 +636,6 @@ int32_t NiuNiuBattleGame::GetShowCardHandCount() {
     return count;
 }
 
-void NiuNiuBattleGame::Awake() { GameServerBase::Awake(); }
+void NiuNiuBattleGame::Awake() {
+    GameServerBase::Awake();
+}

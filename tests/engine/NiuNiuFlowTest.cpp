@@ -45,7 +45,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(table.Enter());
-        for (size_t i = 0; i < kApps; ++i) ASSERT_EQ(table.SitDown(i), static_cast<int32_t>(i + 1)) << table.DescribeAll();
+        for (size_t i = 0; i < kApps; ++i)
+            ASSERT_EQ(table.SitDown(i), static_cast<int32_t>(i + 1)) << table.DescribeAll();
         world.Run(2);
         ASSERT_EQ(table.MasterIndex(), 0u);
     }
@@ -65,10 +66,10 @@ protected:
     // A new round on every client (the master first), shuffled and dealt a dealer; betting open.
     void StartRound() {
         Each([](NiuNiuBattleGame& g) {
-            g.NewGame();
             // What the table screen's redraw does for the round.
             for (int32_t s = 1; s <= static_cast<int32_t>(kApps); ++s)
                 if (auto p = g.GetPlayer(s)) p->NewGame(&g);
+            g.NewGame();
         });
         world.Run(1);
         On(0, [](NiuNiuBattleGame& g) { g.ShuffleCards(); });
@@ -90,14 +91,17 @@ protected:
         for (size_t i = 0; i < kApps; ++i)
             On(i, [&](NiuNiuBattleGame& g) {
                 auto me = g.GetLocalPlayer();
-                if (me->SeatNo != g.DealerSeatNo()) ASSERT_TRUE(me->PlaceBet(stake, 1, 0, false));
+                if (me->SeatNo != g.DealerSeatNo()) {
+                    ASSERT_TRUE(me->PlaceBet(stake, 1, 0, false));
+                }
             });
         world.Run(1);
     }
     std::vector<std::vector<int32_t>> Hands(size_t app) {
         std::vector<std::vector<int32_t>> hands;
         On(app, [&](NiuNiuBattleGame& g) {
-            for (int32_t s = 1; s <= static_cast<int32_t>(kApps); ++s) hands.push_back(Values(Seat(g, s)->HandCards()));
+            for (int32_t s = 1; s <= static_cast<int32_t>(kApps); ++s)
+                hands.push_back(Values(Seat(g, s)->HandCards()));
         });
         return hands;
     }
@@ -116,10 +120,12 @@ TEST_F(NiuNiuFlowTest, DealerMovesOnEachRoundAndEverySeatGetsTheShoeInDealOrder)
         for (size_t i = 0; i < kApps; ++i) {
             On(i, [&](NiuNiuBattleGame&) {
                 auto room = table.App(i).realtime().CurrentRoom();
-                const platform::Value* gdc = room->CustomProperties().Find(VORN_GameDataManager::PUN_GAME_DATA_CARD);
+                const platform::Value* gdc =
+                    room->CustomProperties().Find(VORN_GameDataManager::PUN_GAME_DATA_CARD);
                 const platform::Table* t = gdc ? gdc->AsTable() : nullptr;
                 const auto published = t && t->Find("c") ? t->Find("c")->AsInt32s() : std::nullopt;
-                EXPECT_TRUE(!published || *published != shoe) << "app " << i << " can read the shoe before the deal";
+                EXPECT_TRUE(!published || *published != shoe)
+                    << "app " << i << " can read the shoe before the deal";
             });
         }
         BetAll();
@@ -168,7 +174,15 @@ TEST_F(NiuNiuFlowTest, ARepeatedBetCountsOnceAndTheFirstWins) {
         const int64_t stake = Stake();
         int64_t chips = 0;
         On(2, [&](NiuNiuBattleGame& g) { chips = g.GetLocalPlayer()->ChipAmount; });
-        const auto own = [&] { On(2, [&](NiuNiuBattleGame& g) { g.GetLocalPlayer()->PlaceBet(2 * stake, 1, 0, false); }); };
+        int64_t timeOutBet = 0;  // what the master's time-out bets for the seat
+        On(0, [&](NiuNiuBattleGame& g) {
+            auto p = Seat(g, 3);
+            timeOutBet = p->LastBet > 0 ? p->LastBet : g.GetMinBet();
+        });
+        const int64_t ownBet = timeOutBet + stake;
+        const auto own = [&] {
+            On(2, [&](NiuNiuBattleGame& g) { g.GetLocalPlayer()->PlaceBet(ownBet, 1, 0, false); });
+        };
         const auto timeOut = [&] { On(0, [&](NiuNiuBattleGame& g) { Seat(g, 3)->CheckBet(1e6f); }); };
         if (ownFirst) {
             own();
@@ -180,13 +194,15 @@ TEST_F(NiuNiuFlowTest, ARepeatedBetCountsOnceAndTheFirstWins) {
         world.Run(1);
         On(2, [](NiuNiuBattleGame& g) { g.GetLocalPlayer()->CheckBet(1e6f); });
         world.Run(1);
-        const int64_t first = ownFirst ? 2 * stake : stake;
+        const int64_t first = ownFirst ? ownBet : timeOutBet;
         Each([&](NiuNiuBattleGame& g) {
             auto p = Seat(g, 3);
             EXPECT_TRUE(p->DoneBet);
             EXPECT_EQ(p->LastBet, first);
             EXPECT_EQ(p->ChipAmount, chips - first);
-            if (PlayerHand* hand = g.GetPlayerHandUI(3, 0)) EXPECT_EQ(hand->GetBetChip().BetAmount, first);
+            if (PlayerHand* hand = g.GetPlayerHandUI(3, 0)) {
+                EXPECT_EQ(hand->GetBetChip().BetAmount, first);
+            }
         });
     }
 }
@@ -220,7 +236,9 @@ TEST_F(NiuNiuFlowTest, ABetTheTableCannotTakeIsRefusedEverywhere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Each([&](NiuNiuBattleGame& g) { g.isBetting(c.betting); });
-        On(c.sender, [&](NiuNiuBattleGame& g) { g.EventHandler()->SendGameCommand_PlaceBet(c.seat, c.amount, c.unit, 0); });
+        On(c.sender, [&](NiuNiuBattleGame& g) {
+            g.EventHandler()->SendGameCommand_PlaceBet(c.seat, c.amount, c.unit, 0);
+        });
         world.Run(1);
         Each([&](NiuNiuBattleGame& g) {
             EXPECT_FALSE(Seat(g, c.seat)->DoneBet);
