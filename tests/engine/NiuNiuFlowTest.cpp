@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,14 @@
 #include "platform/core/Value.h"
 #include "platform/realtime/Client.h"
 #include "platform/realtime/Room.h"
+#include "rooms/GameTableConfig.h"
 #include "rooms/PunEventHandler.h"
 #include "rooms/VORN_GameDataManager.h"
 #include "rooms/VORN_Player.h"
+#include "rooms/VORN_PlayerManager.h"
 #include "tests/support/StrictMode.h"
 #include "tests/support/TableHarness.h"
+#include "tests/support/TestPlayer.h"
 #include "tests/support/World.h"
 
 namespace {
@@ -291,6 +295,95 @@ TEST_F(NiuNiuFlowTest, OnlyAPlayOfTheSeatsOwnHandInItsTurnCountsAndOnlyOnce) {
                 EXPECT_EQ(Values(p->NonSelectedCards), Values(three));
             }
         });
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// One table game without a room or seat widgets.
+struct HeadlessTable {
+    testing_support::TestPlayer tp;
+    VORN_GameDataManager* data = nullptr;
+    VORN_PlayerManager* players = nullptr;
+    NiuNiuBattleGame* game = nullptr;
+
+    HeadlessTable() {
+        platform::GameObject* o = tp->CreateObject("Table");
+        data = o->AddComponent<VORN_GameDataManager>();
+        players = o->AddComponent<VORN_PlayerManager>();
+        o->AddComponent<PunEventHandler>();
+        game = o->AddComponent<NiuNiuBattleGame>();
+        game->gameDataManager = data;
+        game->playerManager = players;
+        game->punEventHandler = o->GetComponent<PunEventHandler>();
+        GameTableConfig table;
+        table.GameletType = GameletType::NIU_NIU;
+        table.TableType = GAME_TABLE_TYPE::MULTIPLAYERS;
+        table.MinBet = 100;
+        table.MaxBet = 100000;
+        game->CurrentGameTable = table;
+    }
+    std::shared_ptr<VORN_Player> Sit(int32_t seatNo, int64_t chips) {
+        auto p = std::make_shared<VORN_Player>();
+        p->Id = "u" + std::to_string(seatNo);
+        p->SeatNo = seatNo;
+        p->IsPlaying = true;
+        p->ChipAmount = chips;
+        p->GameServer = game;
+        players->InGamePlayers.push_back(p);
+        return p;
+    }
+};
+
+// The graph enters the show step again on every split that comes in: the hands turn over once a
+// round, and only when every hand has been split.
+TEST(NiuNiuFlowHeadlessTest, TheHandsTurnOverOnceARoundAfterEverySplit) {
+    HeadlessTable t;
+    std::vector<std::shared_ptr<VORN_Player>> seated;
+    for (int32_t s = 1; s <= 3; ++s) {
+        seated.push_back(t.Sit(s, 1000));
+        seated.back()->DonePlay = true;
+        seated.back()->DoneSplitCard = s != 3;
+    }
+    const auto shown = [&] {
+        return std::all_of(seated.begin(), seated.end(), [](const auto& p) { return p->DoneShowCard; });
+    };
+    t.game->ShowAllPlayerCards();
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(t.game->GetShowCardHandCount(), 1);
+    seated[2]->DoneSplitCard = true;
+    t.game->ShowAllPlayerCards();
+    EXPECT_TRUE(shown());
+    EXPECT_TRUE(t.game->isPlayingResult());
+    for (auto& p : seated) p->DoneShowCard = false;
+    t.game->ShowAllPlayerCards();  // the same round again
+    EXPECT_FALSE(shown());
+    t.data->SetGameRound(t.data->GameRound() + 1);
+    t.game->ShowAllPlayerCards();
+    EXPECT_TRUE(shown());
+}
+
+// An automatic bet the seat's chips cannot cover at the banker's best hand goes out lowered to what
+// they cover, or not at all when that is not a bet the table takes.
+TEST(NiuNiuFlowHeadlessTest, AnAutomaticBetIsLoweredToWhatTheChipsCover) {
+    struct Case {
+        int64_t chips;
+        int64_t bet;
+        int64_t booked;  // 0: none
+    };
+    for (const Case& c : std::vector<Case>{{10000, 10000, 10000 / 5}, {10000, 1000, 1000}, {300, 300, 0}}) {
+        SCOPED_TRACE(c.chips);
+        HeadlessTable t;
+        // Without a room the announcement itself fails; the booking is what is looked at here.
+        testing_support::ExpectErrors noRoom("outside a room", 0);
+        ASSERT_EQ(t.game->LargestLossRatio(), 5.0f);
+        auto p = t.Sit(2, c.chips);
+        p->PlaceBet(c.bet, 1, 0, false);
+        EXPECT_EQ(p->DoneBet, c.booked != 0);
+        EXPECT_EQ(p->LastBet, c.booked);
+        EXPECT_EQ(p->ChipAmount, c.chips - c.booked);
     }
 }
 
