@@ -83,6 +83,16 @@ private:
     std::unique_ptr<bool[]> m_playing;
 };
 
+// A fresh shoe drawn from the app's seeded source (the one the bots draw from), so a seeded table
+// repeats its rounds.
+void FillShoe(CardDeck& deck) {
+    std::vector<uint32_t> draws(52);
+    platform::RandomSource& random = platform::Player::Require().Random();
+    for (uint32_t& d : draws) d = static_cast<uint32_t>(random.Range(0, INT_MAX));
+    deck.Cards() = RoundRules::ShuffledDeck(draws);
+    deck.SetDealtCardCount(0);
+}
+
 // Deals and starts the deal animation (the deal sequence replaces the recycle one).
 void StartDeal(NiuNiuBattleGame& game) {
     game.DispatchCardsSequence = game.DispatchCardsWithAnimation(false, 0);
@@ -266,13 +276,7 @@ void NiuNiuBattleGame::ShuffleCards() {
     try {
         if (!IsMasterClient()) return;
         playingStage(static_cast<int32_t>(PLAYING_STAGE::PLAYING_STAGE_SHUFFLE_CARDS));
-        // The shoe is drawn from the app's seeded source, so a seeded table repeats its rounds.
-        std::vector<uint32_t> draws(52);
-        platform::RandomSource& random = platform::Player::Require().Random();
-        for (uint32_t& d : draws) d = static_cast<uint32_t>(random.Range(0, INT_MAX));
-        CardDeck& deck = cardDeck();
-        deck.Cards() = RoundRules::ShuffledDeck(draws);
-        deck.SetDealtCardCount(0);
+        FillShoe(cardDeck());
         if (FoldStackHolder) FoldStackHolder->SetActive(false);
         RecycleCardCount(0);
         // The shoe stays with the master until the deal: published now, every client could read
@@ -359,6 +363,8 @@ void NiuNiuBattleGame::DispatchCards() {
         dispatchingCardsTime(0);
         isDispatchingCards(true);
         if (master) {
+            // A master that took over after the shuffle holds only an earlier, published shoe.
+            if (cardDeck().DealtCardCount() != 0) FillShoe(cardDeck());
             // The shoe goes out now, with the deal, never before the bets.
             SyncGameData("DispatchCards", SyncDataRange::CARD);
         } else if (!(m_shoeForRound && m_shoeRoundId == GameRoundId())) {

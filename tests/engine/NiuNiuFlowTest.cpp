@@ -51,6 +51,8 @@ protected:
         ASSERT_TRUE(table.Enter());
         for (size_t i = 0; i < kApps; ++i)
             ASSERT_EQ(table.SitDown(i), static_cast<int32_t>(i + 1)) << table.DescribeAll();
+        // The tests step the round themselves: the watchdog must not start one.
+        Each([](NiuNiuBattleGame& g) { g.IsSkipMonitor = true; });
         world.Run(2);
         ASSERT_EQ(table.MasterIndex(), 0u);
     }
@@ -75,14 +77,14 @@ protected:
                 if (auto p = g.GetPlayer(s)) p->NewGame(&g);
             g.NewGame();
         });
-        world.Run(1);
+        world.Run(0.25f);
         On(0, [](NiuNiuBattleGame& g) { g.ShuffleCards(); });
-        world.Run(1);
+        world.Run(0.25f);
         Each([](NiuNiuBattleGame& g) {
             g.DecideDealer();
             g.isBetting(true);
         });
-        world.Run(1);
+        world.Run(0.25f);
     }
     int64_t Stake() {
         int64_t s = 0;
@@ -99,7 +101,7 @@ protected:
                     ASSERT_TRUE(me->PlaceBet(stake, 1, 0, false));
                 }
             });
-        world.Run(1);
+        world.Run(0.25f);
     }
     std::vector<std::vector<int32_t>> Hands(size_t app) {
         std::vector<std::vector<int32_t>> hands;
@@ -135,7 +137,7 @@ TEST_F(NiuNiuFlowTest, DealerMovesOnEachRoundAndEverySeatGetsTheShoeInDealOrder)
         BetAll();
         Each([](NiuNiuBattleGame& g) { EXPECT_TRUE(g.IsAllPlayersBet()); });
         Each([](NiuNiuBattleGame& g) { g.DispatchCards(); });
-        world.Run(1);
+        world.Run(0.25f);
         // Five passes, each from the seat after the dealer round to the dealer.
         std::vector<int32_t> order;
         for (int32_t k = 1; k <= static_cast<int32_t>(kApps); ++k) order.push_back((round + k - 1) % 3 + 1);
@@ -160,7 +162,7 @@ TEST_F(NiuNiuFlowTest, AClientDealsTheMastersHandsWhicheverComesFirst) {
         }
         On(0, [](NiuNiuBattleGame& g) { g.DispatchCards(); });
         On(1, [](NiuNiuBattleGame& g) { g.DispatchCards(); });
-        world.Run(1);  // the shoe, the dealt shoe and the card range have all come in
+        world.Run(0.25f);  // the shoe, the dealt shoe and the card range have all come in
         if (!ownDealFirst) On(2, [](NiuNiuBattleGame& g) { g.DispatchCards(); });
         const auto hands = Hands(0);
         ASSERT_EQ(hands[0].size(), 5u);
@@ -195,9 +197,9 @@ TEST_F(NiuNiuFlowTest, ARepeatedBetCountsOnceAndTheFirstWins) {
             timeOut();
             own();
         }
-        world.Run(1);
+        world.Run(0.25f);
         On(2, [](NiuNiuBattleGame& g) { g.GetLocalPlayer()->CheckBet(1e6f); });
-        world.Run(1);
+        world.Run(0.25f);
         const int64_t first = ownFirst ? ownBet : timeOutBet;
         Each([&](NiuNiuBattleGame& g) {
             auto p = Seat(g, 3);
@@ -243,7 +245,7 @@ TEST_F(NiuNiuFlowTest, ABetTheTableCannotTakeIsRefusedEverywhere) {
         On(c.sender, [&](NiuNiuBattleGame& g) {
             g.EventHandler()->SendGameCommand_PlaceBet(c.seat, c.amount, c.unit, 0);
         });
-        world.Run(1);
+        world.Run(0.25f);
         Each([&](NiuNiuBattleGame& g) {
             EXPECT_FALSE(Seat(g, c.seat)->DoneBet);
             EXPECT_EQ(Seat(g, 3)->ChipAmount, chips);
@@ -255,7 +257,7 @@ TEST_F(NiuNiuFlowTest, OnlyAPlayOfTheSeatsOwnHandInItsTurnCountsAndOnlyOnce) {
     StartRound();
     BetAll();
     Each([](NiuNiuBattleGame& g) { g.DispatchCards(); });
-    world.Run(1);
+    world.Run(0.25f);
     CardList hand;
     On(1, [&](NiuNiuBattleGame& g) { hand = g.GetLocalPlayer()->HandCards(); });
     ASSERT_EQ(hand.size(), 5u);
@@ -286,7 +288,7 @@ TEST_F(NiuNiuFlowTest, OnlyAPlayOfTheSeatsOwnHandInItsTurnCountsAndOnlyOnce) {
         SCOPED_TRACE(c.what);
         Each([&](NiuNiuBattleGame& g) { g.isPlayingCard(c.playing); });
         On(1, [&](NiuNiuBattleGame& g) { g.PlayCards(2, c.cards, c.selected, c.others); });
-        world.Run(1);
+        world.Run(0.25f);
         Each([&](NiuNiuBattleGame& g) {
             auto p = Seat(g, 2);
             EXPECT_EQ(p->DonePlay, c.applied);
