@@ -359,6 +359,9 @@ void NiuNiuBattleGame::DispatchCards() {
         const bool master = IsMasterClient();
         // The master's own flag: a client copy may already hold the master's "dealing" flag.
         if (master && isDispatchingCards()) return;
+        const std::string round = GameRoundId();
+        // A deal runs once a round on the master: its shoe went out with the first one.
+        if (master && m_shoeForRound && m_shoeRoundId == round) return;
         PrevDealerSeatNo(DealerSeatNo());
         dispatchingCardsTime(0);
         isDispatchingCards(true);
@@ -367,7 +370,10 @@ void NiuNiuBattleGame::DispatchCards() {
             if (cardDeck().DealtCardCount() != 0) FillShoe(cardDeck());
             // The shoe goes out now, with the deal, never before the bets.
             SyncGameData("DispatchCards", SyncDataRange::CARD);
-        } else if (!(m_shoeForRound && m_shoeRoundId == GameRoundId())) {
+            m_shoeForRound = true;
+            m_shoeRoundId = round;
+            m_shoeStart = cardDeck().DealtCardCount();
+        } else if (!(m_shoeForRound && m_shoeRoundId == round)) {
             m_pendingDeal = true;  // dealt when this round's shoe arrives
             return;
         }
@@ -381,10 +387,9 @@ void NiuNiuBattleGame::DispatchInitialCards() {
     try {
         ResetInitialCards();
         CardDeck& deck = cardDeck();
-        // A client deals from the position the master published the shoe at; the card and flags
-        // ranges may have moved its copy on since.
-        if (!IsMasterClient() && m_shoeForRound && m_shoeRoundId == GameRoundId())
-            deck.SetDealtCardCount(m_shoeStart);
+        // Every client deals from the position the master published the shoe at (the card and flags
+        // ranges may have moved a copy on since), so dealing again gives the same hands.
+        if (m_shoeForRound && m_shoeRoundId == GameRoundId()) deck.SetDealtCardCount(m_shoeStart);
         const PlayingSeats playing(*this);
         const std::vector<int32_t> order = RoundRules::DealOrder(DealerSeatNo(), playing.Span());
         for (int32_t round = 0; round < GetDealCountPerHand(); ++round)

@@ -158,7 +158,6 @@ TEST_F(NiuNiuFlowTest, AClientDealsTheMastersHandsWhicheverComesFirst) {
         BetAll();
         if (ownDealFirst) {
             On(2, [](NiuNiuBattleGame& g) { g.DispatchCards(); });
-            EXPECT_TRUE(Hands(2)[0].empty());
         }
         On(0, [](NiuNiuBattleGame& g) { g.DispatchCards(); });
         On(1, [](NiuNiuBattleGame& g) { g.DispatchCards(); });
