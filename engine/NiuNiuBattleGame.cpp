@@ -277,6 +277,7 @@ void NiuNiuBattleGame::ShuffleCards() {
         if (!IsMasterClient()) return;
         playingStage(static_cast<int32_t>(PLAYING_STAGE::PLAYING_STAGE_SHUFFLE_CARDS));
         FillShoe(cardDeck());
+        m_shuffledRound = GameRoundId();
         if (FoldStackHolder) FoldStackHolder->SetActive(false);
         RecycleCardCount(0);
         // The shoe stays with the master until the deal: published now, every client could read
@@ -367,7 +368,10 @@ void NiuNiuBattleGame::DispatchCards() {
         isDispatchingCards(true);
         if (master) {
             // A master that took over after the shuffle holds only an earlier, published shoe.
-            if (cardDeck().DealtCardCount() != 0) FillShoe(cardDeck());
+            if (m_shuffledRound != round) {
+                FillShoe(cardDeck());
+                m_shuffledRound = round;
+            }
             // The shoe goes out now, with the deal, never before the bets.
             SyncGameData("DispatchCards", SyncDataRange::CARD);
             m_shoeForRound = true;

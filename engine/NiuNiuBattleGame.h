@@ -224,4 +224,6 @@ protected:
     std::vector<std::string> m_playRound;
     // The round whose hands this client already turned over.
     std::string m_shownRound;
+    // The round this client shuffled the shoe for as the master.
+    std::string m_shuffledRound;
 };

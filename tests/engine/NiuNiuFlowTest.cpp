@@ -170,6 +170,28 @@ TEST_F(NiuNiuFlowTest, AClientDealsTheMastersHandsWhicheverComesFirst) {
     }
 }
 
+// A master that took over after the shuffle holds only the last round's shoe, which every client has
+// seen: it deals from a fresh one, and every client still holds its hands.
+TEST_F(NiuNiuFlowTest, AMasterTakingOverAfterTheShuffleDealsAFreshShoe) {
+    StartRound();
+    BetAll();
+    Each([](NiuNiuBattleGame& g) { g.DispatchCards(); });
+    world.Run(0.25f);
+    std::vector<int32_t> seen;
+    On(1, [&](NiuNiuBattleGame& g) { seen = g.cardDeck().CardValues(); });
+    StartRound();
+    ASSERT_TRUE(table.MakeMaster(1)) << table.DescribeAll();
+    BetAll();
+    On(1, [](NiuNiuBattleGame& g) { g.DispatchCards(); });
+    Each([](NiuNiuBattleGame& g) { g.DispatchCards(); });
+    world.Run(0.25f);
+    const auto hands = Hands(1);
+    ASSERT_EQ(hands[0].size(), 5u);
+    EXPECT_EQ(Hands(0), hands);
+    EXPECT_EQ(Hands(2), hands);
+    On(1, [&](NiuNiuBattleGame& g) { EXPECT_NE(g.cardDeck().CardValues(), seen); });
+}
+
 // The same bet twice (its own client and the master's time-out) moves chips once, everywhere, and the
 // stream's first one counts; the player's own time-out afterwards does nothing.
 TEST_F(NiuNiuFlowTest, ARepeatedBetCountsOnceAndTheFirstWins) {
