@@ -1,6 +1,7 @@
 #include "engine/RoundRules.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -53,14 +54,31 @@ bool IsPlaying(std::span<const bool> playing, int32_t seatNo) {
            playing[static_cast<size_t>(seatNo - 1)];
 }
 
+struct HandScore {
+    NiuNiuPattern pattern = NIU_PATTERN_NONE;
+    int32_t score = 0;
+};
+
 // A shown split is scored as it is; cards not split (five in all, in either list) on their best split.
-NiuNiuScore ScoreHand(const SeatHand& hand) {
-    const bool shown = (hand.threeCards.size() == 3 && hand.twoCards.size() == 2) ||
-                       (hand.threeCards.size() == 2 && hand.twoCards.size() == 3);
-    if (shown) return NiuNiuScore(hand.threeCards, hand.twoCards);
-    CardList all = hand.threeCards;
-    all.insert(all.end(), hand.twoCards.begin(), hand.twoCards.end());
-    return NiuNiuScore(all);
+// The same reading as NiuNiuScore's, without building one: settlement runs for every seat of every
+// round.
+HandScore ScoreHand(const SeatHand& hand) {
+    HandScore out;
+    const size_t three = hand.threeCards.size(), two = hand.twoCards.size();
+    if (three == 3 && two == 2) {
+        out.score = NiuNiuScore::EvalScore(hand.threeCards, hand.twoCards, out.pattern);
+    } else if (three == 2 && two == 3) {
+        out.score = NiuNiuScore::EvalScore(hand.twoCards, hand.threeCards, out.pattern);
+    } else if (three + two == 5) {
+        std::array<uint8_t, 5> codes{};
+        size_t k = 0;
+        for (const CardList* part : {&hand.threeCards, &hand.twoCards})
+            for (const CardPtr& c : *part) codes[k++] = c ? NiuNiuScore::CardCode(*c) : 0;
+        const NiuNiuSplit best = NiuNiuScore::BestSplitOfCodes(codes);
+        out.pattern = best.Pattern;
+        out.score = best.Score;
+    }
+    return out;
 }
 
 constexpr float kInt64Limit = 0x1p63f;
@@ -137,7 +155,7 @@ Settlement SettleNiuNiu(int32_t dealerSeatNo, std::span<const SeatHand> hands) {
         if (hands[i].seatNo == dealerSeatNo) dealer = &hands[i];
     }
     if (!dealer) return out;
-    const NiuNiuScore dealerScore = ScoreHand(*dealer);
+    const HandScore dealerScore = ScoreHand(*dealer);
     int64_t dealerNet = 0;
     out.seats.reserve(hands.size());
     for (const SeatHand& hand : hands) {
@@ -145,13 +163,14 @@ Settlement SettleNiuNiu(int32_t dealerSeatNo, std::span<const SeatHand> hands) {
         r.seatNo = hand.seatNo;
         if (hand.seatNo != dealerSeatNo) {
             if (hand.stake < 0) return Settlement{};
-            const NiuNiuScore score = ScoreHand(hand);
-            const int32_t c = score.CompareTo(dealerScore);
+            const HandScore score = ScoreHand(hand);
+            const int32_t c =
+                NiuNiuScore::Compare(score.pattern, score.score, dealerScore.pattern, dealerScore.score);
             if (c > 0) {
-                r.ratio = score.PayoutRatio();
+                r.ratio = NiuNiuScore::GetPayoutRatio(score.pattern);
                 r.playerSign = 1;
             } else if (c < 0) {
-                r.ratio = dealerScore.PayoutRatio();
+                r.ratio = NiuNiuScore::GetPayoutRatio(dealerScore.pattern);
                 r.playerSign = -1;
             }
             if (r.playerSign != 0) {
@@ -194,7 +213,7 @@ void CapLosses(Settlement& settlement, int32_t dealerSeatNo, std::span<const int
         if (i == dealerIndex) continue;
         SeatResult& r = seats[i];
         if (r.netWinAmount < 0) {
-            const __int128 most = static_cast<__int128>(r.realBetAmount) + chipsOf(i);
+            const __int128 most = static_cast<__int128>(std::max<int64_t>(r.realBetAmount, 0)) + chipsOf(i);
             if (-static_cast<__int128>(r.netWinAmount) > most) r.netWinAmount = -static_cast<int64_t>(most);
             collected -= r.netWinAmount;
         } else {

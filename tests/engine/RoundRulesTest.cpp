@@ -171,7 +171,7 @@ TEST(RoundRules, TheBestSplitIsAValidSplitOfTheBestPattern) {
         EXPECT_EQ(NiuNiuScore(split.threeCards, split.twoCards).Pattern(), NiuNiuScore(hand).Pattern())
             << text;
     }
-    EXPECT_EQ(N(NiuNiuBestSplit(H("10S 5C 10H 5S 10D")).twoCards), "5C 5S");
+    EXPECT_EQ(N(NiuNiuBestSplit(H("10S 5C 10H 3S 10D")).twoCards), "3S 5C");  // the only pair that makes 8
     const BestSplit none = NiuNiuBestSplit(H("10S 5C 10H 5S"));
     EXPECT_TRUE(none.twoCards.empty() && none.threeCards.empty());
 }
