@@ -319,6 +319,22 @@ TEST_F(NiuNiuFlowTest, OnlyAPlayOfTheSeatsOwnHandInItsTurnCountsAndOnlyOnce) {
             }
         });
     }
+    // The seat's own hand split four and one: every client shows the hand's best split instead.
+    CardList third;
+    On(2, [&](NiuNiuBattleGame& g) { third = g.GetLocalPlayer()->HandCards(); });
+    ASSERT_EQ(third.size(), 5u);
+    const RoundRules::BestSplit best = RoundRules::NiuNiuBestSplit(third);
+    On(2, [&](NiuNiuBattleGame& g) {
+        g.PlayCards(3, third, CardList(third.begin(), third.begin() + 1),
+                    CardList(third.begin() + 1, third.end()));
+    });
+    world.Run(0.25f);
+    Each([&](NiuNiuBattleGame& g) {
+        auto p = Seat(g, 3);
+        EXPECT_TRUE(p->DonePlay);
+        EXPECT_EQ(Values(p->SelectedCards), Values(best.twoCards));
+        EXPECT_EQ(Values(p->NonSelectedCards), Values(best.threeCards));
+    });
 }
 
 }  // namespace
