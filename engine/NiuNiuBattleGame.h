@@ -220,4 +220,12 @@ protected:
     std::vector<std::string> m_closeSentRound;
     // This client decided a round's results and has not credited them yet.
     bool m_resultsPending = false;
+    // The round whose bet (play) event this client applied, per seat (index seat number - 1): the
+    // first event of a round counts, a repeat is ignored.
+    std::vector<std::string> m_betRound;
+    std::vector<std::string> m_playRound;
+    // The round whose hands this client already turned over.
+    std::string m_shownRound;
+    // The round this client shuffled the shoe for as the master.
+    std::string m_shuffledRound;
 };
