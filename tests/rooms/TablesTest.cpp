@@ -465,7 +465,14 @@ TEST_F(TablesTest, TwoPhonesEnterOneTableRoomSitAndLeave) {
     }
     world.Run(2);
     EXPECT_FALSE(b.realtime().InRoom());
-    for (const std::string& s : seats(a)) EXPECT_EQ(s.rfind("bob", 0), std::string::npos);
+    // A player who leaves in a running round keeps his seat until the round has settled his part.
+    EXPECT_TRUE(world.RunUntil(
+        [&] {
+            for (const std::string& s : seats(a))
+                if (s.rfind("bob", 0) == 0) return false;
+            return true;
+        },
+        90));
 }
 
 }  // namespace

@@ -92,6 +92,20 @@ TableState TableStateOf(AppInstance& app) {
     }
     for (const char* key : kRoundKeys)
         if (const platform::Value* v = room->CustomProperties().Find(key)) state.roundProperties.Set(key, *v);
+    // The master republishes the flags every frame while a phase runs, stamped with its clock and
+    // carrying the running phase timers: those move on between two copies, the rest must agree.
+    if (const platform::Table* flags = state.roundProperties.GetTable(VORN_GameDataManager::PUN_GAME_DATA_FLAGS)) {
+        platform::Table steady = *flags;
+        steady.Remove("gf");
+        if (const platform::Value* gi = steady.Find("gi")) {
+            std::optional<std::vector<int32_t>> ints = gi->AsInt32s();
+            if (ints && !ints->empty()) {
+                (*ints)[0] = 0;
+                steady.Set("gi", platform::Value::FromInt32s(*ints));
+            }
+        }
+        state.roundProperties.Set(VORN_GameDataManager::PUN_GAME_DATA_FLAGS, std::move(steady));
+    }
     return state;
 }
 
@@ -131,6 +145,10 @@ bool TableHarness::SignIn(size_t i) {
         return false;
     }
     user->UserId = m_userIds[i];
+    // The quick sign-in skips the user record's load: give the user what that load would (a member id
+    // for the user's folder, an empty mission record), so a played round counts as it does in the app.
+    user->MemberId = m_userIds[i];
+    if (!user->missionRecord) user->missionRecord = MissionDbRecord{};
     user->DisplayName = "Player " + std::to_string(i);
     user->ChipAmount = m_options.chips;
     GameManager* shell = GameManager::Instance();
