@@ -45,7 +45,8 @@ void ShowText(platform::Text* t, bool show) {
 std::string FormatTerm(std::string format, const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string key = "{" + std::to_string(i) + "}";
-        for (size_t at = format.find(key); at != std::string::npos; at = format.find(key, at + args[i].size()))
+        for (size_t at = format.find(key); at != std::string::npos;
+             at = format.find(key, at + args[i].size()))
             format.replace(at, key.size(), args[i]);
     }
     return format;
@@ -149,8 +150,8 @@ float RoundsHelper::MatchTimeoutSeconds() const {
 }
 
 int32_t RoundsHelper::NpcCount() const {
-    return static_cast<int32_t>(
-        std::count_if(m_ContestPlayers.begin(), m_ContestPlayers.end(), [](const PlayerPtr& p) { return p && p->IsNpc; }));
+    return static_cast<int32_t>(std::count_if(m_ContestPlayers.begin(), m_ContestPlayers.end(),
+                                              [](const PlayerPtr& p) { return p && p->IsNpc; }));
 }
 
 bool RoundsHelper::IsContestPlayer(const std::string& userId) const {
@@ -203,7 +204,8 @@ bool RoundsHelper::AddContestant(const PlayerPtr& player) {
         if (!player) return false;
         if (m_ContestPlayers.Contains(player) || m_ContestPlayers.FindById(player->Id)) return false;
         const int32_t seats = SeatCount();
-        if (player->SeatNo <= 0 || player->SeatNo > seats || !m_ContestPlayers.IsSeatAvailable(player->SeatNo, seats)) {
+        if (player->SeatNo <= 0 || player->SeatNo > seats ||
+            !m_ContestPlayers.IsSeatAvailable(player->SeatNo, seats)) {
             // A contestant without a seat would compete for the pool without playing: not admitted.
             const int32_t seatNo = m_ContestPlayers.GetRandomAvailSeatNo(seats);
             if (seatNo <= 0) return false;
@@ -219,7 +221,8 @@ bool RoundsHelper::AddContestant(const PlayerPtr& player) {
 
 void RoundsHelper::RemoveContestant(const PlayerPtr& player) {
     if (!player) return;
-    std::erase_if(m_ContestPlayers, [&](const PlayerPtr& p) { return p == player || (p && p->Id == player->Id); });
+    std::erase_if(m_ContestPlayers,
+                  [&](const PlayerPtr& p) { return p == player || (p && p->Id == player->Id); });
 }
 
 void RoundsHelper::AddRoomPlayer(const platform::realtime::MemberPtr& member) {
@@ -251,7 +254,8 @@ void RoundsHelper::PrepareInitialNpc() {
             PlayerPtr npc = GameServer->playerManager->JoinRoundGameNpc(m_ContestPlayers);
             if (npc && AddContestant(npc)) ++added;
         }
-        GameServer->MatchingTime(Random().Range(0.0f, 0.5f * MatchTimeoutSeconds()) + static_cast<float>(added));
+        GameServer->MatchingTime(Random().Range(0.0f, 0.5f * MatchTimeoutSeconds()) +
+                                 static_cast<float>(added));
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "PrepareInitialNpc");
     }
@@ -273,7 +277,8 @@ bool RoundsHelper::AddRandomNpc(float probability) {
 
 void RoundsHelper::SyncMatching(bool flagOnly) {
     if (!IsMaster() || !GameServer) return;
-    if (CountDownTimer && CountDownTimer->IsCounting()) GameServer->MatchingTime(CountDownTimer->ElapsedSeconds);
+    if (CountDownTimer && CountDownTimer->IsCounting())
+        GameServer->MatchingTime(CountDownTimer->ElapsedSeconds);
     GameServer->SyncMatching();
     if (!flagOnly) SyncPlayers("SyncMatching");
 }
@@ -302,7 +307,8 @@ void RoundsHelper::SyncRoomPlayers(const platform::Value& value) {
     m_ContestPlayers.Deserialize(value, GameServer);
     // A record from the room is range-checked before it indexes a tile.
     const int32_t seats = SeatCount();
-    std::erase_if(m_ContestPlayers, [seats](const PlayerPtr& p) { return !p || p->SeatNo <= 0 || p->SeatNo > seats; });
+    std::erase_if(m_ContestPlayers,
+                  [seats](const PlayerPtr& p) { return !p || p->SeatNo <= 0 || p->SeatNo > seats; });
 }
 
 void RoundsHelper::RefreshPlayers(bool force) {
@@ -310,7 +316,8 @@ void RoundsHelper::RefreshPlayers(bool force) {
         if (!m_client || !m_client->CurrentRoom()) return;
         if (m_ContestPlayers.empty() || force) {
             const platform::Table& props = m_client->CurrentRoom()->CustomProperties();
-            if (const platform::Value* mp = props.Find(VORN_RoomManager::PUN_MATCH_PLAYERS)) SyncRoomPlayers(*mp);
+            if (const platform::Value* mp = props.Find(VORN_RoomManager::PUN_MATCH_PLAYERS))
+                SyncRoomPlayers(*mp);
             OnDisplayPlayers("RefreshPlayers");
         }
     } catch (const std::exception& e) {
@@ -422,7 +429,8 @@ void RoundsHelper::CheckMatching() {
             m_ContestPlayers.clear();
             const std::string userId = SignedInUserId();
             if (GameServer->playerManager) {
-                if (PlayerPtr self = GameServer->playerManager->FindRoomPlayerById(userId)) AddContestant(self);
+                if (PlayerPtr self = GameServer->playerManager->FindRoomPlayerById(userId))
+                    AddContestant(self);
             }
             PrepareInitialNpc();
             SyncMatching(false);
@@ -551,7 +559,8 @@ void RoundsHelper::FinishOneRound() {
 }
 
 bool RoundsHelper::AllowNextGame() {
-    const int32_t rounds = GameServer && GameServer->CurrentGameTable ? GameServer->CurrentGameTable->Rounds : 0;
+    const int32_t rounds =
+        GameServer && GameServer->CurrentGameTable ? GameServer->CurrentGameTable->Rounds : 0;
     return RoundNo() < rounds;
 }
 
@@ -659,8 +668,10 @@ bool RoundsHelper::CommitGameLog(bool isStopped) {
         const GameTableConfig& table = *GameServer->CurrentGameTable;
         std::vector<int64_t> chips;
         for (const PlayerPtr& p : m_ContestPlayers) chips.push_back(p ? p->ChipAmount : 0);
-        const std::vector<Booking> bookings = SettlePrizes(chips, table.EntryFee, table.PrizeRatio, isStopped);
-        VORN_GameLogManager* logs = GameServer->GameLogManager ? GameServer->GameLogManager : VORN_GameLogManager::Instance();
+        const std::vector<Booking> bookings =
+            SettlePrizes(chips, table.EntryFee, table.PrizeRatio, isStopped);
+        VORN_GameLogManager* logs =
+            GameServer->GameLogManager ? GameServer->GameLogManager : VORN_GameLogManager::Instance();
         const platform::DateTime now = platform::DateTime::Now();
         const int32_t gameRound = std::max(1, GameServer->GetGameRound());
         int32_t added = 0;
@@ -694,8 +705,8 @@ void RoundsHelper::ShowResult() {
         const auto leave = [] {
             if (GameManager* gm = GameManager::Instance()) gm->LeaveGameRoom(false);
         };
-        VORN_RoundsGameResultPopup::Open(*ResultPopupTemplate, value, [leave](const VORN_RoundsGameResult&) { leave(); },
-                                         leave);
+        VORN_RoundsGameResultPopup::Open(
+            *ResultPopupTemplate, value, [leave](const VORN_RoundsGameResult&) { leave(); }, leave);
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "ShowResult");
     }
@@ -718,10 +729,11 @@ void RoundsHelper::ShowWaitingPlayers(bool isShow, bool isReset) {
 void RoundsHelper::ShowRoundNo(bool isShow) {
     if (!RoundNumberText) return;
     ShowText(RoundNumberText, isShow);
-    const int32_t rounds = GameServer && GameServer->CurrentGameTable ? GameServer->CurrentGameTable->Rounds : 0;
+    const int32_t rounds =
+        GameServer && GameServer->CurrentGameTable ? GameServer->CurrentGameTable->Rounds : 0;
     if (isShow)
-        RoundNumberText->text =
-            FormatTerm(ScriptLocalization::MSG_ROUND_NO(), {std::to_string(RoundNo()), std::to_string(rounds)});
+        RoundNumberText->text = FormatTerm(ScriptLocalization::MSG_ROUND_NO(),
+                                           {std::to_string(RoundNo()), std::to_string(rounds)});
 }
 
 void RoundsHelper::ShowMask(bool isShow) {
