@@ -18,7 +18,11 @@
 #include "engine/VORN_GameResultRow.h"
 #include "engine/VORN_RoundsGameResultPopup.h"
 #include "engine/WaitingPlayer.h"
+#include "foundation/core/GameUtils.h"
 #include "foundation/shell/GAME_TABLE_TYPE.h"
+#include "lobby/RoundsTableComponent.h"
+#include "lobby/RoundsTableListUI.h"
+#include "lobby/RoundsTableListView.h"
 #include "platform/runtime/ImageLoader.h"
 #include "platform/runtime/Player.h"
 #include "platform/runtime/Widgets.h"
@@ -344,6 +348,69 @@ TEST(RoundsScreens, AFailedWaitingPictureBacksOffAsTheSeatAvatarsDo) {
     runTo(400);
     EXPECT_EQ(fetches, 8);
     EXPECT_TRUE(w->PlayerId.empty());
+}
+
+TEST(RoundsScreens, TheTableListShowsTheChosenSpeedWithFeesRulesAndTheVipButton) {
+    testing_support::TestPlayer tp;
+    RoundsTableListUI* ui = nullptr;
+    RoundsTableListView* view = nullptr;
+    tp.Load([&](platform::Player& p) {
+        platform::GameObject* screen = p.CreateObject("RoundsTableListUI");
+        ui = screen->AddComponent<RoundsTableListUI>();
+        ui->SpeedSlow = screen->CreateChild("Slow")->AddComponent<platform::Toggle>();
+        ui->SpeedFast = screen->CreateChild("Fast")->AddComponent<platform::Toggle>();
+        platform::GameObject* list = screen->CreateChild("List");
+        list->AddComponent<platform::ScrollRect>()->content = list->CreateChild("Content");
+        view = list->AddComponent<RoundsTableListView>();
+        platform::GameObject* t = p.CreateTemplate("Row");
+        RoundsTableComponent* row = t->AddComponent<RoundsTableComponent>();
+        row->RoomNameText = t->CreateChild("Name")->AddComponent<platform::Text>();
+        row->EntranceFeeText = t->CreateChild("Fee")->AddComponent<platform::Text>();
+        row->RulesText = t->CreateChild("Rules")->AddComponent<platform::Text>();
+        row->PlayButton = t->CreateChild("Play")->AddComponent<platform::Button>();
+        row->JoinVipButton = t->CreateChild("JoinVip")->AddComponent<platform::Button>();
+        row->VipTag = t->CreateChild("VipTag");
+        view->DefaultItem = t;
+        ui->RoundsListView = view;
+    });
+    auto table = [](const char* name, bool fast, bool vip) {
+        GameTableConfig t;
+        t.RoomName = name;
+        t.IsFastSpeed = fast;
+        t.IsVipOnly = vip;
+        t.EntryFee = 1000;
+        t.PrizeRatio = 90;
+        t.RoundChips = 5000;
+        t.MinBet = 100;
+        t.MaxBet = 500;
+        t.Rounds = 5;
+        return t;
+    };
+    ui->GameTableConfigItems = {table("Slow1", false, false), table("Fast1", true, false),
+                                table("Slow2", false, true), table("Fast2", true, true)};
+    struct Case {
+        bool fast;
+        std::vector<std::string> names;
+    };
+    for (const Case& c :
+         {Case{false, {"Slow1", "Slow2"}}, Case{true, {"Fast1", "Fast2"}}, Case{false, {"Slow1", "Slow2"}}}) {
+        ui->SpeedFast->SetIsOnWithoutNotify(c.fast);
+        ui->SpeedSlow->SetIsOnWithoutNotify(!c.fast);
+        ui->RefreshData();
+        const auto rows = view->gameObject()->GetComponentsInChildren<RoundsTableComponent>(false);
+        std::vector<std::string> names;
+        for (const RoundsTableComponent* r : rows) {
+            names.push_back(r->RoomNameText->text);
+            EXPECT_EQ(r->EntranceFeeText->text, GameUtils::GetAmountWithUnit(1000));
+            EXPECT_NE(r->RulesText->text.find("90%"), std::string::npos) << r->RulesText->text;
+            EXPECT_EQ(r->RulesText->text.find('{'), std::string::npos) << r->RulesText->text;
+            // Nobody is signed in, so nobody has VIP time: a VIP-only table offers the VIP shop.
+            EXPECT_EQ(r->PlayButton->gameObject()->activeSelf(), !r->thisItem.IsVipOnly);
+            EXPECT_EQ(r->JoinVipButton->gameObject()->activeSelf(), r->thisItem.IsVipOnly);
+            EXPECT_EQ(r->VipTag->activeSelf(), r->thisItem.IsVipOnly);
+        }
+        EXPECT_EQ(names, c.names) << (c.fast ? "fast" : "slow");
+    }
 }
 
 }  // namespace
