@@ -3,7 +3,6 @@
 
 #include <iterator>
 #include <string>
-#include <type_traits>
 
 #include "engine/BattleGameUI.h"
 #include "engine/MultiplayerGameUI.h"
@@ -103,7 +102,7 @@ platform::GameObject* TableScreen(platform::GameObject* parent, const char* name
     SceneKit::Label(o, "Title", kind + " - " + title);
     AddToolbar(o, ui);
     // A rounds screen holds the rounds table game and its tournament helper (scene/RoundsScreens.cpp).
-    NiuNiuBattleGame* game = std::is_same_v<Screen, RoundsGameUI> ? AddRoundsTableGame(o) : AddTableGame(o);
+    NiuNiuBattleGame* game = o->GetComponent<RoundsGameUI>() ? AddRoundsTableGame(o) : AddTableGame(o);
     AddSeats(o, game);
     BuildLocalBetUI(o, "BetPanel", game);
     BuildLocalPlayerUI(o, "CardPanel", type, game, type == GameletType::PAIGOW ? 7 : 5);

@@ -247,6 +247,44 @@ TEST(RoundsHelper, RoundsAreCountedAndWatchingFollowsThePhase) {
     EXPECT_EQ(h.FinishedRound(), 5);
 }
 
+TEST(RoundsHelper, AStoppedTournamentChargesTheFeeAndPaysNoPrize) {
+    RoundsScene s;
+    RoundsHelper& h = *s.helper;
+    s.data->SetGameId("R20261227233500000");
+    ASSERT_TRUE(h.AddContestant(Contestant("u1", 9000, false, 1)));
+    ASSERT_TRUE(h.AddContestant(Contestant("b1", 100, true, 2)));
+    h.StopGame();
+    EXPECT_EQ(h.BookedGameId(), "R20261227233500000");
+    for (const auto& p : h.ContestPlayers()) {
+        EXPECT_EQ(p->RoundsFeeAmount, 1000) << p->Id;
+        EXPECT_EQ(p->RoundsPrizeAmount, 0) << p->Id;
+        EXPECT_EQ(p->RoundsWinAmount, 0) << p->Id;
+    }
+    // The end that follows a stop books no prize on top.
+    h.OnEndRoundsGame();
+    EXPECT_EQ(h.ContestPlayers()[0]->RoundsPrizeAmount, 0);
+}
+
+TEST(RoundsHelper, AUserWhoIsNoContestantWatchesFromTheFirstFrameOfPlay) {
+    RoundsScene s;
+    RoundsHelper& h = *s.helper;
+    platform::GameObject* layer = nullptr;
+    {
+        platform::PlayerScope scope(*s.tp);
+        layer = s.tp->CreateObject("Watching");
+    }
+    layer->SetActive(false);
+    h.WatchingModeLayer = layer;
+    ASSERT_TRUE(h.AddContestant(Contestant("u1", 0, false, 1)));
+    h.Advance(0.1f);
+    EXPECT_FALSE(h.IsWatching) << "nothing is watched before play";
+    h.IsPlaying(true);
+    h.Advance(0.1f);
+    // Nobody signed in here is a contestant.
+    EXPECT_TRUE(h.IsWatching);
+    EXPECT_TRUE(layer->activeSelf());
+}
+
 TEST(RoundsScreens, ResultRowsShowTheRankedPlayers) {
     testing_support::TestPlayer tp;
     VORN_RoundsGameResultPopup* popup = nullptr;
