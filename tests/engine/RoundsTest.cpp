@@ -20,14 +20,18 @@
 #include "engine/WaitingPlayer.h"
 #include "foundation/core/GameUtils.h"
 #include "foundation/shell/GAME_TABLE_TYPE.h"
+#include "foundation/shell/GameManager.h"
+#include "foundation/shell/GameletLobby.h"
 #include "lobby/RoundsTableComponent.h"
 #include "lobby/RoundsTableListUI.h"
 #include "lobby/RoundsTableListView.h"
+#include "platform/flow/FlowGraph.h"
 #include "platform/runtime/ImageLoader.h"
 #include "platform/runtime/Player.h"
 #include "platform/runtime/Widgets.h"
 #include "rooms/VORN_GameDataManager.h"
 #include "rooms/VORN_Player.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/TestPlayer.h"
 
 namespace {
@@ -283,6 +287,27 @@ TEST(RoundsHelper, AUserWhoIsNoContestantWatchesFromTheFirstFrameOfPlay) {
     // Nobody signed in here is a contestant.
     EXPECT_TRUE(h.IsWatching);
     EXPECT_TRUE(layer->activeSelf());
+}
+
+TEST(RoundsScreens, EveryRoundsTableScreenHoldsTheRoundsGameWithItsHelper) {
+    testing_support::App app;
+    platform::PlayerScope scope(app.player());
+    ASSERT_FALSE(app.shell->GameletLobbyList.empty());
+    for (const GameletLobby& lobby : app.shell->GameletLobbyList) {
+        ASSERT_NE(lobby.RoundsGameUI, nullptr);
+        auto* game = lobby.RoundsGameUI->GetComponentInChildren<NiuNiuRoundGame>(true);
+        ASSERT_NE(game, nullptr);
+        RoundsHelper* helper = game->GetRoundsHelper();
+        ASSERT_NE(helper, nullptr);
+        EXPECT_EQ(helper->GameServer, game);
+        EXPECT_EQ(helper->SeatCount(), 4);
+        EXPECT_NE(helper->ResultPopupTemplate, nullptr);
+        ASSERT_NE(helper->Fsm(), nullptr);
+        EXPECT_EQ(helper->Fsm()->ActiveStateName(), RoundsHelper::STATE_START);
+        // The other table screens keep the plain table game.
+        ASSERT_NE(lobby.MultiplayerGameUI, nullptr);
+        EXPECT_EQ(lobby.MultiplayerGameUI->GetComponentInChildren<NiuNiuRoundGame>(true), nullptr);
+    }
 }
 
 TEST(RoundsScreens, ResultRowsShowTheRankedPlayers) {
