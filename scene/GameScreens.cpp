@@ -182,7 +182,9 @@ platform::GameObject* TableScreen(platform::GameObject* parent, const char* name
 }  // namespace
 
 NiuNiuBattleGame* BuildTableLayout(platform::GameObject* screen, GameletType type, int seatCount) {
-    NiuNiuBattleGame* game = AddTableGame(screen);
+    // A rounds screen holds the rounds table game and its tournament helper (scene/RoundsScreens.cpp).
+    NiuNiuBattleGame* game =
+        screen->GetComponent<RoundsGameUI>() ? AddRoundsTableGame(screen) : AddTableGame(screen);
     game->BetRangeText = SceneKit::Label(screen, "BetRange", "");
     AddSeats(screen, game, type, seatCount);
     AddRecycleLayer(screen, game);

@@ -45,6 +45,8 @@ void BuildTableListScreen(MainSceneParts& parts);
 // The layout both table lists share: title, chip balance, speed toggles, the list, play-now and back.
 platform::GameObject* BuildTableListLayout(MainSceneParts& parts, const char* name);
 void BuildRoundsTableListScreen(MainSceneParts& parts);
+// The rounds table screen's table game with its tournament helper and their screen parts.
+NiuNiuBattleGame* AddRoundsTableGame(platform::GameObject* screen);
 void BuildShopScreen(MainSceneParts& parts);
 void BuildSetupScreen(MainSceneParts& parts);
 void BuildMissionsScreen(MainSceneParts& parts);

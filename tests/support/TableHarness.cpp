@@ -164,7 +164,10 @@ bool TableHarness::Play(size_t i, float maxSeconds) {
     GameManager* shell = GameManager::Instance();
     shell->ShowTableList(m_options.table, true);
     m_world.Step();
-    TableListUI* list = shell->TableListUI->GetComponent<TableListUI>();
+    // Rounds tables have their own list screen.
+    platform::GameObject* screen =
+        m_options.table == GAME_TABLE_TYPE::ROUNDS ? shell->RoundsTableListUI : shell->TableListUI;
+    TableListUI* list = screen->GetComponent<TableListUI>();
     if (list->IsFastShown() != m_options.fast) {
         if (!app.player().Input().Tap(m_options.fast ? "SpeedFast" : "SpeedSlow")) {
             ADD_FAILURE() << "app " << i << " cannot switch the table list's speed";

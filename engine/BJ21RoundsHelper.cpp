@@ -1,0 +1,1 @@
+#include "engine/BJ21RoundsHelper.h"

@@ -1,0 +1,8 @@
+#include "engine/NiuNiuRoundGame.h"
+
+#include "engine/RoundsHelper.h"
+
+void NiuNiuRoundGame::RemapReferences(const platform::CloneMap& map) {
+    NiuNiuBattleGame::RemapReferences(map);
+    map.Remap(roundsHelper);
+}
