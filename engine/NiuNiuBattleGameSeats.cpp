@@ -189,7 +189,8 @@ void NiuNiuBattleGame::StopGame() {
                     if (p && p->IsPlaying) p->RollbackBet();
         } else if (IsDealtState(state)) {
             // Nobody is left to watch: settled, credited and logged without the show.
-            if (BuildDataForDecideWinners()) BuildDataForShowWinners(false, 0);
+            m_resultsPending = BuildDataForDecideWinners();
+            if (m_resultsPending) BuildDataForShowWinners(false, 0);
         }
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "StopGame");

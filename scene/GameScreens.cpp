@@ -15,7 +15,6 @@
 #include "engine/RoundsGameUI.h"
 #include "engine/SideBetGameUI.h"
 #include "engine/SitDownButton.h"
-#include "engine/TableSeatsUI.h"
 #include "foundation/core/ScriptLocalization.h"
 #include "foundation/shell/GameManager.h"
 #include "foundation/widgets/ToggleImageButton.h"
@@ -74,21 +73,17 @@ PokerCard* CardView(platform::GameObject* parent, const std::string& name, bool 
 // its home spot; the shoe, the fold stack and the flying cards of the deal.
 void AddSeats(platform::GameObject* screen, NiuNiuBattleGame* game, GameletType type, int seatCount) {
     platform::GameObject* seats = screen->CreateChild("Seats");
-    TableSeatsUI* ui = seats->AddComponent<TableSeatsUI>();
-    ui->GameServer = game;
     platform::GameObject* dealerHome = screen->CreateChild("DealerHome");
     game->DealerIconHolders.push_back(dealerHome);
     const bool paigow = type == GameletType::PAIGOW;
     for (int n = 1; n <= seatCount; ++n) {
-        TableSeatsUI::Seat seat;
-        seat.Root = seats->CreateChild("Seat" + std::to_string(n));
-        seat.Root->transform().localPosition = {0, -400.0f * static_cast<float>(n - 1), 0};
-        seat.Profile = BuildPlayerProfile(seat.Root, "Profile");
-        PlayerHand* hand = paigow ? BuildPlayerHand(seat.Root, "Hand", type, 7, 7, 5)
-                                  : BuildPlayerHand(seat.Root, "Hand", type);
-        BetChipsUI* chips = BuildBetChips(seat.Root, "Bet");
-        platform::GameObject* dealerSpot = seat.Root->CreateChild("DealerSpot");
-        platform::Button* button = SceneKit::Button(seat.Root, "SitDown", ScriptLocalization::UI_SIT_DOWN());
+        platform::GameObject* root = seats->CreateChild("Seat" + std::to_string(n));
+        root->transform().localPosition = {0, -400.0f * static_cast<float>(n - 1), 0};
+        PlayerProfile* profile = BuildPlayerProfile(root, "Profile");
+        PlayerHand* hand = paigow ? BuildPlayerHand(root, "Hand", type, 7, 7, 5) : BuildPlayerHand(root, "Hand", type);
+        BetChipsUI* chips = BuildBetChips(root, "Bet");
+        platform::GameObject* dealerSpot = root->CreateChild("DealerSpot");
+        platform::Button* button = SceneKit::Button(root, "SitDown", ScriptLocalization::UI_SIT_DOWN());
         SitDownButton* control = button->gameObject()->AddComponent<SitDownButton>();
         control->GameServer = game;
         control->Button = button;
@@ -97,9 +92,7 @@ void AddSeats(platform::GameObject* screen, NiuNiuBattleGame* game, GameletType 
         control->SeatNo = n;
         control->m_Status = SitDownStatus::SHOW_ALLOW_SITDOWN;
         SceneKit::Bind(button, control, &SitDownButton::OnSitDown);
-        seat.SeatButton = control;
-        ui->Seats.push_back(seat);
-        game->profiles.push_back(seat.Profile);
+        game->profiles.push_back(profile);
         game->PlayerHands.push_back(hand);
         game->BetChips.push_back(chips);
         game->SitDownButtons.push_back(control);

@@ -442,6 +442,35 @@ TEST_F(NiuNiuResultsTest, ShowingTheWinnersEndsWithTheTimeoutOrAtOnceWhenTheCard
     });
 }
 
+TEST_F(NiuNiuResultsTest, TheResultPhaseEndsOneSecondAfterTheLastClose) {
+    Phone& master = Join();
+    Join();
+    On(master, [&] {
+        master.data->SetDealerSeatNo(1);
+        Seat(master, 1, "d1", 5000, 0, kSmall3, true);
+        Seat(master, 2, "b2", 1000, 100, kBig9, true);
+        master.game->DecideWinners();
+        master.game->ShowWinners();
+        master.game->isPlayingResult(true);
+        master.game->StartRecycleTimer(0);
+        master.handler->LastSendStateMachineEvent.clear();
+    });
+    const float dt = testing_support::TestPlayer::kDt;
+    float ended = -1;
+    for (int frame = 1; frame <= 4 * 30 && ended < 0; ++frame) {
+        On(master, [&] { master.tp->Frames(1); });
+        Pump();
+        if (master.handler->LastSendStateMachineEvent == RoundRules::EV_CMD_SHOW_WINNERS_OK)
+            ended = frame * dt;
+    }
+    // The bots close at once; the phase ends a second later, well before the 5 s time-out.
+    EXPECT_GE(ended, 1.0f);
+    EXPECT_LT(ended, 1.5f);
+    std::vector<int32_t> closes = master.game->closes;
+    std::sort(closes.begin(), closes.end());
+    EXPECT_EQ(closes, (std::vector<int32_t>{1, 2}));  // one event per player, not one per frame
+}
+
 // ---- the next round ----
 
 TEST_F(NiuNiuResultsTest, TheMasterAloneDecidesWhatFollowsTheRound) {
