@@ -47,8 +47,11 @@ bool GameServerBase::CheckPlayerStatus() {
 
 void GameServerBase::SyncMasterClient() {
     try {
-        // A joiner catches up once per table visit, and only with a round that is running.
-        if (IsMasterClient() || !IsFirstGame || !isPlayingGame()) return;
+        // A joiner catches up once per table visit, and only with a round that is running in the room
+        // (its own copy was just cleared on entering: read the room's first).
+        if (IsMasterClient() || !IsFirstGame) return;
+        if (gameDataManager) gameDataManager->SyncRoomProperties(true);
+        if (!isPlayingGame()) return;
         SyncState(false, false);
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "SyncMasterClient");
