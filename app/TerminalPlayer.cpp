@@ -203,6 +203,17 @@ void TerminalPlayer::Wait(double seconds) {
     ReportDevice();
 }
 
+bool TerminalPlayer::WaitFor(double seconds, const std::string& text) {
+    const auto end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    bool shown = false;
+    while (!(shown = ScreenPrinter::Describe(m_player).find(text) != std::string::npos) &&
+           Clock::now() < end && !Stopped())
+        RunFrame();
+    ReportDevice();
+    return shown;
+}
+
 void TerminalPlayer::ReportDevice() {
     platform::DeviceRecorder& device = m_player.Device();
     const auto urls = device.OpenedUrls();
@@ -254,6 +265,23 @@ bool TerminalPlayer::Execute(const std::string& line) {
         Wait(seconds);
         return true;
     }
+    if (cmd == "until") {
+        auto [number, text] = SplitWord(rest);
+        double seconds = 0;
+        const char* b = number.data();
+        const char* e = b + number.size();
+        auto [p, ec] = std::from_chars(b, e, seconds);
+        if (ec != std::errc() || p != e || !std::isfinite(seconds) || seconds < 0 || seconds > 86400 ||
+            text.empty()) {
+            m_err << "until: expected seconds (0 to 86400) and a text, got '" << rest << "'\n";
+            return false;
+        }
+        if (!WaitFor(seconds, text)) {
+            m_err << "until: no '" << text << "' on the screen within " << number << " s\n";
+            return false;
+        }
+        return true;
+    }
     if (cmd == "quit") {
         Stop();
         return true;
@@ -298,6 +326,6 @@ bool TerminalPlayer::Execute(const std::string& line) {
     if (cmd == "outbox") return Outbox();
     if (cmd == "follow") return Follow(rest);
     m_err << "unknown command '" << cmd
-          << "' (screen, scene, tap, type, back, wait, provider, outbox, follow, quit)\n";
+          << "' (screen, scene, tap, type, back, wait, until, provider, outbox, follow, quit)\n";
     return false;
 }

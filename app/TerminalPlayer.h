@@ -7,6 +7,7 @@
 //   type NAME TEXT    fill the named input field and end the edit, then run a frame
 //   back              press the back key, then run a frame
 //   wait SECONDS      run frames for that long
+//   until SECONDS TEXT  run frames until the screen shows TEXT; fails when it has not within SECONDS
 //   provider NAME ANSWER   how a sign-in provider (facebook, google, apple) answers from the next
 //                     request on: accept, cancel, fail or never (apple: accept, cancel or fail)
 //   outbox            print the mails the cloud has sent (address, kind, link)
@@ -48,6 +49,9 @@ public:
     bool Execute(const std::string& line);
     // Runs frames until `seconds` of wall time have passed (at least one frame).
     void Wait(double seconds);
+    // Runs frames until the printed screen contains `text`, at most `seconds` of wall time. False
+    // when it did not show.
+    bool WaitFor(double seconds, const std::string& text);
     // Runs one frame with the wall time since the previous one, after sleeping to hold the rate.
     void RunFrame();
     // The length of a frame: 1 / the Player's target frame rate, else kFrameSeconds.

@@ -236,14 +236,15 @@ std::string PlayerProfile::SeatText() const {
     auto shown = [](const platform::Text* t) {
         return t && t->gameObject()->activeSelf() && !IsBlank(t->text) ? t : nullptr;
     };
+    // The name stays first while the action text (a result, a bet) covers it on screen.
     std::string out;
-    if (const platform::Text* action = shown(ActionText)) {
-        out = action->text;
-    } else if (const platform::Text* name = shown(NameText)) {
+    if (const platform::Text* name = shown(NameText))
         out = name->text;
-    } else {
+    else if (!IsBlank(PlayerName))
         out = PlayerName;
-    }
+    else if (NameText && !IsBlank(NameText->text))
+        out = NameText->text;
+    if (const platform::Text* action = shown(ActionText)) out += (out.empty() ? "" : ", ") + action->text;
     // The chips are printed even while the state text covers them on screen.
     const std::string chips = AmountText && !IsBlank(AmountText->text)
                                   ? AmountText->text

@@ -193,9 +193,9 @@ void PokerCard::Update() {
         const int32_t oldEdge = static_cast<int32_t>(flipDegree) / 90;
         const bool onTarget = OnAngle(a, maxAngle);
         if (edge != oldEdge && !onTarget) {
-            PokerCardManager* m = Manager();
-            const bool backShown = cardImage && m && m->IsCardBack(cardImage->sprite);
-            showBack = !backShown;
+            // The flag, not the picture: without card artwork loaded every sprite is blank, and the
+            // card must still turn over.
+            showBack = !showBack;
             CheckImage();
         }
         SetFlipDegree(a);

@@ -391,7 +391,7 @@ TEST(PlayerProfile, TheSeatReadsAsOneLine) {
     w.StopShowArc();
     w.ShowNetWinString(-50);
     EXPECT_EQ(w.SeatText(),
-              ScriptLocalization::LOST() + " -50, 12,345 chips, " + ScriptLocalization::Exiting());
+              "Nick p1, " + ScriptLocalization::LOST() + " -50, 12,345 chips, " + ScriptLocalization::Exiting());
 }
 
 // ---- the picture ----

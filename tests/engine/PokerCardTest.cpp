@@ -72,6 +72,23 @@ TEST_F(PokerCardTest, FlipSwapsFaceAndBackOnTheEdgeFrame) {
     }
 }
 
+// Without any card artwork (every sprite blank) a flip still turns the card over.
+TEST_F(PokerCardTest, FlipTurnsTheCardOverWithoutArtwork) {
+    manager->PokerCardSprites.clear();
+    PokerCard* card = MakeCard("Card");
+    card->SetCard(Card(CS_CLUB, CR_KING));
+    card->SetShowBack(true);
+    Frames(1);
+    ASSERT_EQ(card->FaceText(), "back");
+    card->Flip("face up");
+    Frames(10);
+    EXPECT_FALSE(card->IsFlipping());
+    EXPECT_EQ(card->FaceText(), "K\u2663");
+    card->FlipRight("face down");
+    Frames(10);
+    EXPECT_EQ(card->FaceText(), "back");
+}
+
 TEST_F(PokerCardTest, FlipStartsOnlyOnAnIdleFaceDownView) {
     PokerCard* card = MakeCard("Card");
     card->SetCard(Card(CS_HEART, CR_TEN));
