@@ -1,0 +1,34 @@
+#!/bin/sh
+# Runs the scripted NiuNiu round on a fresh data folder and checks what it printed: the user's bet,
+# the hands face up with their patterns, the user's result as +N or -N, and the lobby balance after
+# leaving moved by exactly that result.
+# Usage: niuniu_round_check.sh VORN SCRIPT
+vorn=$1
+script=$2
+d=$(mktemp -d) || exit 1
+"$vorn" --data "$d" --script "$script" >"$d/out" 2>&1
+s=$?
+cat "$d/out"
+fail() { echo "niuniu round: $*"; s=1; }
+
+# The seat that bet 200 is the user's; its name finds the result line.
+name=$(sed -n 's/^ *Seat[0-9]*: \([^,]*\), [0-9,]* chips, bet 200$/\1/p' "$d/out" | head -n 1)
+[ -n "$name" ] || fail "no seat with the bet of 200"
+grep -q '\[BetCurrent "Bet ' "$d/out" || fail "no bet panel"
+grep -q '^ *CardPanel: "' "$d/out" || fail "no pattern on the card panel"
+hands=$(grep -c 'result [+-][0-9,]*; [^ ]* [^ ]* [^ ]* [^ ]* [^ ]* "[^"]*"' "$d/out")
+[ "$hands" -ge 2 ] || fail "no hands face up with their patterns and results"
+grep 'result [+-][0-9,]*;.* back' "$d/out" && fail "a hand still face down at the results"
+result=$(sed -n "s/^ *Seat[0-9]*: $name, [^,]*, [0-9,]* chips, result \\([+-][0-9,]*\\); .*/\\1/p" "$d/out" |
+         tail -n 1 | tr -d ',+')
+[ -n "$result" ] || fail "no result +N or -N for $name"
+first=$(sed -n 's/^ *ChipAmount: "\([0-9,]*\)"$/\1/p' "$d/out" | head -n 1 | tr -d ,)
+last=$(sed -n 's/^ *ChipAmount: "\([0-9,]*\)"$/\1/p' "$d/out" | tail -n 1 | tr -d ,)
+if [ -n "$result" ] && [ -n "$first" ] && [ -n "$last" ]; then
+    [ "$last" -eq $((first + result)) ] ||
+        fail "lobby balance $last after the round, expected $((first + result))"
+else
+    fail "no lobby balance before and after the round"
+fi
+rm -rf "$d"
+exit $s
