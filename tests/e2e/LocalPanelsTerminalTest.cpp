@@ -96,6 +96,20 @@ TEST(LocalPanelsTerminal, ADisabledChoiceCannotBeTapped) {
     EXPECT_TRUE(t.table->bets.empty());
 }
 
+TEST(LocalPanelsTerminal, UntilRunsTheAppUntilTheScreenShowsTheText) {
+    TerminalTable t;
+    t.me->ChipAmount = 1000;
+    t.table->minBet = 100;
+    t.table->maxBet = 500;
+    t.bet->Show(true);
+    ASSERT_TRUE(t.Run("until 5 14 s to bet"));  // the panel's count-down moved on
+    EXPECT_TRUE(Has(t.Screen(), "14 s to bet")) << t.Screen();
+    EXPECT_FALSE(t.terminal.Execute("until 0.1 CardPanel"));
+    EXPECT_TRUE(Has(t.err.str(), "until: no 'CardPanel' on the screen within 0.1 s")) << t.err.str();
+    for (const char* bad : {"until", "until 5", "until -1 BetPanel", "until soon BetPanel"})
+        EXPECT_FALSE(t.terminal.Execute(bad)) << bad;
+}
+
 TEST(LocalPanelsTerminal, CardsAreSelectedByTapAndPlayed) {
     TerminalTable t;
     t.cards->ShowCards(H("10S KH QD 5C 4S"));

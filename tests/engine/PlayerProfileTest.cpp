@@ -390,8 +390,8 @@ TEST(PlayerProfile, TheSeatReadsAsOneLine) {
     EXPECT_EQ(w.SeatText(), "Nick p1, 12,345 chips, " + ScriptLocalization::Exiting() + ", 8 s to act");
     w.StopShowArc();
     w.ShowNetWinString(-50);
-    EXPECT_EQ(w.SeatText(),
-              "Nick p1, " + ScriptLocalization::LOST() + " -50, 12,345 chips, " + ScriptLocalization::Exiting());
+    EXPECT_EQ(w.SeatText(), "Nick p1, " + ScriptLocalization::LOST() + " -50, 12,345 chips, " +
+                                ScriptLocalization::Exiting());
 }
 
 // ---- the picture ----
