@@ -22,13 +22,18 @@ grep 'result [+-][0-9,]*;.* back' "$d/out" && fail "a hand still face down at th
 result=$(sed -n "s/^ *Seat[0-9]*: $name, [^,]*, [0-9,]* chips, result \\([+-][0-9,]*\\); .*/\\1/p" "$d/out" |
          tail -n 1 | tr -d ',+')
 [ -n "$result" ] || fail "no result +N or -N for $name"
+# The seat may have dealt a round (no bet, nothing printed) before the one it bet in: what that
+# round brought is the chips at the bet less the bring-in.
 first=$(sed -n 's/^ *ChipAmount: "\([0-9,]*\)"$/\1/p' "$d/out" | head -n 1 | tr -d ,)
 last=$(sed -n 's/^ *ChipAmount: "\([0-9,]*\)"$/\1/p' "$d/out" | tail -n 1 | tr -d ,)
-if [ -n "$result" ] && [ -n "$first" ] && [ -n "$last" ]; then
-    [ "$last" -eq $((first + result)) ] ||
-        fail "lobby balance $last after the round, expected $((first + result))"
+bringin=$(sed -n 's/^ *AmountText: "\([0-9,]*\)"$/\1/p' "$d/out" | tail -n 1 | tr -d ,)
+atbet=$(sed -n "s/^ *Seat[0-9]*: $name, \([0-9,]*\) chips, [0-9]* s to act, betting$/\1/p" "$d/out" |
+        tail -n 1 | tr -d ,)
+if [ -n "$result" ] && [ -n "$first" ] && [ -n "$last" ] && [ -n "$bringin" ] && [ -n "$atbet" ]; then
+    want=$((first + atbet - bringin + result))
+    [ "$last" -eq "$want" ] || fail "lobby balance $last after the round, expected $want"
 else
-    fail "no lobby balance before and after the round"
+    fail "no lobby balance before and after the round, no bring-in or no chips at the bet"
 fi
 rm -rf "$d"
 exit $s
