@@ -65,8 +65,9 @@ struct Table {
             NiuNiuBattleGame* g = GameOf();
             if (!g) continue;
             if (g->localBetUI && g->localBetUI->IsShown()) g->localBetUI->BetMin();
-            if (g->localPlayerUI && g->localPlayerUI->IsShown()) {
-                g->localPlayerUI->ToggleHint();
+            // Each panel is used in its own phase; the hint is turned on once, never toggled back off.
+            if (g->localPlayerUI && g->localPlayerUI->IsShown() && g->isPlayingCard()) {
+                if (!g->localPlayerUI->isHintShown) g->localPlayerUI->ToggleHint();
                 g->localPlayerUI->PlayCard();
             }
             if (g->isRecyclingCards()) g->DoRecycleCards();
