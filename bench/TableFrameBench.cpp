@@ -55,7 +55,8 @@ struct Table {
 
     Table() {
         ok = harness.Enter();
-        for (size_t i = 0; ok && i < harness.Size(); ++i) harness.SitDown(i);
+        // A bring-in far above the stakes: a player down to the minimum stake would stall the betting.
+        for (size_t i = 0; ok && i < harness.Size(); ++i) ok = harness.SitDown(i, 0, 200'000) != 0;
     }
 
     // The humans bet the minimum, play the hint and close their cards as soon as they can.
@@ -226,10 +227,16 @@ void BM_HeadlessRounds(benchmark::State& state) {
                 t.Act();
                 return t.MasterRound() > start;
             },
-            600, 0.25f);
-        // A table that stopped is no round: say so rather than time the stall.
+            600, 0.1f);
+        // A table that stopped is no round: say so (with the rate until then) rather than time the stall.
         if (!played) {
-            state.SkipWithError("the table stopped playing");
+            const double wall =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            static std::string message;
+            message = "the table stopped playing after " + std::to_string(rounds) + " rounds (" +
+                      std::to_string(static_cast<int>(rounds / std::max(wall, 1e-9))) +
+                      " rounds/s until then)";
+            state.SkipWithError(message.c_str());
             return;
         }
         ++rounds;
