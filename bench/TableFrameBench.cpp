@@ -55,7 +55,8 @@ struct Table {
 
     Table() {
         ok = harness.Enter();
-        for (size_t i = 0; ok && i < harness.Size(); ++i) harness.SitDown(i);
+        // A bring-in far above the stakes: a player down to the minimum stake would stall the betting.
+        for (size_t i = 0; ok && i < harness.Size(); ++i) ok = harness.SitDown(i, 0, 200'000) != 0;
     }
 
     // The humans bet the minimum, play the hint and close their cards as soon as they can.
@@ -65,8 +66,9 @@ struct Table {
             NiuNiuBattleGame* g = GameOf();
             if (!g) continue;
             if (g->localBetUI && g->localBetUI->IsShown()) g->localBetUI->BetMin();
-            if (g->localPlayerUI && g->localPlayerUI->IsShown()) {
-                g->localPlayerUI->ToggleHint();
+            // Each panel is used in its own phase; the hint is turned on once, never toggled back off.
+            if (g->localPlayerUI && g->localPlayerUI->IsShown() && g->isPlayingCard()) {
+                if (!g->localPlayerUI->isHintShown) g->localPlayerUI->ToggleHint();
                 g->localPlayerUI->PlayCard();
             }
             if (g->isRecyclingCards()) g->DoRecycleCards();
@@ -165,6 +167,50 @@ void BM_MasterFrameByPhase(benchmark::State& state) {
 }
 BENCHMARK(BM_MasterFrameByPhase)->Iterations(20000)->Unit(benchmark::kMillisecond);
 
+// The table game's own per-frame path on the master, apart from the rest of the Player's frame (every
+// other screen's components): after each world step, GameServerBase::Advance once more with no time
+// passing, so the checks, the flags publish and the watchdog run as in the frame but no timer moves.
+void BM_MasterTableGameAdvance(benchmark::State& state) {
+    Table t;
+    if (!t.ok) {
+        state.SkipWithError("the table did not start");
+        return;
+    }
+    const int32_t start = t.MasterRound();
+    t.world.RunUntil(
+        [&] {
+            t.Act();
+            return t.MasterRound() >= start + 3;
+        },
+        600);
+    std::map<std::string, std::vector<double>> micros;
+    std::map<std::string, long long> allocs;
+    for (auto _ : state) {
+        t.Act();
+        t.world.Step(0.1f);
+        const size_t master = t.harness.MasterIndex().value_or(0);
+        PlayerScope scope(t.harness.App(master).player());
+        NiuNiuBattleGame* g = GameOf();
+        if (!g) continue;
+        const char* phase = PhaseOf(*g);
+        const long long allocsBefore = g_allocations.load();
+        g_counting = true;
+        const auto began = std::chrono::steady_clock::now();
+        g->Advance(0.0f);
+        const auto ended = std::chrono::steady_clock::now();
+        g_counting = false;
+        micros[phase].push_back(std::chrono::duration<double, std::micro>(ended - began).count());
+        allocs[phase] += g_allocations.load() - allocsBefore;
+    }
+    for (const auto& [name, v] : micros) {
+        state.counters[name + "_median_us"] = Percentile(v, 0.5);
+        state.counters[name + "_p99_us"] = Percentile(v, 0.99);
+        state.counters[name + "_allocs_per_frame"] =
+            v.empty() ? 0.0 : static_cast<double>(allocs[name]) / static_cast<double>(v.size());
+    }
+}
+BENCHMARK(BM_MasterTableGameAdvance)->Iterations(5000)->Unit(benchmark::kMillisecond);
+
 // Whole rounds of four apps on the virtual clock, as fast as the machine steps them.
 void BM_HeadlessRounds(benchmark::State& state) {
     Table t;
@@ -176,12 +222,23 @@ void BM_HeadlessRounds(benchmark::State& state) {
     const auto began = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const int32_t start = t.MasterRound();
-        t.world.RunUntil(
+        const bool played = t.world.RunUntil(
             [&] {
                 t.Act();
                 return t.MasterRound() > start;
             },
-            600, 0.25f);
+            600, 0.1f);
+        // A table that stopped is no round: say so (with the rate until then) rather than time the stall.
+        if (!played) {
+            const double wall =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            static std::string message;
+            message = "the table stopped playing after " + std::to_string(rounds) + " rounds (" +
+                      std::to_string(static_cast<int>(rounds / std::max(wall, 1e-9))) +
+                      " rounds/s until then)";
+            state.SkipWithError(message.c_str());
+            return;
+        }
         ++rounds;
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();

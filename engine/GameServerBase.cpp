@@ -575,28 +575,40 @@ namespace {
 using PlayerPtr = GameServerBase::PlayerPtr;
 
 // The players a client runs the time-outs of: its own, and on the master every one of them.
-std::vector<PlayerPtr> TimeoutPlayers(const VORN_PlayerManager* pm, bool isMaster, int32_t skipSeatNo) {
-    std::vector<PlayerPtr> out;
-    if (!pm) return out;
+void TimeoutPlayers(const VORN_PlayerManager* pm, bool isMaster, int32_t skipSeatNo,
+                    std::vector<PlayerPtr>& out) {
+    out.clear();
+    if (!pm) return;
     for (const PlayerPtr& p : pm->InGamePlayers) {
         if (!p || !p->IsPlaying) continue;
         if (skipSeatNo > 0 && p->SeatNo == skipSeatNo) continue;
         if (isMaster || p->IsLocal()) out.push_back(p);
     }
-    return out;
 }
 }  // namespace
 
+GameServerBase::PlayerWalk::PlayerWalk(std::vector<PlayerPtr>& spare)
+    : m_spare(spare), list(std::move(spare)) {
+    list.clear();
+}
+GameServerBase::PlayerWalk::~PlayerWalk() {
+    list.clear();  // the walk holds no player past the frame
+    if (list.capacity() > m_spare.capacity()) m_spare = std::move(list);
+}
+
 void GameServerBase::CheckBetting() {
-    // A bet may take the list apart (a seat stands up), so walk a copy.
-    for (const PlayerPtr& p : TimeoutPlayers(playerManager, IsMasterClient(), DealerSeatNo()))
-        p->CheckBet(bettingTime());
+    // A bet may take the list apart (a seat stands up), so walk a copy (kept between frames, so the
+    // copy costs no allocation once the table has its players).
+    PlayerWalk walk(m_walkSpare);
+    TimeoutPlayers(playerManager, IsMasterClient(), DealerSeatNo(), walk.list);
+    for (const PlayerPtr& p : walk.list) p->CheckBet(bettingTime());
 }
 
 void GameServerBase::CheckPlaying() {
     try {
-        for (const PlayerPtr& p : TimeoutPlayers(playerManager, IsMasterClient(), 0))
-            p->CheckPlay(playingCardTime());
+        PlayerWalk walk(m_walkSpare);
+        TimeoutPlayers(playerManager, IsMasterClient(), 0, walk.list);
+        for (const PlayerPtr& p : walk.list) p->CheckPlay(playingCardTime());
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "CheckPlaying");
     }
@@ -787,9 +799,9 @@ void GameServerBase::Advance(float dt) {
         if (!IsMasterClient() || IsSideBetGame() || !playerManager) return;
         const float timeout =
             RecycleTimer ? RecycleTimer->TimeoutSeconds : static_cast<float>(GetTimeoutForRecycleCards());
-        const std::vector<PlayerPtr> players(playerManager->InGamePlayers.begin(),
-                                             playerManager->InGamePlayers.end());
-        for (const PlayerPtr& p : players) {
+        PlayerWalk walk(m_walkSpare);
+        walk.list.assign(playerManager->InGamePlayers.begin(), playerManager->InGamePlayers.end());
+        for (const PlayerPtr& p : walk.list) {
             if (!p || !p->IsPlaying || p->IsCloseCards) continue;
             if (p->IsLeaving) {
                 PlayerRecycleCards(p);

@@ -390,6 +390,18 @@ protected:
     bool IsMasterClient() const;
 
 private:
+    // A copy of a player list walked in a frame (a step may change the list); the walk lends the
+    // spare buffer and gives it back, so a nested walk takes its own and nothing allocates per frame.
+    struct PlayerWalk {
+        explicit PlayerWalk(std::vector<PlayerPtr>& spare);
+        ~PlayerWalk();
+        PlayerWalk(const PlayerWalk&) = delete;
+        PlayerWalk& operator=(const PlayerWalk&) = delete;
+        std::vector<PlayerPtr>& m_spare;
+        std::vector<PlayerPtr> list;
+    };
+    std::vector<PlayerPtr> m_walkSpare;
+
     bool m_IsSyncRound = false;
     float m_frameTime = 0;
     VORN_SequenceList m_sequences;

@@ -48,11 +48,14 @@ void ResumeStuckState(GameServerBase& game, const std::string& state) {
 void GameServerBase::MonitorFsm() {
     if (IsSkipMonitor) return;
     if (RoundsHelper* rounds = GetRoundsHelper(); rounds && rounds->IsMatching()) return;
-    const std::string state = fsm ? fsm->ActiveStateName() : std::string();
+    // Read in place: the frame copies the name only when the state changes.
+    static const std::string kNoState;
+    const std::string& active = fsm ? fsm->ActiveStateName() : kNoState;
     const bool isMaster = IsMasterClient();
+    const bool waitingForPlayers = active == RoundRules::STATE_WAITING_FOR_PLAYERS;
 
-    if (state != localFsmState) {
-        localFsmState = state;
+    if (active != localFsmState) {
+        localFsmState = active;
         stateDuration = 0;
         connectDuration = 0;
     } else {
@@ -66,7 +69,7 @@ void GameServerBase::MonitorFsm() {
         const double now = player().TimeExact();
         const bool holding = m_lastHandOverAt >= 0 && now - m_lastHandOverAt < m_handOverHold;
         RoundRules::MonitorInput in;
-        in.state = state;
+        in.state = localFsmState;
         in.stateDuration = stateDuration;
         in.isMaster = isMaster;
         in.gameletType = GetGameletType();
@@ -75,14 +78,21 @@ void GameServerBase::MonitorFsm() {
         in.maxTimeout = CurrentGameTable ? static_cast<float>(CurrentGameTable->MaxTimeout()) : 0;
         in.dispatchCardDuration = DispatchCardDuration;
         in.timeoutForRecycleCards = static_cast<float>(GetTimeoutForRecycleCards());
-        // Handing over again soon after a hand-over would pass the role back and forth.
-        in.alone = holding || !HandOverTarget(RealtimeClient());
+        // Handing over again soon after a hand-over would pass the role back and forth. Whether
+        // anyone could take over counts only for a master whose state is overdue, so the members
+        // are walked only then.
+        in.alone = holding || (isMaster &&
+                               in.stateDuration > RoundRules::MonitorStateTimeout(in) + MONITOR_BUFFER_TIME &&
+                               !HandOverTarget(RealtimeClient()));
 
         const RoundRules::MonitorVerdict verdict = RoundRules::MonitorRule(in);
         using V = RoundRules::MonitorVerdict;
         if (verdict == V::CheckConnection) {
             CheckConnectionOK();
         } else if (verdict != V::None) {
+            // The steps below may move the graph on: keep the overdue state's name.
+            const std::string state = localFsmState;
+            in.state = state;
             if (!CheckConnectionOK()) return;
             stateDuration = 0;
             ShowMonitorWarning();
@@ -94,8 +104,7 @@ void GameServerBase::MonitorFsm() {
         }
     }
 
-    if (isMaster && state == RoundRules::STATE_WAITING_FOR_PLAYERS &&
-        stateDuration > kWaitingForPlayersCheck && CheckConnectionOK()) {
+    if (isMaster && waitingForPlayers && stateDuration > kWaitingForPlayersCheck && CheckConnectionOK()) {
         stateDuration = 0;
         if (!playerManager) return;
         playerManager->CheckGamePlayerLeaving();

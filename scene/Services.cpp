@@ -22,6 +22,7 @@
 #include "account/VORN_StorageController.h"
 #include "account/VORN_User.h"
 #include "account/VornRankingController.h"
+#include "engine/PokerCardManager.h"
 #include "foundation/audio/AudioSource.h"
 #include "foundation/audio/VORN_BackgroundMusic.h"
 #include "foundation/audio/VORN_SoundBase.h"
@@ -103,6 +104,8 @@ GameManager* BuildServices(MainSceneParts& parts) {
     platform::Player& p = parts.player;
     BuildMemberManager(p);
     p.CreateObject("Config")->AddComponent<VORN_ConfigController>();
+    // The card artwork every card view asks for its sprite (without it each view searched the scene).
+    p.CreateObject("Cards")->AddComponent<PokerCardManager>();
 
     VORN_SoundBase* sounds = p.CreateObject("SoundBase")->AddComponent<VORN_SoundBase>();
     sounds->AssignClipsByName();

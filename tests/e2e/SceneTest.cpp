@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/PokerCard.h"
+#include "engine/PokerCardManager.h"
 #include "foundation/audio/VORN_BackgroundMusic.h"
 #include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/core/Loom.h"
@@ -140,6 +142,22 @@ TEST(Scene, AJavaMessageForAnObjectWithoutReceiverIsDroppedWithAWarning) {
     app.Frames(1);
     EXPECT_TRUE(app.player().Java().PendingMessages().empty());
     EXPECT_EQ(app.player().Log().Count(platform::LogLevel::Warning), warnings + 2);
+}
+
+// The card artwork is part of the scene, recorded when it loads: a card view gets its sprite from it
+// (without it every view searched the whole scene for it on each change and showed nothing).
+TEST(Scene, TheCardViewsDrawFromTheScenesCardArtwork) {
+    App app;
+    PokerCardManager* cards = platform::CurrentRecorded<PokerCardManager>();
+    ASSERT_NE(cards, nullptr);
+    PokerCard* view = app.player().FindObjectOfType<PokerCard>(true);
+    ASSERT_NE(view, nullptr);
+    view->SetCard(Card(CS_SPADE, CR_ACE));
+    view->SetShowBack(false);
+    ASSERT_NE(view->GetComponent<platform::Image>(), nullptr);
+    EXPECT_EQ(view->GetComponent<platform::Image>()->sprite.name,
+              cards->GetSprite(false, CS_SPADE, CR_ACE).name);
+    EXPECT_FALSE(view->GetComponent<platform::Image>()->sprite.name.empty());
 }
 
 }  // namespace
