@@ -334,4 +334,62 @@ TEST_F(RoundsTableTest, AStoppedTournamentChargesEveryContestantTheFeeOnce) {
     EXPECT_FALSE(h.CommitGameLog(false));
 }
 
+// Several seeded tournaments with a lost connection and a master hand-over: the pool is conserved (the
+// fees paid in are the prizes paid out and the house's share the table's prize ratio leaves), and each
+// client books the tournament once.
+class RoundsPoolTest : public RoundsTableTest, public ::testing::WithParamInterface<uint64_t> {
+protected:
+    RoundsPoolTest() : RoundsTableTest(GetParam()) {}
+};
+
+TEST_P(RoundsPoolTest, FeesInArePrizesOutAndTheHouseShare) {
+    testing_support::ExpectErrors noFolder("folder", 0);
+    testing_support::ExpectErrors noMissions("IncDailyPlay", 0);
+    ASSERT_TRUE(table.Enter());
+    PlayRounds(4);
+    const size_t first = table.MasterIndex().value_or(0);
+    const size_t second = 1 - first;
+    ASSERT_TRUE(RunUntil([&] { return Helper(0)->RoundNo() >= 1 && Helper(1)->RoundNo() >= 1; }, 60));
+    ASSERT_TRUE(table.MakeMaster(second));
+    ASSERT_TRUE(RunUntil([&] { return Helper(first)->RoundNo() >= 2; }, 60)) << table.DescribeAll();
+    // The new master's connection is lost: the service hands the room back to the first client, which
+    // plays the tournament to its end; the lost one comes back at another table.
+    table.Drop(second);
+    world.Run(3);
+    ASSERT_TRUE(table.Restore(second)) << table.DescribeAll();
+    ASSERT_TRUE(RunUntil([&] { return Booked(first); }, 300)) << table.DescribeAll();
+    world.Run(2);
+
+    const std::string gameId = Helper(first)->BookedGameId();
+    EXPECT_EQ(LogsOf(second, gameId), 0);
+    const GameTableConfig& row = table.Table();
+    {
+        const size_t i = first;
+        RoundsHelper& h = *Helper(i);
+        int64_t fees = 0;
+        int64_t prizes = 0;
+        int64_t winners = 0;
+        int humans = 0;
+        for (const auto& p : h.ContestPlayers()) {
+            fees += p->RoundsFeeAmount;
+            prizes += p->RoundsPrizeAmount;
+            winners += p->RoundsPrizeAmount > 0;
+            humans += !p->IsNpc;
+        }
+        const int64_t n = static_cast<int64_t>(h.ContestPlayers().size());
+        EXPECT_EQ(fees, row.EntryFee * n) << i;
+        const int64_t house = fees - fees * row.PrizeRatio / 100;
+        // What a split of the pool truncates stays with the house too, less than a chip per winner.
+        const int64_t rest = fees - prizes - house;
+        EXPECT_GE(rest, 0) << i;
+        EXPECT_LT(rest, std::max<int64_t>(1, winners)) << i;
+        EXPECT_EQ(humans, 2) << i;
+        EXPECT_EQ(LogsOf(i, gameId), humans) << i;
+        platform::PlayerScope scope(table.App(i).player());
+        EXPECT_FALSE(h.CommitGameLog(false)) << i;
+        EXPECT_FALSE(h.CommitGameLog(true)) << i;
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Seeds, RoundsPoolTest, ::testing::Values<uint64_t>(3, 5, 8));
+
 }  // namespace
