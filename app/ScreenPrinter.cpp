@@ -14,6 +14,8 @@
 #include "engine/PlayerHand.h"
 #include "engine/PlayerProfile.h"
 #include "engine/PokerCard.h"
+#include "engine/VORN_GameResultRow.h"
+#include "engine/WaitingPlayer.h"
 #include "foundation/core/GameUtils.h"
 #include "foundation/kit/PopUpsController.h"
 #include "foundation/kit/SimpleSlider.h"
@@ -180,6 +182,25 @@ bool CountDownLine(const platform::GameObject& o, const std::string& pad, std::o
     return true;
 }
 
+// A rounds table's waiting tile: the contestant holding its seat, or a free seat.
+bool WaitingLine(const platform::GameObject& o, const std::string& pad, std::ostringstream& out) {
+    const auto* tile = o.GetComponent<WaitingPlayer>();
+    if (!tile || !tile->enabled()) return false;
+    const std::string name = tile->NameText ? tile->NameText->text : tile->PlayerName;
+    out << pad << o.name() << ": " << (name.empty() ? "(free seat)" : name) << '\n';
+    return true;
+}
+
+// A row of the tournament's result: its rank, the player, his table chips and his prize.
+bool ResultRowLine(const platform::GameObject& o, const std::string& pad, std::ostringstream& out) {
+    const auto* row = o.GetComponent<VORN_GameResultRow>();
+    if (!row || !row->enabled()) return false;
+    const auto text = [](const platform::Text* t) { return t ? t->text : std::string(); };
+    out << pad << text(row->RankText) << ' ' << text(row->NameText) << ": " << text(row->GameResultText)
+        << " chips, prize " << text(row->WonChipsText) << '\n';
+    return true;
+}
+
 // The user's own panels. The bet panel: its amounts on one line, then its choices, the slider as
 // its amount and range, and the typed amount. The card panel: the pattern of the selection, then
 // one line per card slot with its card and whether it is selected or hinted, then its buttons.
@@ -280,6 +301,8 @@ void Widgets(const platform::GameObject& o, int depth, std::ostringstream& out) 
     if (SeatRow(o, pad, out)) return;
     if (TableProp(o)) return;
     if (CountDownLine(o, pad, out)) return;
+    if (WaitingLine(o, pad, out)) return;
+    if (ResultRowLine(o, pad, out)) return;
     if (HandLine(o, pad, out)) return;
     if (SeatLine(o, pad, out)) return;  // the seat's texts are part of its line
     if (PanelLines(o, depth, out)) return;

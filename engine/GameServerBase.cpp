@@ -56,15 +56,15 @@ std::string GameServerBase::TypeName() const {
 }
 
 void GameServerBase::RemapReferences(const platform::CloneMap& map) {
-    map.Remap(gameDataManager);
-    map.Remap(BetRangeText);
-    map.Remap(GameChipManager);
-    map.Remap(GameLogManager);
-    map.Remap(FoldStackHolder);
-    map.Remap(RecycleTimer);
-    map.Remap(RecycleCardLayer);
-    map.Remap(punEventHandler);
-    map.Remap(punEventConverter);
+    map.RemapInPlace(gameDataManager);
+    map.RemapInPlace(BetRangeText);
+    map.RemapInPlace(GameChipManager);
+    map.RemapInPlace(GameLogManager);
+    map.RemapInPlace(FoldStackHolder);
+    map.RemapInPlace(RecycleTimer);
+    map.RemapInPlace(RecycleCardLayer);
+    map.RemapInPlace(punEventHandler);
+    map.RemapInPlace(punEventConverter);
 }
 
 // ---- the round state's properties ----

@@ -4,5 +4,5 @@
 
 void NiuNiuRoundGame::RemapReferences(const platform::CloneMap& map) {
     NiuNiuBattleGame::RemapReferences(map);
-    map.Remap(roundsHelper);
+    map.RemapInPlace(roundsHelper);
 }

@@ -81,15 +81,15 @@ std::string RoundsHelper::TypeName() const {
 }
 
 void RoundsHelper::RemapReferences(const platform::CloneMap& map) {
-    map.Remap(GameServer);
-    map.Remap(GameArea);
-    map.Remap(Mask);
-    map.Remap(WaitingPlayers);
-    map.Remap(RoundNumberText);
-    map.Remap(MatchingPlayersText);
-    map.Remap(WatchingModeLayer);
-    map.Remap(CountDownTimer);
-    for (WaitingPlayer*& w : WaitingPlayersUI) map.Remap(w);
+    map.RemapInPlace(GameServer);
+    map.RemapInPlace(GameArea);
+    map.RemapInPlace(Mask);
+    map.RemapInPlace(WaitingPlayers);
+    map.RemapInPlace(RoundNumberText);
+    map.RemapInPlace(MatchingPlayersText);
+    map.RemapInPlace(WatchingModeLayer);
+    map.RemapInPlace(CountDownTimer);
+    for (WaitingPlayer*& w : WaitingPlayersUI) map.RemapInPlace(w);
 }
 
 // ---- the tournament's rules ----

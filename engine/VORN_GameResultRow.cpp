@@ -34,10 +34,10 @@ void VORN_GameResultRow::ShowRow(const std::shared_ptr<VORN_Player>& player) {
 }
 
 void VORN_GameResultRow::RemapReferences(const platform::CloneMap& map) {
-    map.Remap(RankText);
-    map.Remap(PhotoImage);
-    map.Remap(NameText);
-    map.Remap(GameResultText);
-    map.Remap(WonChipsText);
-    map.Remap(WonScoreText);
+    map.RemapInPlace(RankText);
+    map.RemapInPlace(PhotoImage);
+    map.RemapInPlace(NameText);
+    map.RemapInPlace(GameResultText);
+    map.RemapInPlace(WonChipsText);
+    map.RemapInPlace(WonScoreText);
 }

@@ -33,5 +33,5 @@ void VORN_RoundsGameResultPopup::OnClose() {
 }
 
 void VORN_RoundsGameResultPopup::RemapReferences(const platform::CloneMap& map) {
-    for (VORN_GameResultRow*& r : Rows) map.Remap(r);
+    for (VORN_GameResultRow*& r : Rows) map.RemapInPlace(r);
 }

@@ -158,8 +158,8 @@ void WaitingPlayer::Update() {
 }
 
 void WaitingPlayer::RemapReferences(const platform::CloneMap& map) {
-    map.Remap(BgFrame);
-    map.Remap(PhotoLoader);
-    map.Remap(Picture);
-    map.Remap(NameText);
+    map.RemapInPlace(BgFrame);
+    map.RemapInPlace(PhotoLoader);
+    map.RemapInPlace(Picture);
+    map.RemapInPlace(NameText);
 }

@@ -8,5 +8,5 @@ void RoundsTableListUI::RefreshData() {
 
 void RoundsTableListUI::RemapReferences(const platform::CloneMap& map) {
     TableListUI::RemapReferences(map);
-    map.Remap(RoundsListView);
+    map.RemapInPlace(RoundsListView);
 }

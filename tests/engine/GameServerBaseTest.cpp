@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 
 #include "engine/RoundRules.h"
 #include "tests/engine/TableGameScene.h"
@@ -235,13 +235,18 @@ TEST_F(GameServerBaseTest, RecyclingEndsOneSecondAfterTheLastClose) {
 TEST_F(GameServerBaseTest, GameIdIsTheStampWithRoundsPrefix) {
     struct Case {
         GAME_TABLE_TYPE table;
-        const char* pattern;
+        const char* prefix;
     };
-    for (const Case c : {Case{GAME_TABLE_TYPE::MULTIPLAYERS, "^[0-9]{14}$"},
-                         Case{GAME_TABLE_TYPE::ROUNDS, "^R[0-9]{14}$"}}) {
+    // The prefix, then a stamp of 14 digits (checked by hand: std::regex trips g++ 12's
+    // maybe-uninitialized warning in the optimized sanitizer build).
+    for (const Case c : {Case{GAME_TABLE_TYPE::MULTIPLAYERS, ""}, Case{GAME_TABLE_TYPE::ROUNDS, "R"}}) {
         Phone& a = Join(MakeTable(c.table));
         const std::string id = a.game->BuildGameId("master-id");
-        EXPECT_TRUE(std::regex_match(id, std::regex(c.pattern))) << id;
+        const std::string prefix = c.prefix;
+        const std::string stamp = id.substr(std::min(id.size(), prefix.size()));
+        EXPECT_TRUE(id.starts_with(prefix) && stamp.size() == 14 &&
+                    std::all_of(stamp.begin(), stamp.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+            << id;
         phones.clear();
     }
 }

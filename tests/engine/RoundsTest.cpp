@@ -338,6 +338,12 @@ TEST(RoundsScreens, ResultRowsShowTheRankedPlayers) {
         *popup, value, [&](const VORN_RoundsGameResult&) { selected = true; }, [] {}));
     ASSERT_NE(open, nullptr);
     ASSERT_EQ(open->Rows.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        // The opened popup draws its own rows, not the template's.
+        EXPECT_EQ(open->Rows[i]->gameObject()->parent(), open->gameObject()) << i;
+        EXPECT_EQ(open->Rows[i]->NameText->gameObject()->parent(), open->Rows[i]->gameObject()) << i;
+        EXPECT_TRUE(popup->Rows[i]->gameObject()->activeSelf()) << i;
+    }
     for (size_t i = 0; i < 4; ++i) {
         const VORN_GameResultRow& row = *open->Rows[i];
         EXPECT_TRUE(row.gameObject()->activeSelf()) << i;
