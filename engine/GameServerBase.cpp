@@ -443,13 +443,15 @@ const std::string& GameServerBase::LastSendStateMachineEvent() const {
 
 // ---- phases and asking ----
 
+// A client entering a phase the table already runs (a joiner catching up) keeps the time the phase
+// has run: its arcs and time-outs go on from there.
 void GameServerBase::StartBetting() {
-    bettingTime(0);
+    if (!isBetting()) bettingTime(0);
     isBetting(true);
 }
 
 void GameServerBase::StartPlaying() {
-    playingCardTime(0);
+    if (!isPlayingCard()) playingCardTime(0);
     isPlayingCard(true);
 }
 
