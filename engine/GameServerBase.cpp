@@ -443,15 +443,13 @@ const std::string& GameServerBase::LastSendStateMachineEvent() const {
 
 // ---- phases and asking ----
 
-// A client entering a phase the table already runs (a joiner catching up) keeps the time the phase
-// has run: its arcs and time-outs go on from there.
 void GameServerBase::StartBetting() {
-    if (!isBetting()) bettingTime(0);
+    bettingTime(0);
     isBetting(true);
 }
 
 void GameServerBase::StartPlaying() {
-    if (!isPlayingCard()) playingCardTime(0);
+    playingCardTime(0);
     isPlayingCard(true);
 }
 

@@ -111,12 +111,8 @@ void NiuNiuBattleGame::OnGamePlayersChanged() {
         GameServerBase::OnGamePlayersChanged();
         if (!IsSyncRound()) return;
         const int32_t stage = SnapshotStage();
-        if (stage <= static_cast<int32_t>(GAMETABLE_SNAPSHOT_STAGE::TSS_PLAY_CARDS_BEGIN)) {
-            // The redraw binds avatars to the players just read, which refills their arcs: the
-            // running phase's time is drawn again.
+        if (stage <= static_cast<int32_t>(GAMETABLE_SNAPSHOT_STAGE::TSS_PLAY_CARDS_BEGIN))
             RedrawPlayerBets(0);
-            if (isBetting()) ShowPlayerTimer(bettingTime(), static_cast<float>(GetTimeoutForBet()), 1);
-        }
         if (stage <= static_cast<int32_t>(GAMETABLE_SNAPSHOT_STAGE::TSS_SHOW_WINLOSE_END))
             ShowPlayerCards(stage);
     } catch (const std::exception& e) {
