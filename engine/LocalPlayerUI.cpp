@@ -343,6 +343,9 @@ void LocalPlayerUI::ToggleHint() {
 
 void LocalPlayerUI::PlayCard() {
     try {
+        // The deal already shows the cards here, but the hand is not up for play until the button is:
+        // a play sent before that is dropped by every client, while the seat would count as played.
+        if (PlayButton && !PlayButton->gameObject()->activeSelf()) return;
         if (PlayButton && !PlayButton->interactable && !IsWithoutGroups()) return;  // not a playable split
         gameObject()->SetActive(false);
         CardList selected, nonSelected;

@@ -563,7 +563,12 @@ void NiuNiuBattleGame::OnPlayCards(int32_t seatNo, const CardList& cards, const 
         std::string* applied = SeatRound(m_playRound, seatNo, SeatCount());
         const std::string round = GameRoundId();
         if (!applied || *applied == round || !isPlayingCard() || !p->IsPlaying) {
-            Warn("OnPlayCards: play for seat " + std::to_string(seatNo) + " outside its turn dropped");
+            Warn("OnPlayCards: play for seat " + std::to_string(seatNo) + " outside its turn dropped (" +
+                 (!applied            ? "no seat"
+                  : *applied == round ? "played already"
+                  : !isPlayingCard()  ? "no play phase"
+                                      : "not playing") +
+                 ")");
             return;
         }
         const CardList others = nonSelectedCards ? *nonSelectedCards : CardList{};

@@ -170,6 +170,8 @@ void ConnectAndJoin::LeaveGameRoom(bool switchingRoom) {
         platform::realtime::Client* client = Client();
         if (!client) return;
         if (auto room = client->CurrentRoom()) VisitRoom(room->Name());
+        m_roomName.clear();
+        m_returnRoom.clear();
         m_LeaveRoomMode = switchingRoom ? LEAVE_ROOM_MODE::SWITCH_ROOM : LEAVE_ROOM_MODE::RETURN_TO_LOBBY;
         isJoining = switchingRoom && player().System().IsOnline();
         client->LeaveRoom(false);
@@ -306,6 +308,12 @@ std::string ConnectAndJoin::PickRoom() const {
     const std::string prefix = currentGameTable.RoomTypeName() + "_";
     const int32_t seats =
         std::clamp(currentGameTable.MaxGamePlayerCount, 0, VORN_RoomManager::kMaxGamePlayerCount);
+    if (!m_returnRoom.empty() && m_returnRoom.rfind(prefix, 0) == 0 && !m_failedRooms.count(m_returnRoom)) {
+        auto it = cachedRoomList.find(m_returnRoom);
+        if (it != cachedRoomList.end() && !VORN_RoomManager::IsRoomDisableJoin(it->second) &&
+            !(it->second.MaxPlayers > 0 && it->second.PlayerCount >= it->second.MaxPlayers))
+            return m_returnRoom;
+    }
     for (const auto& [name, room] : cachedRoomList) {
         if (name.rfind(prefix, 0) != 0) continue;
         if (VORN_RoomManager::IsRoomDisableJoin(room)) continue;
@@ -352,6 +360,7 @@ void ConnectAndJoin::OnConnectedToMaster() {
 }
 
 void ConnectAndJoin::OnDisconnected(platform::realtime::DisconnectCause /*cause*/) {
+    if (!m_roomName.empty()) m_returnRoom = std::exchange(m_roomName, {});
     cachedRoomList.clear();
     visitRoomList.clear();
     m_joinRequested = false;
@@ -376,6 +385,8 @@ void ConnectAndJoin::OnJoinedRoom() {
         platform::realtime::Client* client = Client();
         if (auto room = client ? client->CurrentRoom() : nullptr) {
             VisitRoom(room->Name());
+            m_roomName = room->Name();
+            m_returnRoom.clear();
             StopCoroutine(checkRoomRoutine);
         }
         SendFlowEvent(kJoinedRoom);

@@ -124,5 +124,9 @@ private:
     bool m_joinRequested = false;      // a join request is on its way
     bool m_connectPending = false;     // waiting for the sign-in token to connect
     bool m_reconnectOnResume = false;  // a pause disconnected the client from a table
+    std::string m_roomName;            // the room the client is in, as joined
+    // The room a lost connection took the client out of: its seat is kept there for a while, so the
+    // next join goes back to it even when the table shows no free seat.
+    std::string m_returnRoom;
     platform::Weak<ConnectAndJoin> m_self;
 };
