@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <cstddef>
+#include <string>
 
 #include "engine/RoundRules.h"
 #include "tests/engine/TableGameScene.h"
@@ -233,15 +235,20 @@ TEST_F(GameServerBaseTest, RecyclingEndsOneSecondAfterTheLastClose) {
 }
 
 TEST_F(GameServerBaseTest, GameIdIsTheStampWithRoundsPrefix) {
+    // <regex> is left out: g++ 12 warns in its own headers under the sanitizers at -O1.
     struct Case {
         GAME_TABLE_TYPE table;
-        const char* pattern;
+        const char* prefix;
     };
-    for (const Case c : {Case{GAME_TABLE_TYPE::MULTIPLAYERS, "^[0-9]{14}$"},
-                         Case{GAME_TABLE_TYPE::ROUNDS, "^R[0-9]{14}$"}}) {
+    for (const Case c : {Case{GAME_TABLE_TYPE::MULTIPLAYERS, ""}, Case{GAME_TABLE_TYPE::ROUNDS, "R"}}) {
         Phone& a = Join(MakeTable(c.table));
         const std::string id = a.game->BuildGameId("master-id");
-        EXPECT_TRUE(std::regex_match(id, std::regex(c.pattern))) << id;
+        const std::string prefix = c.prefix;
+        ASSERT_EQ(id.size(), prefix.size() + 14) << id;
+        EXPECT_EQ(id.substr(0, prefix.size()), prefix) << id;
+        EXPECT_TRUE(std::all_of(id.begin() + static_cast<std::ptrdiff_t>(prefix.size()), id.end(),
+                                [](char ch) { return ch >= '0' && ch <= '9'; }))
+            << id;
         phones.clear();
     }
 }
