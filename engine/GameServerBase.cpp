@@ -635,6 +635,8 @@ int32_t GameServerBase::GetShowCardHandCount() {
 
 platform::Sequence GameServerBase::CreateSequence() {
     platform::Sequence seq = platform::Tweens::NewSequence();
+    // The game's sequences call back into the game: leaving the table kills them unrun.
+    seq.SetTarget(this);
     m_sequences.Add(seq);
     return seq;
 }

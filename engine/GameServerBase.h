@@ -384,6 +384,10 @@ public:
 protected:
     // The graph's steps this game offers (state step names to operations); a game adds its own.
     virtual void AddFlowSteps(std::unordered_map<std::string, std::function<void()>>& steps);
+    // Sets the step `name` to op, run so that a failure is logged under the name and ends the step
+    // alone: a step runs inside the graph's own loop, which must go on.
+    static void AddGuardedStep(std::unordered_map<std::string, std::function<void()>>& steps,
+                               const char* name, std::function<void()> op);
     // The frame time of this frame (for steps that add it, like the flags-redraw throttle).
     float FrameTime() const { return m_frameTime; }
     platform::realtime::Client* RealtimeClient() const;

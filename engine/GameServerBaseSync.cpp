@@ -10,23 +10,6 @@
 #include "rooms/VORN_GameDataManager.h"
 #include "rooms/VORN_PlayerManager.h"
 
-namespace {
-
-// A graph step runs inside the graph's own loop: a failure must end the step, not the graph.
-std::function<void()> GuardedStep(std::string name, std::function<void()> op) {
-    return [name = std::move(name), op = std::move(op)] {
-        try {
-            op();
-        } catch (const std::exception& e) {
-            VORN_FormatHelper::LogException(e, name);
-        } catch (...) {
-            VORN_FormatHelper::LogException(name);
-        }
-    };
-}
-
-}  // namespace
-
 void GameServerBase::SaveFsmState() {
     try {
         if (!gameDataManager || !fsm || !IsMasterClient()) return;
@@ -114,9 +97,22 @@ void GameServerBase::OnMasterClientSwitched(const platform::realtime::MemberPtr&
     }
 }
 
+void GameServerBase::AddGuardedStep(std::unordered_map<std::string, std::function<void()>>& steps,
+                                    const char* name, std::function<void()> op) {
+    steps[name] = [title = std::string(name), op = std::move(op)] {
+        try {
+            op();
+        } catch (const std::exception& e) {
+            VORN_FormatHelper::LogException(e, title);
+        } catch (...) {
+            VORN_FormatHelper::LogException(title);
+        }
+    };
+}
+
 void GameServerBase::AddFlowSteps(std::unordered_map<std::string, std::function<void()>>& steps) {
     const auto add = [&steps](const char* name, std::function<void()> op) {
-        steps[name] = GuardedStep(name, std::move(op));
+        AddGuardedStep(steps, name, std::move(op));
     };
     const auto none = [] {};
     add("SaveFsmState", [this] { SaveFsmState(); });

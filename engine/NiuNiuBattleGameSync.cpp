@@ -16,18 +16,6 @@
 
 namespace {
 
-std::function<void()> GuardedStep(std::string name, std::function<void()> op) {
-    return [name = std::move(name), op = std::move(op)] {
-        try {
-            op();
-        } catch (const std::exception& e) {
-            VORN_FormatHelper::LogException(e, name);
-        } catch (...) {
-            VORN_FormatHelper::LogException(name);
-        }
-    };
-}
-
 // The round's results were applied on this client (by the state's own entry or by a catch-up; the
 // application marks the round): a second application would credit every seat twice.
 bool ResultsApplied(const GameServerBase& game) {
@@ -262,7 +250,7 @@ void NiuNiuBattleGame::RedrawSyncData() {
 void NiuNiuBattleGame::AddFlowSteps(std::unordered_map<std::string, std::function<void()>>& steps) {
     GameServerBase::AddFlowSteps(steps);
     const auto add = [&steps](const char* name, std::function<void()> op) {
-        steps[name] = GuardedStep(name, std::move(op));
+        AddGuardedStep(steps, name, std::move(op));
     };
     add("StartGame", [this] { StartGame(); });
     add("DecideDealer", [this] { DecideDealer(); });

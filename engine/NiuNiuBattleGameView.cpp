@@ -465,12 +465,15 @@ void NiuNiuBattleGame::PlaySplitCardAnimation(int32_t seatNo, CardList selectedC
                                               CardList nonSelectedCards, std::function<void()> onCompletion,
                                               float duration) {
     PlayerPtr player = IsValidSeatNo(seatNo) ? GetPlayer(seatNo) : nullptr;
-    // The split is marked on the player once it has been shown (or could not be).
-    auto finish = [this, player, onCompletion = std::move(onCompletion)] {
+    // The split is marked on the player once it has been shown (or could not be). The hand's
+    // animation belongs to the hand, which may outlive this game (leaving the table).
+    auto finish = [self = platform::Weak<NiuNiuBattleGame>(this), player,
+                   onCompletion = std::move(onCompletion)] {
+        if (!self) return;
         if (onCompletion) onCompletion();
-        if (player) {
+        if (player && self) {
             player->DoneSplitCard = true;
-            SyncTargetPlayer(player);
+            self->SyncTargetPlayer(player);
         }
     };
     try {

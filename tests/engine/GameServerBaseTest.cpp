@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <string>
 
 #include "engine/RoundRules.h"
 #include "tests/engine/TableGameScene.h"
@@ -233,19 +235,19 @@ TEST_F(GameServerBaseTest, RecyclingEndsOneSecondAfterTheLastClose) {
 }
 
 TEST_F(GameServerBaseTest, GameIdIsTheStampWithRoundsPrefix) {
+    // <regex> is left out: g++ 12 warns in its own headers under the sanitizers at -O1.
     struct Case {
         GAME_TABLE_TYPE table;
         const char* prefix;
     };
-    // The prefix, then a stamp of 14 digits (checked by hand: std::regex trips g++ 12's
-    // maybe-uninitialized warning in the optimized sanitizer build).
     for (const Case c : {Case{GAME_TABLE_TYPE::MULTIPLAYERS, ""}, Case{GAME_TABLE_TYPE::ROUNDS, "R"}}) {
         Phone& a = Join(MakeTable(c.table));
         const std::string id = a.game->BuildGameId("master-id");
         const std::string prefix = c.prefix;
-        const std::string stamp = id.substr(std::min(id.size(), prefix.size()));
-        EXPECT_TRUE(id.starts_with(prefix) && stamp.size() == 14 &&
-                    std::all_of(stamp.begin(), stamp.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+        ASSERT_EQ(id.size(), prefix.size() + 14) << id;
+        EXPECT_EQ(id.substr(0, prefix.size()), prefix) << id;
+        EXPECT_TRUE(std::all_of(id.begin() + static_cast<std::ptrdiff_t>(prefix.size()), id.end(),
+                                [](char ch) { return ch >= '0' && ch <= '9'; }))
             << id;
         phones.clear();
     }

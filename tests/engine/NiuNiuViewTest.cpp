@@ -387,4 +387,29 @@ TEST(NiuNiuView, WithoutSeatWidgetsTheDealSplitAndFlipStillComplete) {
     EXPECT_EQ(flipped, 2) << "on the tween clock";
 }
 
+TEST(NiuNiuView, LeavingTheTableMidAnimationRunsNoneOfItsSteps) {
+    // The deal, the gathering and a split each leave callbacks on the game behind them: once the
+    // screen is gone, none may run.
+    for (int what : {0, 1, 2}) {
+        SCOPED_TRACE(what);
+        TableScene t;
+        for (int32_t s : {1, 2, 4}) t.Seat(s);
+        t.round->SetDealerSeatNo(2);
+        t.round->SetIsDispatchingCards(true);
+        if (what == 0) {
+            ASSERT_TRUE(t.game->PlayDealCardAnimation(false, 0));
+        } else if (what == 1) {
+            t.game->PlayDealCardAnimation(true, 0);
+            t.game->PlayRecycleCardAnimation(t.game->anchorCards, [] {});
+        } else {
+            t.game->PlayDealCardAnimation(true, 0);
+            t.game->PlaySplitCardAnimation(
+                1, {}, {}, [] {}, 0.3f);
+        }
+        t.Run(0.1f);
+        t.tp->DestroyImmediate(t.game->gameObject());
+        t.Run(5);
+    }
+}
+
 }  // namespace
