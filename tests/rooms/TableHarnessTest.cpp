@@ -62,13 +62,14 @@ TEST_F(TableHarnessTest, FourAppsReachOneTableAndSeeTheSameSeats) {
 TEST_F(TableHarnessTest, AMasterDropHandsTheRoleOnAndTheSurvivorsAgree) {
     ASSERT_TRUE(table.MakeMaster(1));
     table.Drop(1);
-    // The lost player goes at the end of its time-to-live; the new master unseats it for everyone.
+    // The lost player goes at the end of its time-to-live, and the new master unseats it for everyone
+    // once the round it plays in has settled it (its time-outs act for it meanwhile).
     ASSERT_TRUE(world.RunUntil(
         [&] {
             const auto m = table.MasterIndex();
             return m && *m != 1 && table.Agreed() && !Seated(TableStateOf(table.App(0)), table.UserId(1));
         },
-        15))
+        90))
         << table.DescribeAll();
     const TableState s = TableStateOf(table.App(0));
     EXPECT_NE(s.masterUserId, table.UserId(1));
@@ -90,8 +91,8 @@ TEST_F(TableHarnessTest, ADelayedStreamStillConverges) {
 }
 
 // A lost app that comes back goes to the same table and sees what the others see: its seat kept when it
-// is back within the room's time-to-live, gone (it watches) when it is back later; a master that comes
-// back finds the seats as the master that took over holds them.
+// is back within the room's time-to-live, gone (it watches) once the round it left is settled when it is
+// back later; a master that comes back finds the seats as the master that took over holds them.
 TEST(TableHarnessRestore, ARestoredClientReentersAndSeesTheSameSeats) {
     struct Case {
         size_t app;
@@ -110,6 +111,16 @@ TEST(TableHarnessRestore, ARestoredClientReentersAndSeesTheSameSeats) {
         EXPECT_TRUE(TableStateOf(table.App(c.app)).room.empty());
         ASSERT_TRUE(table.Restore(c.app)) << table.DescribeAll();
         ASSERT_TRUE(table.RunUntilAgreed()) << table.DescribeAll();
+        EXPECT_EQ(TableStateOf(table.App(c.app)).room, room);
+        // A seat given up in a running round stays until that round has settled it.
+        if (!c.seatedAfter) {
+            ASSERT_TRUE(world.RunUntil(
+                [&] {
+                    return table.Agreed() && !Seated(TableStateOf(table.App(c.app)), table.UserId(c.app));
+                },
+                90))
+                << table.DescribeAll();
+        }
         const TableState s = TableStateOf(table.App(c.app));
         EXPECT_EQ(s.room, room);
         EXPECT_EQ(Seated(s, table.UserId(c.app)), c.seatedAfter) << table.DescribeAll();

@@ -56,6 +56,8 @@ protected:
         VORN_User* user = VORN_User::CurrentUser();
         ASSERT_NE(user, nullptr);
         user->UserId = uid;
+        // The quick sign-in skips the record's load, which gives the member id the user's folder is named by.
+        user->MemberId = uid;
         user->DisplayName = "name-" + uid;
         user->ChipAmount = chips;
     }
