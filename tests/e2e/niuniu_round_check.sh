@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs the scripted NiuNiu round on a fresh data folder and checks what it printed: the user's bet,
-# the hands face up with their patterns, the user's result as +N or -N, and the lobby balance after
+# the hands face up with their patterns, the user's result (+N, -N, or 0 for a tie), and the lobby balance after
 # leaving moved by exactly that result.
 # Usage: niuniu_round_check.sh VORN SCRIPT
 vorn=$1
@@ -16,12 +16,12 @@ name=$(sed -n 's/^ *Seat[0-9]*: \([^,]*\), [0-9,]* chips, bet 200$/\1/p' "$d/out
 [ -n "$name" ] || fail "no seat with the bet of 200"
 grep -q '\[BetCurrent "Bet ' "$d/out" || fail "no bet panel"
 grep -q '^ *CardPanel: "' "$d/out" || fail "no pattern on the card panel"
-hands=$(grep -c 'result [+-][0-9,]*; [^ ]* [^ ]* [^ ]* [^ ]* [^ ]* "[^"]*"' "$d/out")
+hands=$(grep -c 'result [+-]\{0,1\}[0-9,]*; [^ ]* [^ ]* [^ ]* [^ ]* [^ ]* "[^"]*"' "$d/out")
 [ "$hands" -ge 2 ] || fail "no hands face up with their patterns and results"
-grep 'result [+-][0-9,]*;.* back' "$d/out" && fail "a hand still face down at the results"
-result=$(sed -n "s/^ *Seat[0-9]*: $name, [^,]*, [0-9,]* chips, result \\([+-][0-9,]*\\); .*/\\1/p" "$d/out" |
+grep 'result [+-]\{0,1\}[0-9,]*;.* back' "$d/out" && fail "a hand still face down at the results"
+result=$(sed -n "s/^ *Seat[0-9]*: $name, [^,]*, [0-9,]* chips, result \\([+-]\\{0,1\\}[0-9,]*\\); .*/\\1/p" "$d/out" |
          tail -n 1 | tr -d ',+')
-[ -n "$result" ] || fail "no result +N or -N for $name"
+[ -n "$result" ] || fail "no result (+N, -N or 0 for a tie) for $name"
 # The seat may have dealt a round (no bet, nothing printed) before the one it bet in: what that
 # round brought is the chips at the bet less the bring-in.
 first=$(sed -n 's/^ *ChipAmount: "\([0-9,]*\)"$/\1/p' "$d/out" | head -n 1 | tr -d ,)
