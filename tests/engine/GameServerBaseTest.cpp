@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+// gcc 12 at -O1 sees std::regex's internal std::function as maybe uninitialized (a false report).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 
 #include "engine/RoundRules.h"
