@@ -170,6 +170,8 @@ void ConnectAndJoin::LeaveGameRoom(bool switchingRoom) {
         platform::realtime::Client* client = Client();
         if (!client) return;
         if (auto room = client->CurrentRoom()) VisitRoom(room->Name());
+        m_roomIn.clear();
+        m_lostRoom.clear();
         m_LeaveRoomMode = switchingRoom ? LEAVE_ROOM_MODE::SWITCH_ROOM : LEAVE_ROOM_MODE::RETURN_TO_LOBBY;
         isJoining = switchingRoom && player().System().IsOnline();
         client->LeaveRoom(false);
@@ -306,6 +308,14 @@ std::string ConnectAndJoin::PickRoom() const {
     const std::string prefix = currentGameTable.RoomTypeName() + "_";
     const int32_t seats =
         std::clamp(currentGameTable.MaxGamePlayerCount, 0, VORN_RoomManager::kMaxGamePlayerCount);
+    // Back from a lost connection: the room the user was at, while it has a place (his seat may still be
+    // held for him; else he watches there).
+    if (auto lost = cachedRoomList.find(m_lostRoom); !m_lostRoom.empty() && lost != cachedRoomList.end()) {
+        const platform::realtime::RoomInfo& room = lost->second;
+        if (m_lostRoom.rfind(prefix, 0) == 0 && !VORN_RoomManager::IsRoomDisableJoin(room) &&
+            !(room.MaxPlayers > 0 && room.PlayerCount >= room.MaxPlayers) && !m_failedRooms.count(m_lostRoom))
+            return m_lostRoom;
+    }
     for (const auto& [name, room] : cachedRoomList) {
         if (name.rfind(prefix, 0) != 0) continue;
         if (VORN_RoomManager::IsRoomDisableJoin(room)) continue;
@@ -354,6 +364,7 @@ void ConnectAndJoin::OnConnectedToMaster() {
 void ConnectAndJoin::OnDisconnected(platform::realtime::DisconnectCause /*cause*/) {
     cachedRoomList.clear();
     visitRoomList.clear();
+    if (!m_roomIn.empty()) m_lostRoom = std::exchange(m_roomIn, std::string());
     m_joinRequested = false;
     SendFlowEvent(kDisconnected);
 }
@@ -376,6 +387,8 @@ void ConnectAndJoin::OnJoinedRoom() {
         platform::realtime::Client* client = Client();
         if (auto room = client ? client->CurrentRoom() : nullptr) {
             VisitRoom(room->Name());
+            m_roomIn = room->Name();
+            m_lostRoom.clear();
             StopCoroutine(checkRoomRoutine);
         }
         SendFlowEvent(kJoinedRoom);

@@ -121,6 +121,8 @@ private:
     std::set<std::string> m_failedRooms;
     int m_failedJoins = 0;
     std::string m_joinTarget;          // the room of the join request on its way
+    std::string m_roomIn;              // the room this client is at, until it leaves it on purpose
+    std::string m_lostRoom;            // the room a lost connection took this client out of
     bool m_joinRequested = false;      // a join request is on its way
     bool m_connectPending = false;     // waiting for the sign-in token to connect
     bool m_reconnectOnResume = false;  // a pause disconnected the client from a table
