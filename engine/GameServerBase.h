@@ -103,6 +103,8 @@ public:
     std::string localFsmState;
     float stateDuration = 0;
     float connectDuration = 0;
+    // How long this (non-master) client's graph has stood in another state than the room's.
+    float behindDuration = 0;
     bool isMonitorAlert = false;
     bool IsSkipMonitor = false;
     bool isMonitorWarning = false;
@@ -333,6 +335,8 @@ public:
 
     // ---- the watchdog ----
     virtual void MonitorFsm();
+    // A non-master whose graph stays apart from the room's saved state catches up with the room.
+    void CatchUpWithRoom(const std::string& state, bool isMaster);
     bool CheckConnectionOK();
     void ShowMonitorAlert();
     void ShowMonitorWarning();

@@ -347,6 +347,9 @@ void LocalPlayerUI::PlayCard() {
         // a play sent before that is dropped by every client, while the seat would count as played.
         if (PlayButton && !PlayButton->gameObject()->activeSelf()) return;
         if (PlayButton && !PlayButton->interactable && !IsWithoutGroups()) return;  // not a playable split
+        // Every client drops a play made outside the play phase (a tap while the deal runs): made here,
+        // the seat would count as played and never play again, and the round would wait for it.
+        if (GameServer && GameServer->GameDataManager() && !GameServer->isPlayingCard()) return;
         gameObject()->SetActive(false);
         CardList selected, nonSelected;
         GetSelectedCards(selected, nonSelected);
