@@ -335,8 +335,6 @@ public:
 
     // ---- the watchdog ----
     virtual void MonitorFsm();
-    // A non-master whose graph stays apart from the room's saved state catches up with the room.
-    void CatchUpWithRoom(const std::string& state, bool isMaster);
     bool CheckConnectionOK();
     void ShowMonitorAlert();
     void ShowMonitorWarning();

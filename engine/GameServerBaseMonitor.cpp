@@ -24,9 +24,6 @@ constexpr float kMessageMoveTime = 0.35f;
 constexpr float kAlertShowTime = 10.0f;
 constexpr float kWarningShowTime = 5.0f;
 constexpr float kWaitingForPlayersCheck = 1.0f;
-// A client's graph follows the master's within a few frames; one that stays apart longer missed the
-// event that moves it (it was away, or it was the master when the role passed on).
-constexpr float kBehindCatchUp = 2.0f;
 
 // The member the master role goes to: the first other one still connected.
 platform::realtime::MemberPtr HandOverTarget(const platform::realtime::Client* client) {
@@ -57,7 +54,6 @@ void GameServerBase::MonitorFsm() {
     const bool isMaster = IsMasterClient();
     const bool waitingForPlayers = active == RoundRules::STATE_WAITING_FOR_PLAYERS;
 
-    CatchUpWithRoom(active, isMaster);
     if (active != localFsmState) {
         localFsmState = active;
         stateDuration = 0;
@@ -117,18 +113,6 @@ void GameServerBase::MonitorFsm() {
             if (p && !p->IsLeaving) ++staying;
         if (staying >= MinGamePlayerCount()) OnPlayersMatched();
     }
-}
-
-void GameServerBase::CatchUpWithRoom(const std::string& state, bool isMaster) {
-    const std::string saved = gameDataManager ? gameDataManager->FsmState() : std::string();
-    if (isMaster || saved.empty() || saved == state || !isPlayingGame()) {
-        behindDuration = 0;
-        return;
-    }
-    behindDuration += m_frameTime;
-    if (behindDuration < kBehindCatchUp) return;
-    behindDuration = 0;
-    SyncState(false, false);
 }
 
 bool GameServerBase::CheckConnectionOK() {

@@ -24,8 +24,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_TSAN=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
 cmake --build "$tsan_build" -j"$jobs"
+# The terminal's long wall-clock runs (label wallclock) ran in the first build already.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp" \
-  ctest --test-dir "$tsan_build" --output-on-failure -j"$(nproc)"
+  ctest --test-dir "$tsan_build" --output-on-failure -j"$(nproc)" -LE wallclock
 
 # Each reader of outside input under libFuzzer for 10 seconds, all at once.
 VORN_FUZZ_JOBS="$jobs" bash tools/fuzz.sh 10

@@ -24,6 +24,7 @@
 #include "rooms/PunEventHandler.h"
 #include "rooms/VORN_Player.h"
 #include "rooms/VORN_PlayerManager.h"
+#include "tests/support/StrictMode.h"
 #include "tests/support/TableHarness.h"
 #include "tests/support/World.h"
 
@@ -68,6 +69,8 @@ public:
     Soak(const Shard& shard) : m_shard(shard), m_rng(shard.seed, 7) {}
 
     void Run() {
+        // A dropped app's own time-outs still try to send until it learns it is offline.
+        testing_support::ExpectErrors offline("outside a room", 0);
         World world;
         TableHarnessOptions o;
         o.apps = m_shard.apps;
@@ -81,7 +84,7 @@ public:
         m_dropped.assign(table.Size(), -1);
 
         int rounds = m_shard.rounds;
-        if (const char* env = std::getenv("SOAK_ROUNDS")) rounds = std::atoi(env);
+        if (const char* env = std::getenv("SOAK_ROUNDS"); env && *env) rounds = std::atoi(env);
         const double limit = world.Seconds() + 120.0 * rounds + 600;
         while (static_cast<int>(m_settled.size()) < rounds && world.Seconds() < limit) {
             Act(world, table);
