@@ -259,6 +259,7 @@ void NiuNiuBattleGame::NewGame() {
         m_shoeStart = 0;
         m_pendingDeal = false;
         m_betRound.clear();
+        m_earlyBets.clear();
         m_playRound.clear();
         m_shownRound.clear();
         if (playerManager) playerManager->StartGame(false);
@@ -324,6 +325,10 @@ void NiuNiuBattleGame::PlayerBet() {
             return;
         }
         StartBetting();
+        std::vector<EarlyBet> early;
+        early.swap(m_earlyBets);
+        for (const EarlyBet& b : early)
+            if (b.round == GameRoundId()) OnPlaceBet(b.seatNo, b.betAmount, b.unitAmount, b.betTarget, "");
         PlayerPtr local = GetLocalPlayer();
         if (LocalSeatedAndPlaying(local.get()) && IsInGame(*local) && local->SeatNo != DealerSeatNo() &&
             localBetUI)
@@ -473,6 +478,14 @@ void NiuNiuBattleGame::OnPlaceBet(int32_t seatNo, int64_t betAmount, int64_t uni
         const int64_t chipsBefore = p->DoneBet ? p->ChipAmount + p->LastBet : p->ChipAmount;
         const auto stake =
             RoundRules::BetStake(betAmount, unitAmount, {GetMinBet(), GetMaxBet()}, chipsBefore);
+        if (!isBetting() && betTarget == 0 && m_earlyBets.size() < static_cast<size_t>(SeatCount())) {
+            const int32_t order = RoundRules::StateOrder(ActiveStateName());
+            if (order >= RoundRules::StateOrder(RoundRules::STATE_SHUFFLE_CARDS) &&
+                order < RoundRules::StateOrder(RoundRules::STATE_PLAYERS_BET)) {
+                m_earlyBets.push_back({seatNo, betAmount, unitAmount, betTarget, round});
+                return;
+            }
+        }
         const bool ok = isBetting() && betTarget == 0 && p->IsPlaying && seatNo != DealerSeatNo() && stake &&
                         *stake <= RoundRules::CoveredStakeCap(chipsBefore, LargestLossRatio());
         if (!ok) {

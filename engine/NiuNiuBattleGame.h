@@ -21,8 +21,8 @@
 #include "cards/Card.h"
 #include "cards/SideBetTarget.h"
 #include "engine/GameServerBase.h"
-#include "platform/runtime/Math.h"
 #include "platform/realtime/RoomMember.h"
+#include "platform/runtime/Math.h"
 
 class BetChipsUI;
 class CardDeck;
@@ -82,7 +82,8 @@ public:
     void DisplayPlayers(const std::string& debugTitle) override;
     using GameServerBase::DisplayPlayers;
     void LocalPlayerLockSeat(int32_t seatNo) override;
-    void JoinLocalPlayer(int32_t seatNo, int64_t bringInChips, bool refillEachRound, bool refillOnZero) override;
+    void JoinLocalPlayer(int32_t seatNo, int64_t bringInChips, bool refillEachRound,
+                         bool refillOnZero) override;
     void OnPlayersMatched() override;
     void EnterGameRoom() override;
     void StandUp() override;
@@ -142,6 +143,10 @@ public:
     virtual void ResumeDispatchCards();
     virtual void ResumeShowCards();
     virtual void ResumeCheckPlayersForNextGame();
+    // A new master in the result states: marks the results it applied as credited.
+    void ResumeResults();
+    // A new master standing before the results of a round it already settled counts the new round.
+    void CountLostNewRound(const std::string& state);
     virtual void GotoState_BuildDataForDecideWinners() {}
     virtual bool ResumeState(const std::string& stateName);
     virtual void RedrawSyncData();
@@ -177,7 +182,8 @@ public:
     virtual void OnDealCardEnd();
     virtual void OnDealCardComplete(const platform::Sequence& cardSequence);
     virtual void RecycleCardEnd(const std::vector<PokerCard*>& recycleCards);
-    void PlayRecycleCardAnimation(const std::vector<PokerCard*>& recycleCards, std::function<void()> finishAction);
+    void PlayRecycleCardAnimation(const std::vector<PokerCard*>& recycleCards,
+                                  std::function<void()> finishAction);
     void ResetProfiles();
 
     // ---- 7: room events (every client, the sender included) ----
@@ -195,7 +201,8 @@ public:
     virtual bool IsAllPlayersPlay();
 
     // ---- 8: showing and gathering ----
-    virtual float FlipPlayerCards(std::function<platform::Sequence()> createSequence, std::function<void()> onCompletion);
+    virtual float FlipPlayerCards(std::function<platform::Sequence()> createSequence,
+                                  std::function<void()> onCompletion);
     virtual void ShowAllPlayerCards();
     virtual void PlaySplitCardAnimation(int32_t seatNo, CardList selectedCards, CardList nonSelectedCards,
                                         std::function<void()> onCompletion, float duration);
@@ -223,6 +230,16 @@ protected:
     // The round whose bet (play) event this client applied, per seat (index seat number - 1): the
     // first event of a round counts, a repeat is ignored.
     std::vector<std::string> m_betRound;
+    // Bets that came in before this client opened the round's bets (its graph runs a little behind
+    // the bettor's): applied when it opens them, as every other client applies them.
+    struct EarlyBet {
+        int32_t seatNo;
+        int64_t betAmount;
+        int64_t unitAmount;
+        int32_t betTarget;
+        std::string round;
+    };
+    std::vector<EarlyBet> m_earlyBets;
     std::vector<std::string> m_playRound;
     // The round whose hands this client already turned over.
     std::string m_shownRound;

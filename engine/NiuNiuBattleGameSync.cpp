@@ -32,6 +32,7 @@ void NiuNiuBattleGame::GotoState(const std::string& fromState, const std::string
     try {
         const RoundRules::GotoPlan plan = RoundRules::PlanGoto(fromState, toState, isRecovery);
         IsRecoveryMode = plan.recoveryMode;
+        if (isRecovery) CountLostNewRound(fromState);
         if (!CheckPlayerStatus()) return;
         RedrawTableStatus(true);
 
@@ -68,6 +69,18 @@ void NiuNiuBattleGame::GotoState(const std::string& fromState, const std::string
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "GotoState");
     }
+}
+
+void NiuNiuBattleGame::CountLostNewRound(const std::string& state) {
+    // The old master sent the next round on and was gone before it counted it: this client's round
+    // is still the one it settled. Counted here, the next round's results and logs get their own id.
+    const int32_t order = RoundRules::StateOrder(state);
+    if (!IsMasterClient() || !ResultsApplied(*this) ||
+        order < RoundRules::StateOrder(RoundRules::STATE_NEW_GAME) ||
+        order >= RoundRules::StateOrder(RoundRules::STATE_DECIDE_WINNERS))
+        return;
+    GameRound(GameRound() + 1);
+    SyncGameData("Recovery_NewGame", SyncDataRange::FLAGS);
 }
 
 bool NiuNiuBattleGame::CheckPlayerStatus() {
@@ -230,10 +243,26 @@ bool NiuNiuBattleGame::ResumeState(const std::string& stateName) {
         ResumeDispatchCards();
     } else if (stateName == STATE_PLAYERS_SHOW_CARDS || stateName == STATE_WAITING_FOR_PLAYER_SHOW_CARDS) {
         ResumeShowCards();
+    } else if (stateName == STATE_DECIDE_WINNERS || stateName == STATE_SHOW_WINNERS ||
+               stateName == STATE_RECYCLE_CARDS) {
+        ResumeResults();
     } else if (stateName == STATE_CHECK_PLAYERS_FOR_NEXT_GAME) {
         return true;
     }
     return false;
+}
+
+void NiuNiuBattleGame::ResumeResults() {
+    try {
+        // The results this client applied stand: the old master may not have published that it
+        // credited them, and whoever joins now must not credit them again.
+        if (ResultsApplied(*this) && !isWinnerCredited()) {
+            isWinnerCredited(true);
+            SyncGameData("Recovery_ShowWinners", SyncDataRange::FLAGS);
+        }
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "ResumeResults");
+    }
 }
 
 void NiuNiuBattleGame::RedrawSyncData() {

@@ -201,6 +201,7 @@ void VORN_PlayerManager::SyncRoomProperties(bool syncOnly, bool checkMaster) {
     auto room = CurrentRoom();
     if (!room || room->CustomProperties().Empty()) return;
     IsSyncOnly = syncOnly;
+    m_Rereading = true;
     // A copy: applying may change the room.
     const Table properties = room->CustomProperties();
     for (const auto& e : properties) {
@@ -214,6 +215,7 @@ void VORN_PlayerManager::SyncRoomProperties(bool syncOnly, bool checkMaster) {
         if (!ok && *key == PUN_ROOM_PLAYERS) break;
     }
     IsSyncOnly = false;
+    m_Rereading = false;
     CheckPendingSeat();
 }
 
@@ -275,6 +277,10 @@ void VORN_PlayerManager::SyncReceiveTargetPlayer(const std::string& key, const V
     if (!value || value->IsNull()) return;
     const Table* data = value->AsTable();
     if (!data) return;
+    if (m_Rereading) {
+        const auto applied = m_AppliedRecords.find(key);
+        if (applied != m_AppliedRecords.end() && applied->second == *value) return;
+    }
     PlayerPtr fresh = VORN_Player::Deserialize(GameServer, *data, nullptr);
     if (!fresh) return;
     if (key.substr(std::char_traits<char>::length(PUN_TARGET_PLAYER)) != fresh->Id) return;
@@ -299,11 +305,13 @@ void VORN_PlayerManager::SyncReceiveTargetPlayer(const std::string& key, const V
         // the master wrote adds an occupant (an unseated user cannot seat itself by its record).
         if (master || !byMaster) return;
         InGamePlayers.push_back(fresh);
+        m_AppliedRecords[key] = *value;
         OnNewGamePlayer.Invoke(fresh);
         return;
     }
     if (seated->IsNpc && !byMaster) return;  // a bot's record is the master's alone
     VORN_Player::Deserialize(GameServer, *data, seated);
+    m_AppliedRecords[key] = *value;
 }
 
 void VORN_PlayerManager::RefreshPlayers(bool force) {
@@ -336,6 +344,7 @@ void VORN_PlayerManager::RefreshPlayers(bool force) {
 }
 
 void VORN_PlayerManager::Reset() {
+    m_AppliedRecords.clear();
     InGamePlayers.clear();
     InRoomPlayers.clear();
     SideBetPlayers.clear();

@@ -24,7 +24,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
+#include "platform/core/Value.h"
 #include "platform/realtime/IRealtimeListener.h"
 #include "platform/realtime/RoomMember.h"
 #include "platform/runtime/Component.h"
@@ -212,4 +214,8 @@ private:
     int32_t m_PendingSeatNo = 0;
     platform::RandomSource* m_Random = nullptr;
     platform::realtime::Client* m_client = nullptr;
+    // The last "targetp_" record applied per key. A re-read of the room skips a record it already
+    // applied: the round has moved on here since (stakes, results), and the room's copy is older.
+    std::unordered_map<std::string, platform::Value> m_AppliedRecords;
+    bool m_Rereading = false;
 };

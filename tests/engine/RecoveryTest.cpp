@@ -303,42 +303,16 @@ public:
     }
 };
 
-struct FaultCase {
-    Fault fault;
-    const char* state;
-};
-
-// Still open: after these the survivors hold different results of the round, or a seat's stake is
-// taken without its result, or the table stops (run with --gtest_also_run_disabled_tests).
-const FaultCase kOpenCases[] = {
-    {Fault::Drop, "Decide Winners"},
-    {Fault::Drop, "Show Winners"},
-    {Fault::Drop, "Recycle Cards"},
-    {Fault::Drop, "Check Players for Next Game"},
-    {Fault::HandOver, "Players Bet"},
-    {Fault::HandOver, "Decide Winners"},
-    {Fault::HandOver, "Show Winners"},
-    {Fault::HandOver, "Recycle Cards"},
-    {Fault::HandOver, "Check Players for Next Game"},
-};
-
-bool IsOpen(Fault fault, const std::string& state) {
-    for (const FaultCase& c : kOpenCases)
-        if (c.fault == fault && state == c.state) return true;
-    return false;
-}
-
-// One fresh table per case: the fault comes when the master's graph enters the state.
-void RunFaultCases(bool open) {
+// One fresh table per state: the fault comes when the master's graph enters the state.
+void RunFaultCases(Fault fault) {
     // The test users' saved files have no folder of their own here, and their missions are not
     // loaded; the records are kept in memory all the same.
     testing_support::ExpectErrors noFolder("folder", 0);
     testing_support::ExpectErrors noMissions("IncDailyPlay", 0);
     // A dropped app's own time-outs still try to send its moves; they go nowhere.
     testing_support::ExpectErrors offline("outside a room", 0);
-    for (const Fault fault : {Fault::Drop, Fault::HandOver}) {
+    {
         for (const char* state : kRoundStates) {
-            if (IsOpen(fault, state) != open) continue;
             const std::string what =
                 std::string(fault == Fault::Drop ? "drop" : "hand-over") + " in '" + state + "'";
             SCOPED_TRACE(what);
@@ -362,12 +336,13 @@ void RunFaultCases(bool open) {
     }
 }
 
-TEST(RecoveryTest, AFaultInEveryStateFinishesTheRoundOnceOnEverySurvivor) {
-    RunFaultCases(false);
+// Two suites, so that the two sets of tables run side by side.
+TEST(RecoveryDropTest, ADropInEveryStateFinishesTheRoundOnceOnEverySurvivor) {
+    RunFaultCases(Fault::Drop);
 }
 
-TEST(RecoveryTest, DISABLED_AFaultInTheBetsOrTheResultsStillSplitsOrLosesTheRound) {
-    RunFaultCases(true);
+TEST(RecoveryHandOverTest, AHandOverInEveryStateFinishesTheRoundOnceOnEverySurvivor) {
+    RunFaultCases(Fault::HandOver);
 }
 
 // A client dropped at the start of a round comes back while the bets are open.
