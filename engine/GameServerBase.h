@@ -101,6 +101,8 @@ public:
     bool isEverInit = false;
     float lastCloseCardsTime = 0;
     std::string localFsmState;
+    // The round this client held when its graph entered localFsmState.
+    std::string localFsmStateRound;
     float stateDuration = 0;
     float connectDuration = 0;
     // How long this (non-master) client's graph has stood in another state than the room's.
@@ -193,7 +195,8 @@ public:
     bool IsSeatUsed(int32_t seatNo) const override;
     bool JoinPlayer(const PlayerPtr& player) override;
     void DisplayPlayers(const std::string& debugTitle) override;
-    void DisplayPlayers(const std::string& debugTitle, const std::vector<platform::Table>* gamePlayers) override;
+    void DisplayPlayers(const std::string& debugTitle,
+                        const std::vector<platform::Table>* gamePlayers) override;
     bool LocalPlayerSitDown(int32_t seatNo) override;
     // 4 on multiplayer and rounds tables, 2 on the others, 0 without a table.
     int32_t GetMaxSeatCount() const override;
@@ -319,6 +322,10 @@ public:
     virtual bool CheckPlayerStatus();
     virtual void SyncMasterClient();
     virtual void SyncState(bool stopShowArc, bool decideWinner);
+    // A client whose graph stands overdue in a round the master has left catches up with the round
+    // that runs now, as a joiner does.
+    void CatchUpStaleRound();
+    bool LeftBehind() const;
     virtual void ShowTableCurrentStatus(int32_t state);
     // The graph's active state (empty without a graph).
     std::string ActiveStateName() const;
@@ -344,7 +351,8 @@ public:
 
     // ---- entering, seats, leaving ----
     virtual void LocalPlayerLockSeat(int32_t seatNo);
-    virtual void JoinLocalPlayer(int32_t seatNo, int64_t bringInChips, bool refillEachRound, bool refillOnZero);
+    virtual void JoinLocalPlayer(int32_t seatNo, int64_t bringInChips, bool refillEachRound,
+                                 bool refillOnZero);
     virtual platform::Sprite GetPlayerSprite(int32_t seatNo);
     virtual void PrepareInitialNpc();
     virtual void ResetTempFlags();
@@ -363,9 +371,10 @@ public:
     virtual void StopSound();
     virtual void StopGame();
     virtual void OnPlayerLockSeat(const platform::realtime::MemberPtr& sender, int32_t seatNo);
-    virtual void OnPlayerSitDown(const platform::realtime::MemberPtr& sender, int32_t seatNo, int64_t bringInChips,
-                                 bool refillEachRound, bool refillOnZero);
-    virtual void OnPlayerStandUp(const platform::realtime::MemberPtr& sender, int32_t seatNo, int64_t bringOutChips);
+    virtual void OnPlayerSitDown(const platform::realtime::MemberPtr& sender, int32_t seatNo,
+                                 int64_t bringInChips, bool refillEachRound, bool refillOnZero);
+    virtual void OnPlayerStandUp(const platform::realtime::MemberPtr& sender, int32_t seatNo,
+                                 int64_t bringOutChips);
 
     // ---- start-up and the frame ----
     // Once: the round state, the event handler and converter of this object, the graph, the callbacks.

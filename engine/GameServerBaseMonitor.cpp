@@ -56,6 +56,7 @@ void GameServerBase::MonitorFsm() {
 
     if (active != localFsmState) {
         localFsmState = active;
+        localFsmStateRound = GameRoundId();
         stateDuration = 0;
         connectDuration = 0;
     } else {
@@ -85,6 +86,15 @@ void GameServerBase::MonitorFsm() {
                                in.stateDuration > RoundRules::MonitorStateTimeout(in) + MONITOR_BUFFER_TIME &&
                                !HandOverTarget(RealtimeClient()));
 
+        // A client left behind in a round the master has moved on from (the round it entered the
+        // state in is no longer the table's, or the master stands earlier in a round) would wait
+        // there for ever.
+        if (!isMaster && RoundRules::StateOrder(localFsmState) > 0 &&
+            stateDuration > RoundRules::MonitorStateTimeout(in) + MONITOR_BUFFER_TIME && LeftBehind()) {
+            stateDuration = 0;
+            CatchUpStaleRound();
+            return;
+        }
         const RoundRules::MonitorVerdict verdict = RoundRules::MonitorRule(in);
         using V = RoundRules::MonitorVerdict;
         if (verdict == V::CheckConnection) {
@@ -113,6 +123,16 @@ void GameServerBase::MonitorFsm() {
             if (p && !p->IsLeaving) ++staying;
         if (staying >= MinGamePlayerCount()) OnPlayersMatched();
     }
+}
+
+bool GameServerBase::LeftBehind() const {
+    if (GameRoundId() != localFsmStateRound) return true;
+    // Within a round a client may run ahead of the master's saved state; past the results while the
+    // master stands before them, it is a round behind.
+    const int32_t results = RoundRules::StateOrder(RoundRules::STATE_DECIDE_WINNERS);
+    const std::string saved = gameDataManager ? gameDataManager->FsmState() : std::string();
+    const int32_t masterOrder = RoundRules::StateOrder(saved);
+    return RoundRules::StateOrder(localFsmState) >= results && masterOrder > 0 && masterOrder < results;
 }
 
 bool GameServerBase::CheckConnectionOK() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/RoundRules.h"
 #include "foundation/core/VORN_FormatHelper.h"
 #include "platform/flow/FlowGraph.h"
 #include "rooms/PunEventHandler.h"
@@ -56,6 +57,22 @@ void GameServerBase::SyncState(bool, bool) {
     GotoState(ActiveStateName(), saved, false);
 }
 
+void GameServerBase::CatchUpStaleRound() {
+    if (IsMasterClient()) return;
+    ResetMonitorDuration();
+    try {
+        if (playerManager) playerManager->SyncRoomProperties(true, true);
+        if (gameDataManager) gameDataManager->SyncRoomProperties(true);
+    } catch (const std::exception& e) {
+        VORN_FormatHelper::LogException(e, "CatchUpStaleRound");
+        return;
+    }
+    IsSyncRound(true);
+    const std::string saved = gameDataManager ? gameDataManager->FsmState() : std::string();
+    // From the joiner's waiting state: the stale state's order must not hold the graph back.
+    GotoState(RoundRules::STATE_WAITING_FOR_STATE_SYNC, saved, false);
+}
+
 void GameServerBase::ShowTableCurrentStatus(int32_t) {}
 
 std::string GameServerBase::ActiveStateName() const {
@@ -92,6 +109,8 @@ void GameServerBase::OnMasterClientSwitched(const platform::realtime::MemberPtr&
         if (!IsMasterClient()) return;
         const std::string saved = gameDataManager ? gameDataManager->FsmState() : std::string();
         GotoState(ActiveStateName(), saved, true);
+        // The saved state is the old master's last word; the others measure against this graph now.
+        if (RoundRules::StateOrder(ActiveStateName()) > 0) SaveFsmState();
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "SyncRoomProperties");
     }

@@ -250,9 +250,11 @@ void NiuNiuBattleGame::NewGame() {
         GameServerBase::NewGame();
         IsSyncRound(false);
         if (gameDataManager) gameDataManager->ResetFlags();
-        if (IsRecoveryMode)
-            IsRecoveryMode = false;
-        else if (IsMasterClient())
+        // A recovered round keeps its number only when it was counted: round 0 is never played, and
+        // a round this client settled already is over.
+        const bool counted = IsRecoveryMode && GameRound() > 0 && LastBuiltGameRoundId != GameRoundId();
+        IsRecoveryMode = false;
+        if (!counted && IsMasterClient())
             GameRound(GameRound() + 1);  // the others take the master's count from its flags
         m_shoeForRound = false;
         m_shoeRoundId.clear();
@@ -260,6 +262,7 @@ void NiuNiuBattleGame::NewGame() {
         m_pendingDeal = false;
         m_betRound.clear();
         m_earlyBets.clear();
+        m_earlyPlays.clear();
         m_playRound.clear();
         m_shownRound.clear();
         if (playerManager) playerManager->StartGame(false);
@@ -324,7 +327,15 @@ void NiuNiuBattleGame::PlayerBet() {
             ResumeCheckPlayersForNextGame();
             return;
         }
+        // A client catching up with bets already open keeps the table's bets clock, and its arcs
+        // show the time that is left.
+        const bool catchingUp = IsSyncRound() && !IsMasterClient() && isBetting();
+        const float elapsed = catchingUp ? bettingTime() : 0.0f;
         StartBetting();
+        if (catchingUp) {
+            bettingTime(elapsed);
+            ShowPlayerTimer(elapsed, static_cast<float>(GetTimeoutForBet()), 1);
+        }
         std::vector<EarlyBet> early;
         early.swap(m_earlyBets);
         for (const EarlyBet& b : early)
@@ -445,6 +456,12 @@ void NiuNiuBattleGame::ShowCards() {
             profile->IsShowArc(true);
         }
         StartPlaying();
+        std::vector<EarlyPlay> early;
+        early.swap(m_earlyPlays);
+        for (const EarlyPlay& e : early)
+            if (e.round == GameRoundId())
+                OnPlayCards(e.seatNo, e.cards, e.selectedCards,
+                            e.hasNonSelected ? &e.nonSelectedCards : nullptr);
         PlayerPtr local = GetLocalPlayer();
         if (LocalSeatedAndPlaying(local.get()) && localPlayerUI)
             localPlayerUI->ShowCards(localCards.empty() ? local->HandCards() : localCards);
@@ -575,6 +592,17 @@ void NiuNiuBattleGame::OnPlayCards(int32_t seatNo, const CardList& cards, const 
         }
         std::string* applied = SeatRound(m_playRound, seatNo, SeatCount());
         const std::string round = GameRoundId();
+        if (applied && *applied != round && !isPlayingCard() && p->IsPlaying &&
+            m_earlyPlays.size() < static_cast<size_t>(SeatCount())) {
+            const int32_t order = RoundRules::StateOrder(ActiveStateName());
+            if (order >= RoundRules::StateOrder(RoundRules::STATE_PLAYERS_BET) &&
+                order < RoundRules::StateOrder(RoundRules::STATE_PLAYERS_SHOW_CARDS)) {
+                m_earlyPlays.push_back({seatNo, cards, selectedCards,
+                                        nonSelectedCards ? *nonSelectedCards : CardList{},
+                                        nonSelectedCards != nullptr, round});
+                return;
+            }
+        }
         if (!applied || *applied == round || !isPlayingCard() || !p->IsPlaying) {
             Warn("OnPlayCards: play for seat " + std::to_string(seatNo) + " outside its turn dropped (" +
                  (!applied            ? "no seat"

@@ -240,6 +240,16 @@ protected:
         std::string round;
     };
     std::vector<EarlyBet> m_earlyBets;
+    // Plays that came in before this client opened the round's play phase (it was still dealing).
+    struct EarlyPlay {
+        int32_t seatNo;
+        CardList cards;
+        CardList selectedCards;
+        CardList nonSelectedCards;
+        bool hasNonSelected;
+        std::string round;
+    };
+    std::vector<EarlyPlay> m_earlyPlays;
     std::vector<std::string> m_playRound;
     // The round whose hands this client already turned over.
     std::string m_shownRound;

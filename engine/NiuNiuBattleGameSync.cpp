@@ -75,8 +75,9 @@ void NiuNiuBattleGame::CountLostNewRound(const std::string& state) {
     // The old master sent the next round on and was gone before it counted it: this client's round
     // is still the one it settled. Counted here, the next round's results and logs get their own id.
     const int32_t order = RoundRules::StateOrder(state);
-    if (!IsMasterClient() || !ResultsApplied(*this) ||
-        order < RoundRules::StateOrder(RoundRules::STATE_NEW_GAME) ||
+    // Round 0 is the count before a game's first round: it is never played.
+    const bool uncounted = ResultsApplied(*this) || (GameRound() == 0 && !GameId().empty());
+    if (!IsMasterClient() || !uncounted || order < RoundRules::StateOrder(RoundRules::STATE_NEW_GAME) ||
         order >= RoundRules::StateOrder(RoundRules::STATE_DECIDE_WINNERS))
         return;
     GameRound(GameRound() + 1);

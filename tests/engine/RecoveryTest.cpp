@@ -346,7 +346,7 @@ TEST(RecoveryHandOverTest, AHandOverInEveryStateFinishesTheRoundOnceOnEverySurvi
 }
 
 // A client dropped at the start of a round comes back while the bets are open.
-void BackInTheBets(bool checkArcs) {
+void BackInTheBets() {
     testing_support::ExpectErrors noFolder("folder", 0);
     testing_support::ExpectErrors noMissions("IncDailyPlay", 0);
     testing_support::ExpectErrors offline("outside a room", 0);
@@ -382,7 +382,7 @@ void BackInTheBets(bool checkArcs) {
         // The arcs of those still to bet show the time left, not a full ring.
         ASSERT_GT(elapsed, 3.0f);
         const float left = 1.0f - elapsed / static_cast<float>(g->GetTimeoutForBet());
-        if (checkArcs) {
+        {
             int arcs = 0;
             for (const auto& p : g->playerManager->InGamePlayers) {
                 if (!p || !p->IsPlaying || p->SeatNo == g->DealerSeatNo() || p->DoneBet) continue;
@@ -403,14 +403,8 @@ void BackInTheBets(bool checkArcs) {
     t.CheckSettlements("back in the bets");
 }
 
-TEST(RecoveryTest, AClientBackInTheBetsCatchesUpAndIsCreditedOnce) {
-    BackInTheBets(false);
-}
-
-// Still open: the returning client draws the arcs of those still to bet full, as if the bets had
-// just opened, though its bets' clock is right.
-TEST(RecoveryTest, DISABLED_AClientBackInTheBetsSeesTheArcsRunDown) {
-    BackInTheBets(true);
+TEST(RecoveryTest, AClientBackInTheBetsCatchesUpSeesTheArcsRunDownAndIsCreditedOnce) {
+    BackInTheBets();
 }
 
 TEST(RecoveryTest, AMasterWhoseStreamIsFrozenIsReplacedAndTheRoundGoesOn) {

@@ -128,6 +128,15 @@ private:
                 m_dropped[i] = -1;
                 ASSERT_TRUE(table.Restore(i, 30)) << m_shard << ": app " << i << " did not come back\n"
                                                   << table.DescribeAll();
+                // Back at the table, the user takes a seat again when one is free.
+                bool seated = false;
+                {
+                    PlayerScope scope(table.App(i).player());
+                    NiuNiuBattleGame* game = GameOf(table.App(i));
+                    auto me = game ? game->GetLocalPlayer() : nullptr;
+                    seated = me && me->SeatNo > 0;
+                }
+                if (!seated) table.SitDown(i);
             }
         if (Chance(3)) {
             const size_t i = m_rng.Bounded(static_cast<uint32_t>(table.Size()));
@@ -201,8 +210,21 @@ private:
             m_checkedAgreement = m_settled.size();
             return;
         }
+        {
+            const auto st = table.States();
+            bool same = true;
+            for (const auto& x : st)
+                if (!x.room.empty() && x.fsmState != st[0].fsmState) same = false;
+            if (same) m_lastSameState = std::to_string(world.Seconds()) + "\n" + table.DescribeAll();
+            std::string line;
+            for (const auto& x : st) line += " | " + x.fsmState + " " + x.masterUserId;
+            static std::string last;
+            if (line != last) printf("%.1f%s\n", world.Seconds(), line.c_str());
+            last = line;
+        }
         ASSERT_LT(world.Seconds(), m_agreeBy)
             << m_shard << ": the clients disagree after " << m_settled.back().roundId << "\n"
+            << "LAST SAME STATE " << m_lastSameState << "\n"
             << table.DescribeAll();
     }
 
@@ -243,6 +265,7 @@ private:
     std::set<std::string> m_seen;
     size_t m_checkedAgreement = 0;
     double m_agreeBy = -1;
+    std::string m_lastSameState;
 };
 
 class TableSoak : public ::testing::TestWithParam<Shard> {};
