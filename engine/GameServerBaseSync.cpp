@@ -7,6 +7,8 @@
 #include "engine/RoundRules.h"
 #include "foundation/core/VORN_FormatHelper.h"
 #include "platform/flow/FlowGraph.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Player.h"
 #include "rooms/PunEventHandler.h"
 #include "rooms/VORN_GameDataManager.h"
 #include "rooms/VORN_PlayerManager.h"
@@ -69,6 +71,8 @@ void GameServerBase::CatchUpStaleRound() {
     }
     IsSyncRound(true);
     const std::string saved = gameDataManager ? gameDataManager->FsmState() : std::string();
+    player().Log().LogWarning("MonitorFsm: left behind in '" + ActiveStateName() + "', catching up with '" +
+                              saved + "'");
     // From the joiner's waiting state: the stale state's order must not hold the graph back.
     GotoState(RoundRules::STATE_WAITING_FOR_STATE_SYNC, saved, false);
 }

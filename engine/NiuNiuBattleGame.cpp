@@ -198,9 +198,12 @@ void NiuNiuBattleGame::PlaceBet(int32_t seatNo, int64_t betAmount, int64_t unitA
                 if (stake > cap) {
                     p->RollbackBet();
                     p->DoneBet = false;
-                    // Nothing goes out when even the lowered bet is not one the table takes.
+                    // Nothing goes out when even the lowered bet is not one the table takes; the
+                    // master then moves on when the others have bet.
                     if (cap > 0 && RoundRules::BetStake(cap, 1, {GetMinBet(), GetMaxBet()}, before))
                         p->PlaceBet(cap, 1, 0, false, "PlaceBet");  // announces the lowered bet
+                    else if (IsMasterClient() && isBetting() && IsAllPlayersBet())
+                        RelayEvent(RoundRules::EV_CMD_PLAYER_BET_OK, false);
                     return;
                 }
             }
@@ -470,6 +473,12 @@ void NiuNiuBattleGame::ShowCards() {
     }
 }
 
+bool NiuNiuBattleGame::CanCoverMinStake(const VORN_Player& p) const {
+    const int64_t chipsBefore = p.DoneBet ? p.ChipAmount + p.LastBet : p.ChipAmount;
+    const auto stake = RoundRules::BetStake(GetMinBet(), 1, {GetMinBet(), GetMaxBet()}, chipsBefore);
+    return stake && *stake <= RoundRules::CoveredStakeCap(chipsBefore, LargestLossRatio());
+}
+
 bool NiuNiuBattleGame::IsAllPlayersBet() const {
     if (!playerManager) return false;
     const std::string round = GameRoundId();
@@ -477,7 +486,10 @@ bool NiuNiuBattleGame::IsAllPlayersBet() const {
         if (!p || !p->IsPlaying || !IsInGame(*p) || p->SeatNo == DealerSeatNo()) continue;
         // Bet means the seat's bet event was applied here, not only booked by its own client.
         const size_t i = static_cast<size_t>(p->SeatNo - 1);
-        if (i >= m_betRound.size() || m_betRound[i] != round) return false;
+        if (i < m_betRound.size() && m_betRound[i] == round) continue;
+        // A seat whose chips cover no stake the table takes sits the round out: nobody waits for it.
+        if (!CanCoverMinStake(*p)) continue;
+        return false;
     }
     return true;
 }

@@ -161,6 +161,8 @@ public:
     virtual platform::Sequence DispatchCardsWithAnimation(bool noAnimation, float elapsedSeconds);
     virtual void ShowCards();
     bool IsAllPlayersBet() const;
+    // The seat's chips cover the table's smallest stake at the banker's best hand.
+    bool CanCoverMinStake(const VORN_Player& p) const;
 
     // ---- 5: results ----
     void DecideWinners();

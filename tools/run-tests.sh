@@ -18,15 +18,25 @@ jobs=$(( mem_gb * 2 / 3 ))
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
 cmake --build "$build" -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+asan="ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+env $asan ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -LE wallclock
+# The terminal's long wall-clock runs (label wallclock) mostly wait: they run while the second build
+# compiles, and their result is read at the end.
+wallclock_log="$build/wallclock.log"
+env $asan ctest --test-dir "$build" --output-on-failure -L wallclock >"$wallclock_log" 2>&1 &
+wallclock_pid=$!
 
 cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_TSAN=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
 cmake --build "$tsan_build" -j"$jobs"
-# The terminal's long wall-clock runs (label wallclock) ran in the first build already.
+# The thread checker adds nothing to the terminal's wall-clock runs.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp" \
   ctest --test-dir "$tsan_build" --output-on-failure -j"$(nproc)" -LE wallclock
 
 # Each reader of outside input under libFuzzer for 10 seconds, all at once.
 VORN_FUZZ_JOBS="$jobs" bash tools/fuzz.sh 10
+
+wallclock_rc=0
+wait "$wallclock_pid" || wallclock_rc=$?
+cat "$wallclock_log"
+exit "$wallclock_rc"

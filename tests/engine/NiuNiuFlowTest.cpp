@@ -426,4 +426,25 @@ TEST(NiuNiuFlowHeadlessTest, AnAutomaticBetIsLoweredToWhatTheChipsCover) {
     }
 }
 
+// A seat whose chips cover no stake the table takes (300 chips cover at most 60 at the banker's best
+// hand; the smallest bet is 100) sits the round out: the bets close without it.
+TEST(NiuNiuFlowHeadlessTest, ASeatThatCanCoverNoStakeIsNotWaitedFor) {
+    HeadlessTable t;
+    testing_support::ExpectErrors noRoom("outside a room", 0);
+    t.data->SetDealerSeatNo(1);
+    t.Sit(1, 5000);
+    auto poor = t.Sit(2, 300);
+    auto enough = t.Sit(3, 600);  // covers 120
+    auto bettor = t.Sit(4, 5000);
+    EXPECT_FALSE(t.game->CanCoverMinStake(*poor));
+    EXPECT_TRUE(t.game->CanCoverMinStake(*enough));
+    t.game->isBetting(true);
+    t.game->OnPlaceBet(4, 100, 1, 0, "");
+    EXPECT_FALSE(t.game->IsAllPlayersBet());  // the seat with 600 chips can still bet
+    t.game->OnPlaceBet(3, 100, 1, 0, "");
+    EXPECT_TRUE(t.game->IsAllPlayersBet());
+    EXPECT_EQ(poor->ChipAmount, 300);
+    EXPECT_EQ(bettor->LastBet, 100);
+}
+
 }  // namespace

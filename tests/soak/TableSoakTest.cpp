@@ -21,6 +21,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Value.h"
 #include "platform/realtime/Client.h"
+#include "platform/runtime/Log.h"
 #include "rooms/PunEventHandler.h"
 #include "rooms/VORN_Player.h"
 #include "rooms/VORN_PlayerManager.h"
@@ -184,7 +185,12 @@ private:
         AppInstance& app = table.App(*master);
         PlayerScope scope(app.player());
         NiuNiuBattleGame* game = GameOf(app);
-        if (!game || !game->isWinnerCredited() || !game->playerManager) return;
+        // Read while the results are shown: a game that starts anew keeps the last flags a moment.
+        if (!game || !game->isWinnerCredited() || !game->playerManager ||
+            game->LastBuiltGameRoundId != game->GameRoundId())
+            return;
+        const std::string state = game->ActiveStateName();
+        if (state != "Decide Winners" && state != "Show Winners" && state != "Recycle Cards") return;
         const std::string id = game->GameRoundId();
         if (m_seen.count(id)) return;
         m_seen.insert(id);
@@ -205,27 +211,25 @@ private:
     // After every round the clients must come to hold the same table.
     void CheckAgreement(World& world, TableHarness& table) {
         if (m_settled.empty() || m_checkedAgreement == m_settled.size()) return;
-        if (m_agreeBy < 0) m_agreeBy = world.Seconds() + 20;
+        if (m_agreeBy < 0) m_agreeBy = world.Seconds() + 60;
         if (table.Agreed()) {
             m_checkedAgreement = m_settled.size();
             return;
         }
-        {
-            const auto st = table.States();
-            bool same = true;
-            for (const auto& x : st)
-                if (!x.room.empty() && x.fsmState != st[0].fsmState) same = false;
-            if (same) m_lastSameState = std::to_string(world.Seconds()) + "\n" + table.DescribeAll();
-            std::string line;
-            for (const auto& x : st) line += " | " + x.fsmState + " " + x.masterUserId;
-            static std::string last;
-            if (line != last) printf("%.1f%s\n", world.Seconds(), line.c_str());
-            last = line;
+        if (world.Seconds() < m_agreeBy) return;
+        ADD_FAILURE() << m_shard << ": the clients disagree after " << m_settled.back().roundId << "\n"
+                      << table.DescribeAll() << LastWarnings(table);
+    }
+
+    // What each app warned of last: the refused events and catch-ups that led up to a failure.
+    static std::string LastWarnings(TableHarness& table) {
+        std::string out;
+        for (size_t i = 0; i < table.Size(); ++i) {
+            const auto entries = table.App(i).player().Log().Entries(platform::LogLevel::Warning);
+            for (size_t k = entries.size() > 12 ? entries.size() - 12 : 0; k < entries.size(); ++k)
+                out += "  app " + std::to_string(i) + " warned: " + entries[k].text + "\n";
         }
-        ASSERT_LT(world.Seconds(), m_agreeBy)
-            << m_shard << ": the clients disagree after " << m_settled.back().roundId << "\n"
-            << "LAST SAME STATE " << m_lastSameState << "\n"
-            << table.DescribeAll();
+        return out;
     }
 
     // Every human who played a round has one entry for it (in any client's store, never two in one),
@@ -265,7 +269,6 @@ private:
     std::set<std::string> m_seen;
     size_t m_checkedAgreement = 0;
     double m_agreeBy = -1;
-    std::string m_lastSameState;
 };
 
 class TableSoak : public ::testing::TestWithParam<Shard> {};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -94,7 +95,8 @@ TableState TableStateOf(AppInstance& app) {
         if (const platform::Value* v = room->CustomProperties().Find(key)) state.roundProperties.Set(key, *v);
     // The master republishes the flags every frame while a phase runs, stamped with its clock and
     // carrying the running phase timers: those move on between two copies, the rest must agree.
-    if (const platform::Table* flags = state.roundProperties.GetTable(VORN_GameDataManager::PUN_GAME_DATA_FLAGS)) {
+    if (const platform::Table* flags =
+            state.roundProperties.GetTable(VORN_GameDataManager::PUN_GAME_DATA_FLAGS)) {
         platform::Table steady = *flags;
         steady.Remove("gf");
         if (const platform::Value* gi = steady.Find("gi")) {
@@ -306,16 +308,15 @@ std::vector<TableState> TableHarness::States() {
 }
 
 bool TableHarness::Agreed() {
+    // Per room: a client that came back to another table holds that table.
     const std::vector<TableState> states = States();
-    const TableState* first = nullptr;
+    std::map<std::string, const TableState*> first;
     for (const TableState& s : states) {
         if (s.room.empty()) continue;
-        if (!first)
-            first = &s;
-        else if (!(s == *first))
-            return false;
+        const auto [it, added] = first.emplace(s.room, &s);
+        if (!added && !(s == *it->second)) return false;
     }
-    return first != nullptr;
+    return !first.empty();
 }
 
 bool TableHarness::RunUntilAgreed(float maxSeconds) {

@@ -106,7 +106,8 @@ public:
     // (0: the table's minimum); returns the seat once it is seated, else 0.
     int32_t SitDown(size_t i, int32_t seatNo = 0, int64_t bringIn = 0, float maxSeconds = 5);
 
-    // The state of every app; those whose client is in no room are left out of Agreed.
+    // The state of every app; those whose client is in no room are left out of Agreed, the others
+    // agree per room.
     std::vector<TableState> States();
     // Every app in a room holds the same state (at least one is in a room).
     bool Agreed();
