@@ -34,11 +34,14 @@ platform::realtime::MemberPtr HandOverTarget(const platform::realtime::Client* c
 }
 
 // The shuffle and the deal resume through the round's catch-up (their steps must not run twice over
-// the same shoe and hands); every other state runs its step again.
+// the same shoe and hands). Hands that were never all played are settled as they stand (an unplayed
+// hand with its best split, a round without hands rolled back). Every other state runs its step again.
 void ResumeStuckState(GameServerBase& game, const std::string& state) {
     if (state == RoundRules::STATE_SHUFFLE_CARDS || state == RoundRules::STATE_DISPATCH_CARDS) {
         const VORN_GameDataManager* gd = game.GameDataManager();
         game.GotoState(state, gd ? gd->FsmState() : state, true);
+    } else if (state == RoundRules::STATE_SHOW_ALL_PLAYER_CARDS && game.fsm) {
+        game.fsm->SetState(RoundRules::STATE_DECIDE_WINNERS);
     } else if (game.fsm) {
         game.fsm->SetState(state);
     }
@@ -127,12 +130,15 @@ void GameServerBase::MonitorFsm() {
 
 bool GameServerBase::LeftBehind() const {
     if (GameRoundId() != localFsmStateRound) return true;
-    // Within a round a client may run ahead of the master's saved state; past the results while the
-    // master stands before them, it is a round behind.
+    // Within a round a client may run ahead of the master's saved state (the master's word is late);
+    // past the results while the master stands before them, it is a round behind.
     const int32_t results = RoundRules::StateOrder(RoundRules::STATE_DECIDE_WINNERS);
     const std::string saved = gameDataManager ? gameDataManager->FsmState() : std::string();
     const int32_t masterOrder = RoundRules::StateOrder(saved);
-    return RoundRules::StateOrder(localFsmState) >= results && masterOrder > 0 && masterOrder < results;
+    const int32_t order = RoundRules::StateOrder(localFsmState);
+    // Overdue behind the master's own state, it missed what moved the master on.
+    if (masterOrder > order) return true;
+    return order >= results && masterOrder > 0 && masterOrder < results;
 }
 
 bool GameServerBase::CheckConnectionOK() {

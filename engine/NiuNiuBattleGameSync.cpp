@@ -234,7 +234,10 @@ void NiuNiuBattleGame::ResumeCheckPlayersForNextGame() {
 
 bool NiuNiuBattleGame::ResumeState(const std::string& stateName) {
     using namespace RoundRules;
-    if (stateName == STATE_NEW_GAME) {
+    if (stateName == STATE_START_GAME) {
+        // The game the old master started may never have reached the others: start it again.
+        if (IsMasterClient()) StartGame();
+    } else if (stateName == STATE_NEW_GAME) {
         ResumenNewGame();
     } else if (stateName == STATE_SHUFFLE_CARDS) {
         ResumeShuffleCards();

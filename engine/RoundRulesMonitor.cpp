@@ -20,8 +20,8 @@ bool WatchesKind(GameletType kind, bool bets) {
 // States a master stuck in can recover by running their step again.
 bool IsRerunState(std::string_view state) {
     return IsOneOf(
-        state, {STATE_SHUFFLE_CARDS, STATE_DISPATCH_CARDS, STATE_DECIDE_DEALER, STATE_SHOW_ALL_PLAYER_CARDS,
-                STATE_DECIDE_WINNERS, STATE_SHOW_WINNERS, STATE_RECYCLE_CARDS});
+        state, {STATE_START_GAME, STATE_SHUFFLE_CARDS, STATE_DISPATCH_CARDS, STATE_DECIDE_DEALER,
+                STATE_SHOW_ALL_PLAYER_CARDS, STATE_DECIDE_WINNERS, STATE_SHOW_WINNERS, STATE_RECYCLE_CARDS});
 }
 }  // namespace
 

@@ -42,6 +42,7 @@ TEST(MonitorRuleTest, VerdictPerStateAndTime) {
         {"Dispatch Cards", 4.9f, true, false, GameletType::NIU_NIU, V::None},
         {"Dispatch Cards", 5.1f, true, false, GameletType::NIU_NIU, V::ResumeAndHandOver},
         {"Decide Dealer", 22.1f, true, false, GameletType::NIU_NIU, V::ResumeAndHandOver},
+        {"Start Game", 22.1f, true, false, GameletType::NIU_NIU, V::ResumeAndHandOver},
         {"Show All Player Cards", 21.9f, true, false, GameletType::NIU_NIU, V::None},
         {"Decide Winners", 22.1f, true, true, GameletType::NIU_NIU, V::RecoverAlone},
         {"Show Winners", 10.1f, true, false, GameletType::NIU_NIU, V::ResumeAndHandOver},
@@ -85,14 +86,16 @@ TEST_F(WatchdogTest, StuckMasterRunsTheStateAgainAndHandsOver) {
     struct Case {
         const char* state;
         const char* step;
-        float limit;  // seconds before the state counts as stuck
+        float limit;           // seconds before the state counts as stuck
+        const char* recovery;  // the step run when it is (the state's own, once more, by default)
     };
+    // Hands that never all came in are settled as they stand: the table goes on to the results.
     const Case cases[] = {
-        {"Decide Dealer", "DecideDealer", maxTimeout + 2},
-        {"Show All Player Cards", "ShowAllPlayerCards", maxTimeout + 2},
-        {"Decide Winners", "DecideWinners", maxTimeout + 2},
-        {"Show Winners", "ShowWinners", recycle + 2},
-        {"Recycle Cards", "RecycleCards", recycle + 2},
+        {"Decide Dealer", "DecideDealer", maxTimeout + 2, nullptr},
+        {"Show All Player Cards", "ShowAllPlayerCards", maxTimeout + 2, "DecideWinners"},
+        {"Decide Winners", "DecideWinners", maxTimeout + 2, nullptr},
+        {"Show Winners", "ShowWinners", recycle + 2, nullptr},
+        {"Recycle Cards", "RecycleCards", recycle + 2, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
@@ -106,7 +109,10 @@ TEST_F(WatchdogTest, StuckMasterRunsTheStateAgainAndHandsOver) {
         EXPECT_EQ(a.game->entries[c.step], 1);
         EXPECT_TRUE(IsMaster(a));
         Run(1.0f);
-        EXPECT_EQ(a.game->entries[c.step], 2);
+        if (c.recovery)
+            EXPECT_EQ(a.game->entries[c.recovery], 1);
+        else
+            EXPECT_EQ(a.game->entries[c.step], 2);
         EXPECT_TRUE(a.game->isMonitorWarning);
         EXPECT_TRUE(IsMaster(b));
         EXPECT_FALSE(IsMaster(a));
