@@ -158,6 +158,12 @@ bool HandsDealt(const VORN_PlayerList& players, int32_t cardsPerHand) {
     return playing > 0;
 }
 
+bool AnyHandDealt(const VORN_PlayerList& players) {
+    for (const auto& p : players)
+        if (p && p->IsPlaying && !p->HandCards().empty()) return true;
+    return false;
+}
+
 // The best NiuNiu split of a five-card hand: the two-card group and the three others.
 void BestSplitOf(const CardList& hand, CardList& two, CardList& three) {
     std::array<int32_t, 5> values{};
@@ -203,6 +209,12 @@ void NiuNiuBattleGame::ResumeDispatchCards() {
 void NiuNiuBattleGame::ResumeShowCards() {
     try {
         if (!playerManager) return;
+        if (IsMasterClient() && !AnyHandDealt(playerManager->InGamePlayers) && fsm) {
+            // The round's cards never came out: there is nothing to play. Its settlement finds no
+            // hands and gives every stake back.
+            fsm->SetState(RoundRules::STATE_DECIDE_WINNERS);
+            return;
+        }
         if (!isPlayingCard()) {
             // The play phase is over: whoever has not played gets his best split, as the time-out
             // would have given him.

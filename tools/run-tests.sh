@@ -29,9 +29,10 @@ wallclock_pid=$!
 cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_TSAN=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
 cmake --build "$tsan_build" -j"$jobs"
-# The thread checker adds nothing to the terminal's wall-clock runs.
+# The thread checker adds nothing to the terminal's wall-clock runs; the soak, which would take an
+# hour under it, ran in the first build.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp" \
-  ctest --test-dir "$tsan_build" --output-on-failure -j"$(nproc)" -LE wallclock
+  ctest --test-dir "$tsan_build" --output-on-failure -j"$(nproc)" -LE "wallclock|soak"
 
 # Each reader of outside input under libFuzzer for 10 seconds, all at once.
 VORN_FUZZ_JOBS="$jobs" bash tools/fuzz.sh 10
