@@ -326,6 +326,9 @@ public:
     // that runs now, as a joiner does.
     void CatchUpStaleRound();
     bool LeftBehind() const;
+    // Re-reads the room and brings the graph to the master's saved state (from its own state, or
+    // from the joiner's waiting state when it was left behind).
+    void CatchUp(const std::string& title, bool leftBehind);
     virtual void ShowTableCurrentStatus(int32_t state);
     // The graph's active state (empty without a graph).
     std::string ActiveStateName() const;

@@ -45,32 +45,29 @@ void GameServerBase::SyncMasterClient() {
 }
 
 void GameServerBase::SyncState(bool, bool) {
-    if (IsMasterClient()) return;
-    ResetMonitorDuration();
-    try {
-        if (playerManager) playerManager->SyncRoomProperties(true, true);
-        if (gameDataManager) gameDataManager->SyncRoomProperties(true);
-    } catch (const std::exception& e) {
-        VORN_FormatHelper::LogException(e, "SyncState: DealerSeatNo=" + std::to_string(DealerSeatNo()));
-        return;
-    }
-    IsSyncRound(true);
-    const std::string saved = gameDataManager ? gameDataManager->FsmState() : std::string();
-    GotoState(ActiveStateName(), saved, false);
+    CatchUp("SyncState: DealerSeatNo=" + std::to_string(DealerSeatNo()), false);
 }
 
 void GameServerBase::CatchUpStaleRound() {
+    CatchUp("CatchUpStaleRound", true);
+}
+
+void GameServerBase::CatchUp(const std::string& title, bool leftBehind) {
     if (IsMasterClient()) return;
     ResetMonitorDuration();
     try {
         if (playerManager) playerManager->SyncRoomProperties(true, true);
         if (gameDataManager) gameDataManager->SyncRoomProperties(true);
     } catch (const std::exception& e) {
-        VORN_FormatHelper::LogException(e, "CatchUpStaleRound");
+        VORN_FormatHelper::LogException(e, title);
         return;
     }
     IsSyncRound(true);
     const std::string saved = gameDataManager ? gameDataManager->FsmState() : std::string();
+    if (!leftBehind) {
+        GotoState(ActiveStateName(), saved, false);
+        return;
+    }
     player().Log().LogWarning("MonitorFsm: left behind in '" + ActiveStateName() + "', catching up with '" +
                               saved + "'");
     // From the joiner's waiting state: the stale state's order must not hold the graph back.
