@@ -19,7 +19,7 @@ grep -q '^ *CardPanel: "' "$d/out" || fail "no pattern on the card panel"
 hands=$(grep -c 'result [+-]\{0,1\}[0-9,]*; [^ ]* [^ ]* [^ ]* [^ ]* [^ ]* "[^"]*"' "$d/out")
 [ "$hands" -ge 2 ] || fail "no hands face up with their patterns and results"
 grep 'result [+-]\{0,1\}[0-9,]*;.* back' "$d/out" && fail "a hand still face down at the results"
-result=$(sed -n "s/^ *Seat[0-9]*: $name, \\(\\(Won\\|Lost\\) [-+0-9,]*, \\)\\{0,1\\}[0-9,]* chips, result \\([+-]\\{0,1\\}[0-9,]*\\); .*/\\3/p" "$d/out" |
+result=$(sed -n "s/^ *Seat[0-9]*: $name, \\(\\(Won [-+0-9,]*\\|Lost [-+0-9,]*\\|Tie\\), \\)\\{0,1\\}[0-9,]* chips, result \\([+-]\\{0,1\\}[0-9,]*\\); .*/\\3/p" "$d/out" |
          tail -n 1 | tr -d ',+')
 [ -n "$result" ] || fail "no result (+N, -N or 0 for a tie) for $name"
 # The seat may have dealt a round (no bet, nothing printed) before the one it bet in: what that
