@@ -473,6 +473,11 @@ void NiuNiuBattleGame::ShowCards() {
     }
 }
 
+bool NiuNiuBattleGame::GraphStandsBefore(std::string_view from, std::string_view phase) const {
+    const int32_t order = RoundRules::StateOrder(ActiveStateName());
+    return order >= RoundRules::StateOrder(from) && order < RoundRules::StateOrder(phase);
+}
+
 bool NiuNiuBattleGame::CanCoverMinStake(const VORN_Player& p) const {
     const int64_t chipsBefore = p.DoneBet ? p.ChipAmount + p.LastBet : p.ChipAmount;
     const auto stake = RoundRules::BetStake(GetMinBet(), 1, {GetMinBet(), GetMaxBet()}, chipsBefore);
@@ -507,13 +512,10 @@ void NiuNiuBattleGame::OnPlaceBet(int32_t seatNo, int64_t betAmount, int64_t uni
         const int64_t chipsBefore = p->DoneBet ? p->ChipAmount + p->LastBet : p->ChipAmount;
         const auto stake =
             RoundRules::BetStake(betAmount, unitAmount, {GetMinBet(), GetMaxBet()}, chipsBefore);
-        if (!isBetting() && betTarget == 0 && m_earlyBets.size() < static_cast<size_t>(SeatCount())) {
-            const int32_t order = RoundRules::StateOrder(ActiveStateName());
-            if (order >= RoundRules::StateOrder(RoundRules::STATE_SHUFFLE_CARDS) &&
-                order < RoundRules::StateOrder(RoundRules::STATE_PLAYERS_BET)) {
-                m_earlyBets.push_back({seatNo, betAmount, unitAmount, betTarget, round});
-                return;
-            }
+        if (!isBetting() && betTarget == 0 && m_earlyBets.size() < static_cast<size_t>(SeatCount()) &&
+            GraphStandsBefore(RoundRules::STATE_SHUFFLE_CARDS, RoundRules::STATE_PLAYERS_BET)) {
+            m_earlyBets.push_back({seatNo, betAmount, unitAmount, betTarget, round});
+            return;
         }
         const bool ok = isBetting() && betTarget == 0 && p->IsPlaying && seatNo != DealerSeatNo() && stake &&
                         *stake <= RoundRules::CoveredStakeCap(chipsBefore, LargestLossRatio());
@@ -605,15 +607,12 @@ void NiuNiuBattleGame::OnPlayCards(int32_t seatNo, const CardList& cards, const 
         std::string* applied = SeatRound(m_playRound, seatNo, SeatCount());
         const std::string round = GameRoundId();
         if (applied && *applied != round && !isPlayingCard() && p->IsPlaying &&
-            m_earlyPlays.size() < static_cast<size_t>(SeatCount())) {
-            const int32_t order = RoundRules::StateOrder(ActiveStateName());
-            if (order >= RoundRules::StateOrder(RoundRules::STATE_PLAYERS_BET) &&
-                order < RoundRules::StateOrder(RoundRules::STATE_PLAYERS_SHOW_CARDS)) {
-                m_earlyPlays.push_back({seatNo, cards, selectedCards,
-                                        nonSelectedCards ? *nonSelectedCards : CardList{},
-                                        nonSelectedCards != nullptr, round});
-                return;
-            }
+            m_earlyPlays.size() < static_cast<size_t>(SeatCount()) &&
+            GraphStandsBefore(RoundRules::STATE_PLAYERS_BET, RoundRules::STATE_PLAYERS_SHOW_CARDS)) {
+            m_earlyPlays.push_back({seatNo, cards, selectedCards,
+                                    nonSelectedCards ? *nonSelectedCards : CardList{},
+                                    nonSelectedCards != nullptr, round});
+            return;
         }
         if (!applied || *applied == round || !isPlayingCard() || !p->IsPlaying) {
             Warn("OnPlayCards: play for seat " + std::to_string(seatNo) + " outside its turn dropped (" +

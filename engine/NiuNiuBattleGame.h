@@ -16,6 +16,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cards/Card.h"
@@ -161,6 +162,8 @@ public:
     virtual platform::Sequence DispatchCardsWithAnimation(bool noAnimation, float elapsedSeconds);
     virtual void ShowCards();
     bool IsAllPlayersBet() const;
+    // The graph stands in `from` or a later state of the round, before `phase` opens.
+    bool GraphStandsBefore(std::string_view from, std::string_view phase) const;
     // The seat's chips cover the table's smallest stake at the banker's best hand.
     bool CanCoverMinStake(const VORN_Player& p) const;
 
