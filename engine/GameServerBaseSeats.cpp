@@ -177,8 +177,10 @@ void GameServerBase::PrepareInitialNpc() {
         if (!playerManager || !IsMasterClient() || IsRoundsGame()) return;
         // A table without bots gets none at the start either.
         if (!CurrentGameTable || !CurrentGameTable->IsNpc) return;
-        // The draw, the bots already seated and the free seats are the player manager's.
-        playerManager->JoinNpc(true);
+        // The draw, the bots already seated and the free seats are the player manager's. A table
+        // whose first bots took every seat would leave the user who opened it nowhere to sit.
+        const PlayerPtr me = GetLocalPlayer();
+        playerManager->JoinNpc(true, me && me->SeatNo > 0 ? 0 : 1);
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "PrepareInitialNpc");
     }

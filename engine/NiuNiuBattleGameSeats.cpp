@@ -152,6 +152,7 @@ void NiuNiuBattleGame::EnterGameRoom() {
             if (profile) profile->ShowPlayer("EnterGameRoom", nullptr, false);
         platform::GameObject* home = DealerIconHolders.empty() ? nullptr : DealerIconHolders.front();
         if (DealerIcon && home) DealerIcon->transform().SetPosition(home->transform().position());
+        if (IsMasterClient()) PrepareInitialNpc();
         DisplayPlayers("EnterGameRoom");
         // The start state catches a joiner up with the room, so it runs only once the lists are read.
         if (fsm) fsm->Start();

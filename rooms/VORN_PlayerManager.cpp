@@ -832,7 +832,7 @@ void VORN_PlayerManager::UpdateNpc(float deltaTime) {
     nextCheckTime = NextCheckTime();
 }
 
-void VORN_PlayerManager::JoinNpc(bool allowZero) {
+void VORN_PlayerManager::JoinNpc(bool allowZero, int32_t keepFree) {
     Guarded("VORN_PlayerManager.JoinNpc", [&] {
         if (!IsMasterClient() || !GameServer) return;
         const int32_t maxPlayers = GameServer->MaxGamePlayerCount();
@@ -845,6 +845,13 @@ void VORN_PlayerManager::JoinNpc(bool allowZero) {
             n = maxPlayers >= lo ? Random().Range(lo, maxPlayers + 1) : 0;
         }
         n -= GetNpcPlayerCount();
+        if (keepFree > 0) {
+            const int32_t seats = std::min(GameServer->GetMaxSeatCount(), VORN_Player::kMaxSeatNo);
+            int32_t free = 0;
+            for (int32_t s = 1; s <= seats; ++s)
+                if (InGamePlayers.IsSeatAvailable(s, seats)) ++free;
+            n = std::min(n, free - keepFree);
+        }
         for (int32_t i = 0; i < n; ++i) AddNpcPlayer(InRoomPlayers, InGamePlayers, true, nullptr, true, true);
     });
 }

@@ -171,7 +171,9 @@ public:
     void LeaveRoom();
 
     // ---- bots (master client only) ----
-    void JoinNpc(bool allowZero);
+    // `keepFree` seats stay empty whatever the draw (the table's first bots leave one for the user who
+    // opened it).
+    void JoinNpc(bool allowZero, int32_t keepFree = 0);
     PlayerPtr AddNpcPlayer(const VORN_PlayerList& roomPlayers, const VORN_PlayerList& gamePlayers,
                            bool doSitDown, const std::function<void(const PlayerPtr&)>& beforeSitDownAction,
                            bool preventSameAvatar, bool checkNickname);

@@ -763,7 +763,8 @@ NpcData GameManager::RandomNpcData() {
     if (data.Nickname.empty()) data.Nickname = kFallbackNpcNickname;
     VORN_MemberManager* members = VORN_MemberManager::Instance();
     const int maxIndex = members ? members->MaxAvatarIndex() : 0;
+    // From the app's own source, as every other draw of a bot, so a seeded app seats the same bots.
     if (data.PictureIndex < 1 || data.PictureIndex > maxIndex)
-        data.PictureIndex = members ? members->RandomAvatarIndex() : 0;
+        data.PictureIndex = maxIndex >= 1 ? player().Random().Range(1, maxIndex + 1) : 0;
     return data;
 }

@@ -419,15 +419,20 @@ TEST_F(BotTest, JoiningBringsTheBotsUpToADrawnTarget) {
         bool allowZero;
         double draw;
         int after;
+        int32_t keepFree = 0;
     };
     const Case cases[] = {
-        {4, 2, false, 150, 2},  // target 1: none added
-        {4, 2, false, 900, 4},  // target 4: two more
-        {4, 0, true, 0, 1},     // a table for 4 always targets at least one
-        {4, 0, false, 600, 3},  //
-        {6, 0, false, 0, 1},    // (false) never targets none
-        {6, 0, true, 0, 0},     // (true) may
-        {6, 0, false, 6, 4},    // six wanted, four seats
+        {4, 2, false, 150, 2},    // target 1: none added
+        {4, 2, false, 900, 4},    // target 4: two more
+        {4, 0, true, 0, 1},       // a table for 4 always targets at least one
+        {4, 0, false, 600, 3},    //
+        {6, 0, false, 0, 1},      // (false) never targets none
+        {6, 0, true, 0, 0},       // (true) may
+        {6, 0, false, 6, 4},      // six wanted, four seats
+        {4, 0, true, 900, 3, 1},  // four wanted, one seat kept free
+        {4, 2, true, 900, 3, 1},  //
+        {4, 0, true, 100, 1, 1},  // the draw below the free seats stands
+        {4, 2, true, 900, 2, 2},  // no seat to spare: none added, none sent away
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -442,7 +447,7 @@ TEST_F(BotTest, JoiningBringsTheBotsUpToADrawnTarget) {
             }
             script->Push(c.draw);
             PushBots(4);
-            m.pm->JoinNpc(c.allowZero);
+            m.pm->JoinNpc(c.allowZero, c.keepFree);
             EXPECT_EQ(m.pm->GetNpcPlayerCount(), c.after);
         });
         Settle();

@@ -34,7 +34,7 @@ void Start(testing_support::World& world, TableHarness& table) {
 class TableHarnessTest : public ::testing::Test {
 protected:
     testing_support::World world;
-    TableHarness table{world};
+    TableHarness table{world, {.bots = false}};
 
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(world, table)); }
 };
@@ -146,6 +146,35 @@ TEST(TableHarnessSeed, TheSameSeedPlaysTheSameTable) {
     EXPECT_NE(first.find(":vb"), std::string::npos) << first;  // bots came
     EXPECT_EQ(played(7), first);
     EXPECT_NE(played(8), first);
+}
+
+}  // namespace
+
+namespace {
+
+size_t BotsSeated(const TableState& s) {
+    return static_cast<size_t>(std::count_if(s.seats.begin(), s.seats.end(),
+                                             [](const auto& seat) { return seat.id.rfind("vb", 0) == 0; }));
+}
+
+// The master seats the table's first bots as it enters, before the bots' own schedule has run once,
+// and leaves a seat for itself; a table without bots gets none then or later.
+TEST(TableHarnessSeed, TheMasterSeatsTheFirstBotsAsItEnters) {
+    for (const bool bots : {true, false}) {
+        SCOPED_TRACE(bots ? "bots" : "no bots");
+        testing_support::World world;
+        TableHarness table(world, {.apps = 1, .bots = bots});
+        ASSERT_TRUE(table.Enter());
+        const size_t first = BotsSeated(TableStateOf(table.App(0)));
+        if (bots) {
+            // A four-seat table draws one to four, and one seat is left for the user.
+            EXPECT_GE(first, 1u) << table.DescribeAll();
+            EXPECT_LE(first, 3u) << table.DescribeAll();
+        } else {
+            world.Run(20);
+            EXPECT_EQ(first + BotsSeated(TableStateOf(table.App(0))), 0u) << table.DescribeAll();
+        }
+    }
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ constexpr const char* kRoundKeys[] = {
     VORN_GameDataManager::PUN_GAME_DATA_SIDEBET, VORN_GameDataManager::PUN_GAME_DATA_SIDEBET_FLAGS,
 };
 
+// Long enough for a round the leaving bot plays in to be settled.
+constexpr float kMakeRoomSeconds = 120;
+constexpr int kSitDownAttempts = 4;
+
 VORN_PlayerManager* PlayerManagerOf(GameManager* shell) {
     GameServerBase* game = shell ? shell->GetGameServer() : nullptr;
     return game ? game->playerManager : nullptr;
@@ -123,8 +127,12 @@ bool TableHarness::Enter(float maxSecondsEach) {
     m_world.Step();
     for (size_t i = 0; i < m_apps.size(); ++i)
         if (!SignIn(i)) return false;
-    for (size_t i = 0; i < m_apps.size(); ++i)
+    for (size_t i = 0; i < m_apps.size(); ++i) {
         if (!Play(i, maxSecondsEach)) return false;
+        // The master's first bots may fill the table: as many go as the users need seats, before
+        // they are dealt in, so the users sit as soon as they like.
+        if (i == 0) MakeRoom(m_apps.size());
+    }
     const std::string room = TableStateOf(*m_apps.front()).room;
     for (AppInstance* app : m_apps)
         if (TableStateOf(*app).room != room) {
@@ -278,27 +286,74 @@ int32_t TableHarness::SitDown(size_t i, int32_t seatNo, int64_t bringIn, float m
     VORN_PlayerManager* pm = PlayerManagerOf(shell);
     auto* game = dynamic_cast<NiuNiuBattleGame*>(shell->GetGameServer());
     if (!pm || !game) return 0;
-    for (int32_t s = 1; s <= game->SeatCount() && seatNo == 0; ++s)
-        if (pm->IsSeatFree(s, pm->FindRoomPlayerById(m_userIds[i]))) seatNo = s;
-    if (seatNo == 0) return 0;
-    game->LocalPlayerSitDown(seatNo);
-    VORN_BringinChipsPicker* picker = app.player().FindObjectOfType<VORN_BringinChipsPicker>();
-    if (!picker) return 0;
-    picker->OnMin();
-    // The dialog's own steps, up to the amount asked for (it stops at its limits).
-    for (int64_t last = -1; bringIn > 0 && picker->pickerValue.CurrentAmount < bringIn &&
-                            picker->pickerValue.CurrentAmount != last;) {
-        last = picker->pickerValue.CurrentAmount;
-        picker->OnMore();
+    const auto freeSeat = [&] {
+        PlayerScope again(app.player());
+        for (int32_t s = 1; s <= game->SeatCount(); ++s)
+            if (pm->IsSeatFree(s, pm->FindRoomPlayerById(m_userIds[i]))) return s;
+        return 0;
+    };
+    // The master seats the table's first bots on entering and they may take every seat: one of them
+    // goes, as the master's own schedule would send it, and its seat is free once its round is over.
+    // A bot the schedule seats meanwhile can take it first; then the app tries again.
+    const bool anySeat = seatNo == 0;
+    for (int attempt = 0; attempt < kSitDownAttempts; ++attempt) {
+        int32_t seat = anySeat ? freeSeat() : seatNo;
+        if (seat == 0 && SendOneBotAway()) {
+            m_world.RunUntil([&] { return freeSeat() != 0; }, kMakeRoomSeconds);
+            seat = freeSeat();
+        }
+        if (seat == 0) return 0;
+        game->LocalPlayerSitDown(seat);
+        VORN_BringinChipsPicker* picker = app.player().FindObjectOfType<VORN_BringinChipsPicker>();
+        if (!picker) return 0;
+        picker->OnMin();
+        // The dialog's own steps, up to the amount asked for (it stops at its limits).
+        for (int64_t last = -1; bringIn > 0 && picker->pickerValue.CurrentAmount < bringIn &&
+                                picker->pickerValue.CurrentAmount != last;) {
+            last = picker->pickerValue.CurrentAmount;
+            picker->OnMore();
+        }
+        picker->OnSave();
+        const bool seated = m_world.RunUntil(
+            [&] {
+                auto me = pm->GetLocalPlayer();
+                return me && me->SeatNo == seat;
+            },
+            maxSeconds);
+        if (seated) return seat;
+        if (!anySeat) return 0;
     }
-    picker->OnSave();
-    const bool seated = m_world.RunUntil(
-        [&] {
-            auto me = pm->GetLocalPlayer();
-            return me && me->SeatNo == seatNo;
-        },
-        maxSeconds);
-    return seated ? seatNo : 0;
+    return 0;
+}
+
+void TableHarness::MakeRoom(size_t seats) {
+    const auto m = MasterIndex();
+    if (!m) return;
+    PlayerScope scope(App(*m).player());
+    GameServerBase* game = GameManager::Instance()->GetGameServer();
+    VORN_PlayerManager* pm = PlayerManagerOf(GameManager::Instance());
+    if (!pm || !game) return;
+    const auto room = [&] {
+        size_t n = 0;
+        for (int32_t s = 1; s <= game->GetMaxSeatCount(); ++s)
+            if (pm->IsSeatFree(s, nullptr)) ++n;
+        for (const auto& p : pm->InGamePlayers)
+            if (p && p->IsNpc && p->IsLeaving) ++n;
+        return n;
+    };
+    while (room() < seats && SendOneBotAway()) {
+    }
+}
+
+bool TableHarness::SendOneBotAway() {
+    const auto m = MasterIndex();
+    if (!m) return false;
+    PlayerScope scope(App(*m).player());
+    VORN_PlayerManager* pm = PlayerManagerOf(GameManager::Instance());
+    if (!pm) return false;
+    for (const auto& p : pm->InGamePlayers)
+        if (p && p->IsNpc && !p->IsLeaving) return pm->OnPlayerStandUp(p, p->SeatNo, "TableHarness");
+    return false;
 }
 
 std::vector<TableState> TableHarness::States() {
