@@ -138,7 +138,9 @@ bool GameServerBase::LeftBehind() const {
     const int32_t order = RoundRules::StateOrder(localFsmState);
     // Overdue behind the master's own state, it missed what moved the master on.
     if (masterOrder > order) return true;
-    return order >= results && masterOrder > 0 && masterOrder < results;
+    // Past the results of the round the master stands in, it is ahead: the master has them to come.
+    return order >= results && masterOrder > 0 && masterOrder < results &&
+           LastBuiltGameRoundId != GameRoundId();
 }
 
 bool GameServerBase::CheckConnectionOK() {

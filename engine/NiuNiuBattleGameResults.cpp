@@ -197,6 +197,9 @@ void NiuNiuBattleGame::BuildDataForShowWinners(bool playAnimation, float elapsed
         const bool joinerCatchUp = IsSyncRound() && isWinnerDecided() && roundId != LastBuiltGameRoundId;
         if (!m_resultsPending && !joinerCatchUp) return;
         m_resultsPending = false;
+        // A joiner that comes in after the master credited the round read the stacks with the
+        // results in them: crediting them again would pay each seat twice.
+        const bool creditedInRecords = joinerCatchUp && !IsMasterClient() && isWinnerCredited();
 
         const platform::DateTime logTime = platform::DateTime::Now();
         const bool keepLogs = !IsRoundsGame() && !(IsSyncRound() && !IsMasterClient());
@@ -225,7 +228,7 @@ void NiuNiuBattleGame::BuildDataForShowWinners(bool playAnimation, float elapsed
                 }
             }
             BuildPlayerDataForShowWinners(playAnimation, p);
-            p->WinLoseBet(p->NetWinAmount, p->RealBetAmount);
+            if (!creditedInRecords) p->WinLoseBet(p->NetWinAmount, p->RealBetAmount);
             if (keepLogs && logs && !p->IsNpc) {
                 logs->AddLog(logTime, GameId(), GameRound(), p->Id, p->RealBetAmount, p->NetWinAmount);
                 ++logged;

@@ -407,6 +407,35 @@ TEST(RecoveryTest, AClientBackInTheBetsCatchesUpSeesTheArcsRunDownAndIsCreditedO
     BackInTheBets();
 }
 
+// Back while the winners are shown, after the master credited them: the stacks it reads hold the
+// results already, and it must not pay them a second time.
+TEST(RecoveryTest, AClientBackAfterTheMasterCreditedTheRoundTakesTheStacksAsTheyAre) {
+    testing_support::ExpectErrors noFolder("folder", 0);
+    testing_support::ExpectErrors noMissions("IncDailyPlay", 0);
+    testing_support::ExpectErrors offline("outside a room", 0);
+    Table t;
+    ASSERT_TRUE(t.Enter());
+    ASSERT_TRUE(t.PlayTo("Show All Player Cards"));
+    const size_t master = *t.Master();
+    const size_t joiner = (master + 1) % Table::kApps;
+    const std::string round = t.CurrentRoundOf(master);
+    t.table.Drop(joiner);
+    t.gone.insert(joiner);
+    const auto credited = [&] {
+        PlayerScope scope(t.table.App(master).player());
+        NiuNiuBattleGame* g = Game();
+        return g && t.MasterState() == "Show Winners" && g->isWinnerCredited() &&
+               g->LastBuiltGameRoundId == round;
+    };
+    ASSERT_TRUE(t.StepUntil(credited, 60)) << t.table.DescribeAll();
+    ASSERT_TRUE(t.table.Restore(joiner)) << t.table.DescribeAll();
+    t.gone.erase(joiner);
+    ASSERT_TRUE(t.StepUntil([&] { return t.settled[joiner].count(round) > 0; }, 30)) << t.table.DescribeAll();
+    EXPECT_EQ(t.settled[joiner].at(round).chips, t.settled[master].at(round).chips) << t.table.DescribeAll();
+    ASSERT_TRUE(t.PlayRounds(1, 120)) << t.table.DescribeAll();
+    t.CheckSettlements("back after the credit");
+}
+
 TEST(RecoveryTest, AMasterWhoseStreamIsFrozenIsReplacedAndTheRoundGoesOn) {
     testing_support::ExpectErrors noFolder("folder", 0);
     testing_support::ExpectErrors noMissions("IncDailyPlay", 0);

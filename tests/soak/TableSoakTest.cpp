@@ -5,8 +5,10 @@
 //
 // Each shard is one seed; a failure prints it. SOAK_ROUNDS overrides a shard's round count.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -83,6 +85,11 @@ public:
         ASSERT_TRUE(table.Enter()) << m_shard;
         for (size_t i = 0; i < table.Size(); ++i) table.SitDown(i);
         m_dropped.assign(table.Size(), -1);
+        // Traced after every app's frame, also while a restore or a sit-down runs the world.
+        if (m_tracing)
+            world.appFrameHook = [&](size_t i, bool after) {
+                if (after) Trace(world, table, i);
+            };
 
         int rounds = m_shard.rounds;
         if (const char* env = std::getenv("SOAK_ROUNDS"); env && *env) rounds = std::atoi(env);
@@ -129,7 +136,8 @@ private:
                 m_dropped[i] = -1;
                 ASSERT_TRUE(table.Restore(i, 30)) << m_shard << ": app " << i << " did not come back\n"
                                                   << table.DescribeAll();
-                // Back at the table, the user takes a seat again when one is free.
+                // Back at the table, the user takes a seat again when one is free (a user does not
+                // send a bot away).
                 bool seated = false;
                 {
                     PlayerScope scope(table.App(i).player());
@@ -137,7 +145,7 @@ private:
                     auto me = game ? game->GetLocalPlayer() : nullptr;
                     seated = me && me->SeatNo > 0;
                 }
-                if (!seated) table.SitDown(i);
+                if (!seated) table.SitDown(i, 0, 0, 5, false);
             }
         if (Chance(3)) {
             const size_t i = m_rng.Bounded(static_cast<uint32_t>(table.Size()));
@@ -198,12 +206,14 @@ private:
         int64_t sum = 0;
         for (const auto& p : game->playerManager->InGamePlayers) {
             if (!p) continue;
-            ASSERT_GE(p->ChipAmount, 0) << m_shard << ": " << p->Id << " below zero in " << id;
+            ASSERT_GE(p->ChipAmount, 0) << m_shard << ": " << p->Id << " below zero in " << id << "\n"
+                                        << table.DescribeAll() << LastWarnings(table) << TraceText();
             if (!p->IsPlaying) continue;
             round.seats.push_back({p->Id, p->IsNpc, p->NetWinAmount});
             sum += p->NetWinAmount;
         }
-        ASSERT_EQ(sum, 0) << m_shard << ": chips not conserved in " << id << "\n" << table.DescribeAll();
+        ASSERT_EQ(sum, 0) << m_shard << ": chips not conserved in " << id << "\n"
+                          << table.DescribeAll() << LastWarnings(table) << TraceText();
         m_settled.push_back(std::move(round));
         m_agreeBy = -1;  // checked from the next step on
     }
@@ -218,16 +228,65 @@ private:
         }
         if (world.Seconds() < m_agreeBy) return;
         ADD_FAILURE() << m_shard << ": the clients disagree after " << m_settled.back().roundId << "\n"
-                      << table.DescribeAll() << LastWarnings(table);
+                      << table.DescribeAll() << LastWarnings(table) << TraceText();
+    }
+
+    // With SOAK_LOG set: every change of an app's state, round or master role, for the failure message.
+    void Trace(World& world, TableHarness& table, size_t i) {
+        m_last.resize(table.Size());
+        if (i >= table.Size()) return;
+        {
+            PlayerScope scope(table.App(i).player());
+            NiuNiuBattleGame* game = GameOf(table.App(i));
+            std::string now = "(no table)";
+            if (m_dropped[i] >= 0)
+                now = "(dropped)";
+            else if (game)
+                now = game->GameRoundId() + (table.MasterIndex() == i ? " master " : " ") + "'" +
+                      game->ActiveStateName() + "'";
+            if (now == m_last[i]) return;
+            m_last[i] = now;
+            std::string seats;
+            if (game && game->playerManager)
+                for (const auto& p : game->playerManager->InGamePlayers)
+                    if (p)
+                        seats += fmt::format(
+                            " {}:{}/{}{}{}", p->SeatNo, p->Id, p->ChipAmount,
+                            p->IsPlaying ? fmt::format(" bet {} net {}", p->LastBet, p->NetWinAmount) : "",
+                            p->IsLeaving ? " leaving" : "");
+            m_trace.push_back(fmt::format("  {:.1f} s app {}: {} |{}", world.Seconds(), i, now, seats));
+            m_traceAll.push_back(m_trace.back());
+            if (m_trace.size() > kTraceLines) m_trace.erase(m_trace.begin());
+        }
+    }
+
+    std::string RoundTrace(const std::string& roundId) const {
+        std::string out = "\n";
+        for (const std::string& line : m_traceAll)
+            if (line.find(roundId) != std::string::npos) out += line + "\n";
+        return out;
+    }
+
+    std::string TraceText() const {
+        std::string out;
+        for (const std::string& line : m_trace) out += line + "\n";
+        return out;
     }
 
     // What each app warned of last: the refused events and catch-ups that led up to a failure.
+    // SOAK_LOG=N shows each app's last N log lines of every level instead.
     static std::string LastWarnings(TableHarness& table) {
+        const char* env = std::getenv("SOAK_LOG");
+        const size_t all = env && *env ? static_cast<size_t>(std::max(0, std::atoi(env))) : 0;
         std::string out;
         for (size_t i = 0; i < table.Size(); ++i) {
-            const auto entries = table.App(i).player().Log().Entries(platform::LogLevel::Warning);
-            for (size_t k = entries.size() > 12 ? entries.size() - 12 : 0; k < entries.size(); ++k)
-                out += "  app " + std::to_string(i) + " warned: " + entries[k].text + "\n";
+            const platform::EngineLog& log = table.App(i).player().Log();
+            const auto entries = all > 0 ? log.Entries() : log.Entries(platform::LogLevel::Warning);
+            const size_t keep = all > 0 ? all : 12;
+            for (size_t k = entries.size() > keep ? entries.size() - keep : 0; k < entries.size(); ++k)
+                out += "  app " + std::to_string(i) +
+                       (all > 0 ? " #" + std::to_string(entries[k].sequence) : "") + " " +
+                       platform::LogLevelName(entries[k].level) + ": " + entries[k].text + "\n";
         }
         return out;
     }
@@ -244,8 +303,8 @@ private:
             for (const auto& log : logs->Logs) {
                 if (!log) continue;
                 const auto key = std::make_pair(log->RoundKey(), log->PlayerId);
-                EXPECT_TRUE(mine.insert(key).second)
-                    << m_shard << ": app " << i << " logged " << key.second << " twice in " << key.first;
+                EXPECT_TRUE(mine.insert(key).second) << m_shard << ": app " << i << " logged " << key.second
+                                                     << " twice in " << key.first << RoundTrace(key.first);
                 entries[key].push_back(log->WonChips);
             }
         }
@@ -258,10 +317,16 @@ private:
                     continue;
                 }
                 for (int64_t won : it->second)
-                    EXPECT_EQ(won, s.net) << m_shard << ": " << s.id << " in " << r.roundId;
+                    EXPECT_EQ(won, s.net)
+                        << m_shard << ": " << s.id << " in " << r.roundId << RoundTrace(r.roundId);
             }
     }
 
+    static constexpr size_t kTraceLines = 300;
+    bool m_tracing = std::getenv("SOAK_LOG") != nullptr;
+    std::vector<std::string> m_last;
+    std::vector<std::string> m_trace;
+    std::vector<std::string> m_traceAll;
     Shard m_shard;
     platform::Pcg32 m_rng;
     std::vector<double> m_dropped;  // the time a dropped app comes back, -1 while connected

@@ -279,7 +279,7 @@ void TableHarness::SkewClock(size_t i, int32_t ms) {
     m_world.Realtime().SetClockSkew(App(i).realtime(), ms);
 }
 
-int32_t TableHarness::SitDown(size_t i, int32_t seatNo, int64_t bringIn, float maxSeconds) {
+int32_t TableHarness::SitDown(size_t i, int32_t seatNo, int64_t bringIn, float maxSeconds, bool makeRoom) {
     AppInstance& app = App(i);
     PlayerScope scope(app.player());
     GameManager* shell = GameManager::Instance();
@@ -298,7 +298,7 @@ int32_t TableHarness::SitDown(size_t i, int32_t seatNo, int64_t bringIn, float m
     const bool anySeat = seatNo == 0;
     for (int attempt = 0; attempt < kSitDownAttempts; ++attempt) {
         int32_t seat = anySeat ? freeSeat() : seatNo;
-        if (seat == 0 && SendOneBotAway()) {
+        if (seat == 0 && makeRoom && SendOneBotAway()) {
             m_world.RunUntil([&] { return freeSeat() != 0; }, kMakeRoomSeconds);
             seat = freeSeat();
         }

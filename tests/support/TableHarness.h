@@ -104,8 +104,9 @@ public:
 
     // App i takes a seat (0: the first free one) with the bring-in dialog, choosing `bringIn`
     // (0: the table's minimum); returns the seat once it is seated, else 0.
-    // A table that the master's first bots filled gets a seat freed for the app.
-    int32_t SitDown(size_t i, int32_t seatNo = 0, int64_t bringIn = 0, float maxSeconds = 5);
+    // With `makeRoom`, a table that the bots filled gets a seat freed for the app.
+    int32_t SitDown(size_t i, int32_t seatNo = 0, int64_t bringIn = 0, float maxSeconds = 5,
+                    bool makeRoom = true);
     // The master stands bots up until `seats` seats are free or being given up.
     void MakeRoom(size_t seats);
     // The master stands one of its bots up; false when there is none.
