@@ -434,4 +434,7 @@ private:
     // The watchdog's last hand-over (clock seconds) and how long no other may follow it.
     double m_lastHandOverAt = -1;
     float m_handOverHold = 0;
+    // How long this client has stood behind the master in its current state; kept apart from the
+    // watchdog's state clock, which every hand-over starts again.
+    float m_behindFor = 0;
 };

@@ -24,6 +24,9 @@ constexpr float kMessageMoveTime = 0.35f;
 constexpr float kAlertShowTime = 10.0f;
 constexpr float kWarningShowTime = 5.0f;
 constexpr float kWaitingForPlayersCheck = 1.0f;
+// A client this long behind a master that has left its state catches up, overdue or not: on a table
+// whose master changes often the state clock may never run out.
+constexpr float kLeftBehindGrace = 5.0f;
 
 // The member the master role goes to: the first other one still connected.
 platform::realtime::MemberPtr HandOverTarget(const platform::realtime::Client* client) {
@@ -62,6 +65,7 @@ void GameServerBase::MonitorFsm() {
         localFsmStateRound = GameRoundId();
         stateDuration = 0;
         connectDuration = 0;
+        m_behindFor = 0;
     } else {
         stateDuration += m_frameTime;
         connectDuration += m_frameTime;
@@ -92,9 +96,12 @@ void GameServerBase::MonitorFsm() {
         // A client left behind in a round the master has moved on from (the round it entered the
         // state in is no longer the table's, or the master stands earlier in a round) would wait
         // there for ever.
-        if (!isMaster && RoundRules::StateOrder(localFsmState) > 0 &&
-            stateDuration > RoundRules::MonitorStateTimeout(in) + MONITOR_BUFFER_TIME && LeftBehind()) {
+        const bool behind = !isMaster && RoundRules::StateOrder(localFsmState) > 0 && LeftBehind();
+        m_behindFor = behind ? m_behindFor + m_frameTime : 0;
+        if (behind && (stateDuration > RoundRules::MonitorStateTimeout(in) + MONITOR_BUFFER_TIME ||
+                       m_behindFor > kLeftBehindGrace)) {
             stateDuration = 0;
+            m_behindFor = 0;
             CatchUpStaleRound();
             return;
         }

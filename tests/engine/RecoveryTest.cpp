@@ -345,18 +345,32 @@ TEST(RecoveryHandOverTest, AHandOverInEveryStateFinishesTheRoundOnceOnEverySurvi
     RunFaultCases(Fault::HandOver);
 }
 
+// A table played up to a state, where the client after the master drops.
+struct DroppedAt {
+    testing_support::ExpectErrors noFolder{"folder", 0};
+    testing_support::ExpectErrors noMissions{"IncDailyPlay", 0};
+    testing_support::ExpectErrors offline{"outside a room", 0};
+    Table t;
+    size_t master = 0;
+    size_t joiner = 0;
+
+    bool Start(const std::string& state) {
+        if (!t.Enter() || !t.PlayTo(state)) return false;
+        master = *t.Master();
+        joiner = (master + 1) % Table::kApps;
+        t.table.Drop(joiner);
+        t.gone.insert(joiner);
+        return true;
+    }
+};
+
 // A client dropped at the start of a round comes back while the bets are open.
 void BackInTheBets() {
-    testing_support::ExpectErrors noFolder("folder", 0);
-    testing_support::ExpectErrors noMissions("IncDailyPlay", 0);
-    testing_support::ExpectErrors offline("outside a room", 0);
-    Table t;
-    ASSERT_TRUE(t.Enter());
-    ASSERT_TRUE(t.PlayTo("New Game"));
-    const size_t master = *t.Master();
-    const size_t joiner = (master + 1) % Table::kApps;
-    t.table.Drop(joiner);
-    t.gone.insert(joiner);
+    DroppedAt d;
+    ASSERT_TRUE(d.Start("New Game")) << d.t.table.DescribeAll();
+    Table& t = d.t;
+    const size_t master = d.master;
+    const size_t joiner = d.joiner;
     ASSERT_TRUE(t.StepUntil([&] { return t.MasterState() == "Players Bet"; }, 30)) << t.table.DescribeAll();
     // Nobody bets while it is away and while it comes back: the bets stay open for their whole time.
     t.world.Run(3, Table::kDt);
@@ -410,17 +424,12 @@ TEST(RecoveryTest, AClientBackInTheBetsCatchesUpSeesTheArcsRunDownAndIsCreditedO
 // Back while the winners are shown, after the master credited them: the stacks it reads hold the
 // results already, and it must not pay them a second time.
 TEST(RecoveryTest, AClientBackAfterTheMasterCreditedTheRoundTakesTheStacksAsTheyAre) {
-    testing_support::ExpectErrors noFolder("folder", 0);
-    testing_support::ExpectErrors noMissions("IncDailyPlay", 0);
-    testing_support::ExpectErrors offline("outside a room", 0);
-    Table t;
-    ASSERT_TRUE(t.Enter());
-    ASSERT_TRUE(t.PlayTo("Show All Player Cards"));
-    const size_t master = *t.Master();
-    const size_t joiner = (master + 1) % Table::kApps;
+    DroppedAt d;
+    ASSERT_TRUE(d.Start("Show All Player Cards")) << d.t.table.DescribeAll();
+    Table& t = d.t;
+    const size_t master = d.master;
+    const size_t joiner = d.joiner;
     const std::string round = t.CurrentRoundOf(master);
-    t.table.Drop(joiner);
-    t.gone.insert(joiner);
     const auto credited = [&] {
         PlayerScope scope(t.table.App(master).player());
         NiuNiuBattleGame* g = Game();
