@@ -845,13 +845,7 @@ void VORN_PlayerManager::JoinNpc(bool allowZero, int32_t keepFree) {
             n = maxPlayers >= lo ? Random().Range(lo, maxPlayers + 1) : 0;
         }
         n -= GetNpcPlayerCount();
-        if (keepFree > 0) {
-            const int32_t seats = std::min(GameServer->GetMaxSeatCount(), VORN_Player::kMaxSeatNo);
-            int32_t free = 0;
-            for (int32_t s = 1; s <= seats; ++s)
-                if (InGamePlayers.IsSeatAvailable(s, seats)) ++free;
-            n = std::min(n, free - keepFree);
-        }
+        if (keepFree > 0) n = std::min(n, static_cast<int32_t>(FreeSeats().size()) - keepFree);
         for (int32_t i = 0; i < n; ++i) AddNpcPlayer(InRoomPlayers, InGamePlayers, true, nullptr, true, true);
     });
 }
@@ -977,11 +971,16 @@ int32_t VORN_PlayerManager::GetNpcPlayerCount() const {
                                               [](const PlayerPtr& p) { return p && p->IsNpc; }));
 }
 
-int32_t VORN_PlayerManager::GetRandomAvailSeatNo() const {
+std::vector<int32_t> VORN_PlayerManager::FreeSeats() const {
     const int32_t seats = GameServer ? std::min(GameServer->GetMaxSeatCount(), VORN_Player::kMaxSeatNo) : 0;
     std::vector<int32_t> free;
     for (int32_t s = 1; s <= seats; ++s)
         if (InGamePlayers.IsSeatAvailable(s, seats)) free.push_back(s);
+    return free;
+}
+
+int32_t VORN_PlayerManager::GetRandomAvailSeatNo() const {
+    const std::vector<int32_t> free = FreeSeats();
     if (free.empty()) return 0;
     int i = Random().Range(0, static_cast<int>(free.size()));
     if (i < 0 || static_cast<size_t>(i) >= free.size()) i = 0;

@@ -183,6 +183,8 @@ public:
     PlayerPtr CreateNpcPlayer();
     std::string GetUniqueNpcId();
     int32_t GetNpcPlayerCount() const;
+    // The seats no in-game player holds, in order.
+    std::vector<int32_t> FreeSeats() const;
     int32_t GetRandomAvailSeatNo() const;
     // One frame of the bot driver with this frame time.
     void UpdateNpc(float deltaTime);
