@@ -136,18 +136,18 @@ void GameServerBase::MonitorFsm() {
 }
 
 bool GameServerBase::LeftBehind() const {
-    if (GameRoundId() != localFsmStateRound) return true;
+    // Asked every frame on a client that is not the master: the round id is built once.
+    const std::string round = GameRoundId();
+    if (round != localFsmStateRound) return true;
     // Within a round a client may run ahead of the master's saved state (the master's word is late);
     // past the results while the master stands before them, it is a round behind.
     const int32_t results = RoundRules::StateOrder(RoundRules::STATE_DECIDE_WINNERS);
-    const std::string saved = gameDataManager ? gameDataManager->FsmState() : std::string();
-    const int32_t masterOrder = RoundRules::StateOrder(saved);
+    const int32_t masterOrder = gameDataManager ? RoundRules::StateOrder(gameDataManager->FsmState()) : 0;
     const int32_t order = RoundRules::StateOrder(localFsmState);
     // Overdue behind the master's own state, it missed what moved the master on.
     if (masterOrder > order) return true;
     // Past the results of the round the master stands in, it is ahead: the master has them to come.
-    return order >= results && masterOrder > 0 && masterOrder < results &&
-           LastBuiltGameRoundId != GameRoundId();
+    return order >= results && masterOrder > 0 && masterOrder < results && LastBuiltGameRoundId != round;
 }
 
 bool GameServerBase::CheckConnectionOK() {
