@@ -6,7 +6,7 @@
 vorn=$1
 script=$2
 d=$(mktemp -d) || exit 1
-"$vorn" --data "$d" --script "$script" >"$d/out" 2>&1
+sh "$(dirname "$0")/run_walk.sh" "$vorn" "$script" "$d/out"
 s=$?
 cat "$d/out"
 fail() { echo "niuniu round: $*"; s=1; }
