@@ -512,9 +512,9 @@ void NiuNiuBattleGame::OnPlaceBet(int32_t seatNo, int64_t betAmount, int64_t uni
         const int64_t chipsBefore = p->DoneBet ? p->ChipAmount + p->LastBet : p->ChipAmount;
         const auto stake =
             RoundRules::BetStake(betAmount, unitAmount, {GetMinBet(), GetMaxBet()}, chipsBefore);
-        if (!isBetting() && betTarget == 0 && m_earlyBets.size() < static_cast<size_t>(SeatCount()) &&
+        if (!isBetting() && betTarget == 0 &&
             GraphStandsBefore(RoundRules::STATE_SHUFFLE_CARDS, RoundRules::STATE_PLAYERS_BET)) {
-            m_earlyBets.push_back({seatNo, betAmount, unitAmount, betTarget, round});
+            HoldFirstOfSeat(m_earlyBets, EarlyBet{seatNo, betAmount, unitAmount, betTarget, round});
             return;
         }
         const bool ok = isBetting() && betTarget == 0 && p->IsPlaying && seatNo != DealerSeatNo() && stake &&
@@ -607,11 +607,10 @@ void NiuNiuBattleGame::OnPlayCards(int32_t seatNo, const CardList& cards, const 
         std::string* applied = SeatRound(m_playRound, seatNo, SeatCount());
         const std::string round = GameRoundId();
         if (applied && *applied != round && !isPlayingCard() && p->IsPlaying &&
-            m_earlyPlays.size() < static_cast<size_t>(SeatCount()) &&
             GraphStandsBefore(RoundRules::STATE_PLAYERS_BET, RoundRules::STATE_PLAYERS_SHOW_CARDS)) {
-            m_earlyPlays.push_back({seatNo, cards, selectedCards,
-                                    nonSelectedCards ? *nonSelectedCards : CardList{},
-                                    nonSelectedCards != nullptr, round});
+            HoldFirstOfSeat(m_earlyPlays, EarlyPlay{seatNo, cards, selectedCards,
+                                                    nonSelectedCards ? *nonSelectedCards : CardList{},
+                                                    nonSelectedCards != nullptr, round});
             return;
         }
         if (!applied || *applied == round || !isPlayingCard() || !p->IsPlaying) {

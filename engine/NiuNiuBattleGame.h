@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cards/Card.h"
@@ -255,6 +256,17 @@ protected:
         std::string round;
     };
     std::vector<EarlyPlay> m_earlyPlays;
+    // Holds a seat's first early event of a round (a later one would be refused as a second bet or
+    // play anyway), so one seat repeating itself cannot crowd out the others' events.
+    template <class Early>
+    static void HoldFirstOfSeat(std::vector<Early>& held, Early event) {
+        for (Early& e : held)
+            if (e.seatNo == event.seatNo) {
+                if (e.round != event.round) e = std::move(event);
+                return;
+            }
+        held.push_back(std::move(event));
+    }
     std::vector<std::string> m_playRound;
     // The round whose hands this client already turned over.
     std::string m_shownRound;

@@ -19,6 +19,7 @@
 #include "engine/RoundRules.h"
 #include "foundation/shell/GameManager.h"
 #include "platform/core/Value.h"
+#include "platform/flow/FlowGraph.h"
 #include "platform/realtime/Client.h"
 #include "platform/realtime/Room.h"
 #include "rooms/GameTableConfig.h"
@@ -232,6 +233,30 @@ TEST_F(NiuNiuFlowTest, ARepeatedBetCountsOnceAndTheFirstWins) {
             }
         });
     }
+}
+
+// Bets that reach a client before its graph opens the round's bets are held until it does, each
+// seat's first: a seat repeating its bet does not crowd out the others'.
+TEST_F(NiuNiuFlowTest, BetsBeforeTheBetsOpenAreHeldSeatBySeat) {
+    StartRound();
+    const int64_t stake = Stake();
+    On(1, [&](NiuNiuBattleGame& g) {
+        std::vector<int32_t> bettors;
+        for (int32_t s = 1; s <= static_cast<int32_t>(kApps); ++s)
+            if (s != g.DealerSeatNo()) bettors.push_back(s);
+        ASSERT_EQ(bettors.size(), 2u);
+        g.isBetting(false);
+        ASSERT_TRUE(g.fsm->SetState(RoundRules::STATE_DECIDE_DEALER));
+        for (int i = 0; i < 8; ++i) g.OnPlaceBet(bettors[0], stake * (i + 1), 1, 0, "");
+        g.OnPlaceBet(bettors[1], stake, 1, 0, "");
+        EXPECT_FALSE(Seat(g, bettors[1])->DoneBet);
+        g.isBetting(true);
+        g.PlayerBet();
+        for (const int32_t s : bettors) {
+            EXPECT_TRUE(Seat(g, s)->DoneBet) << "seat " << s;
+            EXPECT_EQ(Seat(g, s)->LastBet, stake) << "seat " << s;
+        }
+    });
 }
 
 TEST_F(NiuNiuFlowTest, ABetTheTableCannotTakeIsRefusedEverywhere) {
