@@ -83,6 +83,11 @@ public:
     bool IsFirstGame = true;
     int32_t CurrentDealCardSeatNo = 0;
     std::string LastBuiltGameRoundId;
+    // The round's results were applied on this client (by the state's own entry or by a catch-up;
+    // the application marks the round): a second application would credit every seat twice.
+    bool ResultsApplied() const {
+        return !LastBuiltGameRoundId.empty() && LastBuiltGameRoundId == GameRoundId();
+    }
     float syncGameFlagsTime = 1;
     float syncPlayersTime = 1;
     platform::Sequence DispatchCardsSequence;

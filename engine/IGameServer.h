@@ -36,7 +36,8 @@ public:
     virtual bool JoinPlayer(const std::shared_ptr<VORN_Player>& player) = 0;
     virtual void DisplayPlayers(const std::string& debugTitle) = 0;
     // With gamePlayers, the player manager first takes them as the received seated list.
-    virtual void DisplayPlayers(const std::string& debugTitle, const std::vector<platform::Table>* gamePlayers) = 0;
+    virtual void DisplayPlayers(const std::string& debugTitle,
+                                const std::vector<platform::Table>* gamePlayers) = 0;
     virtual bool LocalPlayerSitDown(int32_t seatNo) = 0;
     virtual int32_t GetMaxSeatCount() const = 0;
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
@@ -43,6 +44,15 @@ RoundRules::SeatHand HandOf(const VORN_Player& player, const PlayerHand* hand) {
         h.threeCards = std::move(best.threeCards);
     }
     return h;
+}
+
+// A client that credits a round it already credited before it lost the table (the results in its
+// stacks were read back from the room) must not log the round a second time.
+bool HasRoundLog(const VORN_GameLogManager& logs, const std::string& gameId, int32_t gameRound,
+                 const std::string& playerId) {
+    const std::string key = VORN_GamePlayerLog({}, gameId, gameRound, playerId, 0, 0).RoundKey();
+    return std::any_of(logs.Logs.begin(), logs.Logs.end(),
+                       [&](const auto& l) { return l && l->PlayerId == playerId && l->RoundKey() == key; });
 }
 
 platform::Sequence NewSequence(GameServerBase& game) {
@@ -202,7 +212,10 @@ void NiuNiuBattleGame::BuildDataForShowWinners(bool playAnimation, float elapsed
         const bool creditedInRecords = joinerCatchUp && !IsMasterClient() && isWinnerCredited();
 
         const platform::DateTime logTime = platform::DateTime::Now();
+        // A client catching up with the round logs its own user's result still: when every client
+        // that stayed caught up too, nobody else would, and the user's account would never get it.
         const bool keepLogs = !IsRoundsGame() && !(IsSyncRound() && !IsMasterClient());
+        const bool keepOwnLog = !IsRoundsGame();
         VORN_GameLogManager* logs = GameLogManager ? GameLogManager : VORN_GameLogManager::Instance();
         VORN_SoundBase* sound = playAnimation ? VORN_SoundBase::Instance() : nullptr;
         int32_t logged = 0;
@@ -229,7 +242,8 @@ void NiuNiuBattleGame::BuildDataForShowWinners(bool playAnimation, float elapsed
             }
             BuildPlayerDataForShowWinners(playAnimation, p);
             if (!creditedInRecords) p->WinLoseBet(p->NetWinAmount, p->RealBetAmount);
-            if (keepLogs && logs && !p->IsNpc) {
+            if ((keepLogs || (keepOwnLog && p->IsLocal())) && logs && !p->IsNpc &&
+                !HasRoundLog(*logs, GameId(), GameRound(), p->Id)) {
                 logs->AddLog(logTime, GameId(), GameRound(), p->Id, p->RealBetAmount, p->NetWinAmount);
                 ++logged;
             }

@@ -14,16 +14,6 @@
 #include "rooms/VORN_PlayerList.h"
 #include "rooms/VORN_PlayerManager.h"
 
-namespace {
-
-// The round's results were applied on this client (by the state's own entry or by a catch-up; the
-// application marks the round): a second application would credit every seat twice.
-bool ResultsApplied(const GameServerBase& game) {
-    return !game.LastBuiltGameRoundId.empty() && game.LastBuiltGameRoundId == game.GameRoundId();
-}
-
-}  // namespace
-
 int32_t NiuNiuBattleGame::GetStateOrder(const std::string& stateName) {
     return RoundRules::StateOrder(stateName);
 }
@@ -62,7 +52,7 @@ void NiuNiuBattleGame::GotoState(const std::string& fromState, const std::string
         if (isPlayingResult()) {
             GotoState_BuildDataForDecideWinners();
             // Entering "Show Winners" may already have applied them (the state's own step).
-            if (!ResultsApplied(*this)) BuildDataForShowWinners(true, playingResultTime());
+            if (!ResultsApplied()) BuildDataForShowWinners(true, playingResultTime());
             StartRecycleTimer(playingResultTime());
             ShowTableCurrentStatus(3);
         }
@@ -76,7 +66,7 @@ void NiuNiuBattleGame::CountLostNewRound(const std::string& state) {
     // is still the one it settled. Counted here, the next round's results and logs get their own id.
     const int32_t order = RoundRules::StateOrder(state);
     // Round 0 is the count before a game's first round: it is never played.
-    const bool uncounted = ResultsApplied(*this) || (GameRound() == 0 && !GameId().empty());
+    const bool uncounted = ResultsApplied() || (GameRound() == 0 && !GameId().empty());
     if (!IsMasterClient() || !uncounted || order < RoundRules::StateOrder(RoundRules::STATE_NEW_GAME) ||
         order >= RoundRules::StateOrder(RoundRules::STATE_DECIDE_WINNERS))
         return;
@@ -272,7 +262,7 @@ void NiuNiuBattleGame::ResumeResults() {
     try {
         // The results this client applied stand: the old master may not have published that it
         // credited them, and whoever joins now must not credit them again.
-        if (ResultsApplied(*this) && !isWinnerCredited()) {
+        if (ResultsApplied() && !isWinnerCredited()) {
             isWinnerCredited(true);
             SyncGameData("Recovery_ShowWinners", SyncDataRange::FLAGS);
         }

@@ -106,10 +106,10 @@ int32_t StateOrder(std::string_view stateName);
 // recovery).
 struct GotoPlan {
     enum class Kind : int32_t {
-        None,                  // nothing more
-        Resume,                // run the resume step of `target` (the graph already stands there)
-        CheckPlayersForNext,   // go to "Check Players for Next Game"
-        Enter,                 // replay the snapshot and enter `target` (unless !enterState)
+        None,                 // nothing more
+        Resume,               // run the resume step of `target` (the graph already stands there)
+        CheckPlayersForNext,  // go to "Check Players for Next Game"
+        Enter,                // replay the snapshot and enter `target` (unless !enterState)
     };
     Kind kind = Kind::None;
     std::string target;
@@ -173,7 +173,7 @@ struct SeatResult {
     int32_t playerSign = 0;  // +1 won, -1 lost, 0 tie or dealer
 };
 struct Settlement {
-    bool ok = false;  // false: nobody is credited (no dealer hand, an overflow)
+    bool ok = false;                // false: nobody is credited (no dealer hand, an overflow)
     std::vector<SeatResult> seats;  // in the order given, the dealer included
     int64_t dealerNet = 0;
 };
@@ -203,10 +203,10 @@ struct MonitorInput {
 };
 enum class MonitorVerdict : int32_t {
     None,
-    WarnAndHandOver,        // warn, give the master role to another client
-    ResumeAndHandOver,      // warn, resume the current state, then hand over
-    RecoverAlone,           // a lone master: resume/redo the state itself (no one to hand over to)
-    CheckConnection,        // only check the connection (alerts when lost)
+    WarnAndHandOver,    // warn, give the master role to another client
+    ResumeAndHandOver,  // warn, resume the current state, then hand over
+    RecoverAlone,       // a lone master: resume/redo the state itself (no one to hand over to)
+    CheckConnection,    // only check the connection (alerts when lost)
 };
 MonitorVerdict MonitorRule(const MonitorInput& in);
 // How long the state may last before the watchdog's grace starts (0 for an unwatched state).

@@ -345,7 +345,9 @@ TEST_F(NiuNiuResultsTest, ARoundThatReusesTheLastIdIsStillCredited) {
     });
 }
 
-TEST_F(NiuNiuResultsTest, ALateJoinerCreditsButLogsNothingAndRoundsTablesLogNothing) {
+// A client catching up with a round logs only its own user's result (the others' clients and the
+// master log theirs), once, also when it comes back to the table and catches up with it again.
+TEST_F(NiuNiuResultsTest, ACatchingUpClientLogsOnlyItsOwnUserOnceAndRoundsTablesLogNothing) {
     Join();
     Phone& joiner = Join();
     On(joiner, [&] {
@@ -355,10 +357,18 @@ TEST_F(NiuNiuResultsTest, ALateJoinerCreditsButLogsNothingAndRoundsTablesLogNoth
         PlayerPtr a = Seat(joiner, 2, "u5", 1000, 100, kBig9);
         a->NetWinAmount = 200;
         a->RealBetAmount = 100;
+        PlayerPtr me = Seat(joiner, 3, joiner.userId, 1000, 100, kBig9);
+        me->NetWinAmount = -100;
+        me->RealBetAmount = 100;
         joiner.game->BuildDataForShowWinners(false, 0);
         joiner.game->BuildDataForShowWinners(false, 0);
         EXPECT_EQ(a->ChipAmount, 1200);
-        EXPECT_EQ(joiner.logs->Logs.Count(), 0u);
+        ASSERT_EQ(joiner.logs->Logs.Count(), 1u);
+        EXPECT_EQ(joiner.logs->Logs[0]->PlayerId, joiner.userId);
+        EXPECT_EQ(joiner.logs->Logs[0]->WonChips, -100);
+        joiner.game->LastBuiltGameRoundId.clear();  // back at the table
+        joiner.game->BuildDataForShowWinners(false, 0);
+        EXPECT_EQ(joiner.logs->Logs.Count(), 1u);
     });
 
     phones.clear();

@@ -98,6 +98,7 @@ public:
             Act(world, table);
             world.Step(kDt);
             Capture(table);
+            CheckNewLogs(table);
             CheckAgreement(world, table);
             if (::testing::Test::HasFailure()) return;
         }
@@ -218,6 +219,24 @@ private:
         m_agreeBy = -1;  // checked from the next step on
     }
 
+    // A round logged twice by one client is reported as it happens, with what led up to it.
+    void CheckNewLogs(TableHarness& table) {
+        m_logsSeen.resize(table.Size());
+        for (size_t i = 0; i < table.Size(); ++i) {
+            PlayerScope scope(table.App(i).player());
+            VORN_GameLogManager* logs = VORN_GameLogManager::Instance();
+            if (!logs) continue;
+            auto& [seen, keys] = m_logsSeen[i];
+            for (; seen < logs->Logs.Count(); ++seen) {
+                const auto& log = logs->Logs[seen];
+                if (!log) continue;
+                ASSERT_TRUE(keys.insert({log->RoundKey(), log->PlayerId}).second)
+                    << m_shard << ": app " << i << " logged " << log->PlayerId << " twice in "
+                    << log->RoundKey() << RoundTrace(log->RoundKey()) << LastWarnings(table);
+            }
+        }
+    }
+
     // After every round the clients must come to hold the same table.
     void CheckAgreement(World& world, TableHarness& table) {
         if (m_settled.empty() || m_checkedAgreement == m_settled.size()) return;
@@ -313,7 +332,8 @@ private:
                 if (s.npc) continue;
                 const auto it = entries.find({r.roundId, s.id});
                 if (it == entries.end()) {
-                    ADD_FAILURE() << m_shard << ": no log entry of " << s.id << " for " << r.roundId;
+                    ADD_FAILURE() << m_shard << ": no log entry of " << s.id << " for " << r.roundId
+                                  << RoundTrace(r.roundId) << LastWarnings(table);
                     continue;
                 }
                 for (int64_t won : it->second)
@@ -332,6 +352,8 @@ private:
     std::vector<double> m_dropped;  // the time a dropped app comes back, -1 while connected
     std::vector<SettledRound> m_settled;
     std::set<std::string> m_seen;
+    // Per app: how many of its game-log entries were checked, and their (round, player) keys.
+    std::vector<std::pair<size_t, std::set<std::pair<std::string, std::string>>>> m_logsSeen;
     size_t m_checkedAgreement = 0;
     double m_agreeBy = -1;
 };
