@@ -69,6 +69,16 @@ platform::Sequence NewSequence(GameServerBase& game) {
 // ---- deciding the winners ----
 
 void NiuNiuBattleGame::DecideWinners() {
+    // The round was credited already (the flags say so): by this client, or by the master whose
+    // stacks and flags this client holds (a new master or a client that went back with the master's
+    // graph). Deciding from stacks that hold the results would settle the round a second time, capped
+    // to the new stacks, and give the stakes back twice: those results are shown and logged instead.
+    if (isWinnerCredited()) {
+        m_resultsInStacks = !ResultsApplied();
+        m_resultsPending = m_resultsInStacks;
+        RelayEvent(RoundRules::EV_CMD_DECIDE_WINNERS_OK, false);
+        return;
+    }
     bool settled = false;
     try {
         settled = BuildDataForDecideWinners();
@@ -209,7 +219,9 @@ void NiuNiuBattleGame::BuildDataForShowWinners(bool playAnimation, float elapsed
         m_resultsPending = false;
         // A joiner that comes in after the master credited the round read the stacks with the
         // results in them: crediting them again would pay each seat twice.
-        const bool creditedInRecords = joinerCatchUp && !IsMasterClient() && isWinnerCredited();
+        const bool creditedInRecords =
+            m_resultsInStacks || (joinerCatchUp && !IsMasterClient() && isWinnerCredited());
+        m_resultsInStacks = false;
 
         const platform::DateTime logTime = platform::DateTime::Now();
         // A client catching up with the round logs its own user's result still: when every client

@@ -250,10 +250,23 @@ private:
                       << table.DescribeAll() << LastWarnings(table) << TraceText();
     }
 
-    // With SOAK_LOG set: every change of an app's state, round or master role, for the failure message.
+    // With SOAK_LOG set: every change of an app's state, round or master role, for the failure message,
+    // and every line each app logs, so a fault found at the end still shows what its round logged.
     void Trace(World& world, TableHarness& table, size_t i) {
         m_last.resize(table.Size());
+        m_logSequence.resize(table.Size());
         if (i >= table.Size()) return;
+        {
+            const platform::EngineLog& log = table.App(i).player().Log();
+            if (log.TotalWritten() > m_logSequence[i])
+                for (const platform::LogEntry& e : log.Entries()) {
+                    if (e.sequence <= m_logSequence[i]) continue;
+                    m_logSequence[i] = e.sequence;
+                    m_logAll.emplace_back(world.Seconds(),
+                                          fmt::format("  {:.1f} s app {} {}: {}", world.Seconds(), i,
+                                                      platform::LogLevelName(e.level), e.text));
+                }
+        }
         {
             PlayerScope scope(table.App(i).player());
             NiuNiuBattleGame* game = GameOf(table.App(i));
@@ -274,15 +287,25 @@ private:
                             p->IsPlaying ? fmt::format(" bet {} net {}", p->LastBet, p->NetWinAmount) : "",
                             p->IsLeaving ? " leaving" : "");
             m_trace.push_back(fmt::format("  {:.1f} s app {}: {} |{}", world.Seconds(), i, now, seats));
-            m_traceAll.push_back(m_trace.back());
+            m_traceAll.emplace_back(world.Seconds(), m_trace.back());
             if (m_trace.size() > kTraceLines) m_trace.erase(m_trace.begin());
         }
     }
 
     std::string RoundTrace(const std::string& roundId) const {
         std::string out = "\n";
-        for (const std::string& line : m_traceAll)
-            if (line.find(roundId) != std::string::npos) out += line + "\n";
+        double first = -1, last = -1;
+        const std::string key = roundId + " ";  // not the id of round 40 for round 4
+        for (const auto& [seconds, line] : m_traceAll)
+            if (line.find(key) != std::string::npos) {
+                out += line + "\n";
+                if (first < 0) first = seconds;
+                last = seconds;
+            }
+        if (first < 0) return out;
+        out += "  what the apps logged meanwhile:\n";
+        for (const auto& [seconds, line] : m_logAll)
+            if (seconds >= first && seconds <= last) out += line + "\n";
         return out;
     }
 
@@ -346,7 +369,9 @@ private:
     bool m_tracing = std::getenv("SOAK_LOG") != nullptr;
     std::vector<std::string> m_last;
     std::vector<std::string> m_trace;
-    std::vector<std::string> m_traceAll;
+    std::vector<std::pair<double, std::string>> m_traceAll;
+    std::vector<std::pair<double, std::string>> m_logAll;
+    std::vector<uint64_t> m_logSequence;
     Shard m_shard;
     platform::Pcg32 m_rng;
     std::vector<double> m_dropped;  // the time a dropped app comes back, -1 while connected
