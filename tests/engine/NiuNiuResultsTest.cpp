@@ -327,9 +327,10 @@ TEST_F(NiuNiuResultsTest, CreditsOnceAndLogsEveryHumanOncePerRound) {
     });
 }
 
-// A client whose stacks hold a credited round (its flags say so) and that enters "Decide Winners"
-// for it again, say as the new master after coming back, shows those results: no second payout.
-TEST_F(NiuNiuResultsTest, ARoundCreditedAlreadyIsNotDecidedAgain) {
+// A round is decided once: a client whose stacks hold it credited (its flags say so) and that enters
+// "Decide Winners" for it again, say as the new master after coming back, shows those results. The
+// next round is decided and credited also when it kept the round id.
+TEST_F(NiuNiuResultsTest, ARoundIsDecidedOnceAndTheNextIsAlsoWhenItKeptTheId) {
     Phone& p = Join();
     On(p, [&] {
         p.data->SetDealerSeatNo(1);
@@ -338,8 +339,8 @@ TEST_F(NiuNiuResultsTest, ARoundCreditedAlreadyIsNotDecidedAgain) {
         PlayerPtr me = Seat(p, 3, p.userId, 1000, 100, kBig9);
         p.game->DecideWinners();
         p.game->BuildDataForShowWinners(false, 0);
-        const std::vector<int64_t> credited{dealer->ChipAmount, a->ChipAmount, me->ChipAmount};
         EXPECT_EQ(a->ChipAmount, 1200);
+        const std::vector<int64_t> credited{dealer->ChipAmount, a->ChipAmount, me->ChipAmount};
         p.game->LastBuiltGameRoundId.clear();  // back at the table, it took the stacks from the room
         p.game->DecideWinners();
         p.game->BuildDataForShowWinners(false, 0);
@@ -347,25 +348,14 @@ TEST_F(NiuNiuResultsTest, ARoundCreditedAlreadyIsNotDecidedAgain) {
         EXPECT_EQ(a->NetWinAmount, 200);
         EXPECT_EQ(p.logs->Logs.Count(), 1u);
         EXPECT_EQ(p.game->LastBuiltGameRoundId, p.game->GameRoundId());
-    });
-}
-
-TEST_F(NiuNiuResultsTest, ARoundThatReusesTheLastIdIsStillCredited) {
-    Phone& p = Join();
-    On(p, [&] {
-        p.data->SetDealerSeatNo(1);
-        PlayerPtr dealer = Seat(p, 1, "d1", 5000, 0, kSmall3, true);
-        PlayerPtr a = Seat(p, 2, "b2", 1000, 100, kBig9, true);
-        p.game->DecideWinners();
-        p.game->BuildDataForShowWinners(false, 0);
-        EXPECT_EQ(a->ChipAmount, 1200);
+        me->IsPlaying = false;
         // The next round kept the id (a recovered "New Game" that did not count it) and is settled.
         p.game->isWinnerCredited(false);  // as its "New Game" left it
         a->ChipAmount -= 100;
         p.game->DecideWinners();
         p.game->BuildDataForShowWinners(false, 0);
         EXPECT_EQ(a->ChipAmount, 1400);
-        EXPECT_EQ(dealer->ChipAmount, 5000 - 400);
+        EXPECT_EQ(dealer->ChipAmount, credited[0] - 200);
     });
 }
 
