@@ -263,7 +263,6 @@ void NiuNiuBattleGame::NewGame() {
         m_shoeRoundId.clear();
         m_shoeStart = 0;
         m_pendingDeal = false;
-        m_resultsInStacks = false;
         m_betRound.clear();
         m_earlyBets.clear();
         m_earlyPlays.clear();
@@ -526,7 +525,14 @@ void NiuNiuBattleGame::OnPlaceBet(int32_t seatNo, int64_t betAmount, int64_t uni
                 p->RollbackBet();
                 p->DoneBet = false;
             }
-            Warn("OnPlaceBet: bet for seat " + std::to_string(seatNo) + " refused");
+            Warn("OnPlaceBet: bet for seat " + std::to_string(seatNo) + " refused (" +
+                 (!isBetting()               ? "the bets are not open in '" + ActiveStateName() + "'"
+                  : betTarget != 0           ? std::string("a side bet")
+                  : !p->IsPlaying            ? std::string("the seat is not in the round")
+                  : seatNo == DealerSeatNo() ? std::string("the dealer's seat")
+                                             : "a stake of " + std::to_string(betAmount) + " x " +
+                                                   std::to_string(unitAmount) + " its chips do not cover") +
+                 ")");
             return;
         }
         *applied = round;

@@ -175,6 +175,8 @@ public:
     void FinishShowWinners();
     // False (and nobody credited) when the round cannot be settled.
     virtual bool BuildDataForDecideWinners();
+    // Every seat in the round holds this round's results in its record.
+    bool StacksHoldResults() const;
     virtual void BuildPlayerDataForShowWinners(bool /*playAnimation*/, const PlayerPtr& /*player*/) {}
     virtual void BuildDataForShowWinners(bool playAnimation, float elapsedSeconds);
     virtual std::vector<PlayerHand*> GetPlayerHands();
@@ -233,9 +235,6 @@ protected:
     std::vector<std::string> m_closeSentRound;
     // This client decided a round's results and has not credited them yet.
     bool m_resultsPending = false;
-    // The pending results are in this client's stacks already (credited by the master they came
-    // from): shown and logged, not credited again.
-    bool m_resultsInStacks = false;
     // The round whose bet (play) event this client applied, per seat (index seat number - 1): the
     // first event of a round counts, a repeat is ignored.
     std::vector<std::string> m_betRound;

@@ -69,13 +69,12 @@ platform::Sequence NewSequence(GameServerBase& game) {
 // ---- deciding the winners ----
 
 void NiuNiuBattleGame::DecideWinners() {
-    // The round was credited already (the flags say so): by this client, or by the master whose
-    // stacks and flags this client holds (a new master or a client that went back with the master's
-    // graph). Deciding from stacks that hold the results would settle the round a second time, capped
-    // to the new stacks, and give the stakes back twice: those results are shown and logged instead.
-    if (isWinnerCredited()) {
-        m_resultsInStacks = !ResultsApplied();
-        m_resultsPending = m_resultsInStacks;
+    // Every seat's record holds this round's results already: credited here, or by the master whose
+    // records this client holds (a new master, or a client that went back with the master's graph or
+    // came back to the table). Deciding from those stacks would settle the round a second time,
+    // capped to the new stacks: the records' results are shown and logged instead.
+    if (StacksHoldResults()) {
+        m_resultsPending = !ResultsApplied();
         RelayEvent(RoundRules::EV_CMD_DECIDE_WINNERS_OK, false);
         return;
     }
@@ -106,6 +105,18 @@ void NiuNiuBattleGame::DecideWinners() {
         }
     }
     RelayEvent(RoundRules::EV_CMD_DECIDE_WINNERS_OK, false);
+}
+
+bool NiuNiuBattleGame::StacksHoldResults() const {
+    if (!playerManager) return false;
+    const std::string round = GameRoundId();
+    bool any = false;
+    for (const PlayerPtr& p : playerManager->InGamePlayers) {
+        if (!p || !p->IsPlaying) continue;
+        if (p->CreditedRoundId != round) return false;
+        any = true;
+    }
+    return any;
 }
 
 bool NiuNiuBattleGame::BuildDataForDecideWinners() {
@@ -217,11 +228,6 @@ void NiuNiuBattleGame::BuildDataForShowWinners(bool playAnimation, float elapsed
         const bool joinerCatchUp = IsSyncRound() && isWinnerDecided() && roundId != LastBuiltGameRoundId;
         if (!m_resultsPending && !joinerCatchUp) return;
         m_resultsPending = false;
-        // A joiner that comes in after the master credited the round read the stacks with the
-        // results in them: crediting them again would pay each seat twice.
-        const bool creditedInRecords =
-            m_resultsInStacks || (joinerCatchUp && !IsMasterClient() && isWinnerCredited());
-        m_resultsInStacks = false;
 
         const platform::DateTime logTime = platform::DateTime::Now();
         // A client catching up with the round logs its own user's result still: when every client
@@ -253,7 +259,10 @@ void NiuNiuBattleGame::BuildDataForShowWinners(bool playAnimation, float elapsed
                 }
             }
             BuildPlayerDataForShowWinners(playAnimation, p);
-            if (!creditedInRecords) p->WinLoseBet(p->NetWinAmount, p->RealBetAmount);
+            // A record read back after the round was credited (a joiner that comes in after the
+            // master credited it, a client back at the table) holds the results already.
+            if (p->CreditedRoundId != roundId) p->WinLoseBet(p->NetWinAmount, p->RealBetAmount);
+            p->CreditedRoundId = roundId;
             if ((keepLogs || (keepOwnLog && p->IsLocal())) && logs && !p->IsNpc &&
                 !HasRoundLog(*logs, GameId(), GameRound(), p->Id)) {
                 logs->AddLog(logTime, GameId(), GameRound(), p->Id, p->RealBetAmount, p->NetWinAmount);

@@ -178,7 +178,7 @@ void VORN_Player::CopyMemberProfile(const platform::realtime::MemberPtr& member)
 
 Table VORN_Player::Serialize(GameServerBase* gameServer, const VORN_Player& p) {
     Table t;
-    t.Reserve(44);
+    t.Reserve(45);
     t.Set(PLAYER_ID, p.Id);
     t.Set(PLAYER_NICKNAME, p.Nickname);
     t.Set(PLAYER_ACCOUNT_CHIPS, p.AccountChipAmount());
@@ -226,6 +226,8 @@ Table VORN_Player::Serialize(GameServerBase* gameServer, const VORN_Player& p) {
     std::optional<Value> extra;
     if (gameServer) extra = gameServer->Serialize(p);
     t.Set(PLAYER_GAME_EXTRA, extra ? std::move(*extra) : Value());
+    // After the record's own keys: a reader that does not know it reads the rest as before.
+    t.Set(PLAYER_CREDITED_ROUND, p.CreditedRoundId);
     return t;
 }
 
@@ -339,6 +341,7 @@ std::shared_ptr<VORN_Player> VORN_Player::Deserialize(GameServerBase* gameServer
         b(PLAYER_DONE_SHOW_CARD, r.DoneShowCard);
         i64(PLAYER_NET_WIN_AMOUNT, r.NetWinAmount);
         i64(PLAYER_REAL_BET_AMOUNT, r.RealBetAmount);
+        str(PLAYER_CREDITED_ROUND, r.CreditedRoundId);
         const Value* extra = data.Find(PLAYER_GAME_EXTRA);
         if (extra && !extra->IsNull() && !extra->AsTable()) ok = false;
 
@@ -431,6 +434,7 @@ void VORN_Player::NewGame(GameServerBase* gameServer) {
     extData.clear();
     m_PlayerTargetBets.Clear();
     NetWinAmount = RealBetAmount = 0;
+    CreditedRoundId.clear();
 }
 
 CardList VORN_Player::GroupCards(size_t count) const {

@@ -77,6 +77,7 @@ public:
     static constexpr const char* PLAYER_DONE_SHOW_CARD = "dsh";
     static constexpr const char* PLAYER_NET_WIN_AMOUNT = "nwa";
     static constexpr const char* PLAYER_REAL_BET_AMOUNT = "rba";
+    static constexpr const char* PLAYER_CREDITED_ROUND = "crr";
     static constexpr const char* PLAYER_GAME_EXTRA = "ge";
 
     // Bounds of what a record from a peer may hold.
@@ -222,6 +223,9 @@ public:
     bool DoneShowCard = false;
     int64_t NetWinAmount = 0;
     int64_t RealBetAmount = 0;
+    // The round whose results ChipAmount holds (credited by whichever client wrote the record): a
+    // client that reads the record back must not credit that round again.
+    std::string CreditedRoundId;
     platform::realtime::MemberPtr m_PunPlayer;
     std::map<std::string, std::shared_ptr<GameSerializable>> extData;
     int32_t ActionToken = 0;

@@ -327,9 +327,9 @@ TEST_F(NiuNiuResultsTest, CreditsOnceAndLogsEveryHumanOncePerRound) {
     });
 }
 
-// A round is decided once: a client whose stacks hold it credited (its flags say so) and that enters
-// "Decide Winners" for it again, say as the new master after coming back, shows those results. The
-// next round is decided and credited also when it kept the round id.
+// A round is decided once: a client whose stacks hold it credited (every record says so, whatever the
+// flags say) and that enters "Decide Winners" for it again, say as the new master after coming back,
+// shows those results. The next round is decided and credited also when it kept the round id.
 TEST_F(NiuNiuResultsTest, ARoundIsDecidedOnceAndTheNextIsAlsoWhenItKeptTheId) {
     Phone& p = Join();
     On(p, [&] {
@@ -337,6 +337,9 @@ TEST_F(NiuNiuResultsTest, ARoundIsDecidedOnceAndTheNextIsAlsoWhenItKeptTheId) {
         PlayerPtr dealer = Seat(p, 1, "d1", 5000, 0, kSmall3, true);
         PlayerPtr a = Seat(p, 2, "b2", 1000, 100, kBig9, true);
         PlayerPtr me = Seat(p, 3, p.userId, 1000, 100, kBig9);
+        // The flags of a master that credited the round came, its records did not: these stacks
+        // are still to be credited.
+        p.game->isWinnerCredited(true);
         p.game->DecideWinners();
         p.game->BuildDataForShowWinners(false, 0);
         EXPECT_EQ(a->ChipAmount, 1200);
@@ -350,7 +353,7 @@ TEST_F(NiuNiuResultsTest, ARoundIsDecidedOnceAndTheNextIsAlsoWhenItKeptTheId) {
         EXPECT_EQ(p.game->LastBuiltGameRoundId, p.game->GameRoundId());
         me->IsPlaying = false;
         // The next round kept the id (a recovered "New Game" that did not count it) and is settled.
-        p.game->isWinnerCredited(false);  // as its "New Game" left it
+        for (const PlayerPtr& r : {dealer, a}) r->CreditedRoundId.clear();  // as each seat's NewGame does
         a->ChipAmount -= 100;
         p.game->DecideWinners();
         p.game->BuildDataForShowWinners(false, 0);

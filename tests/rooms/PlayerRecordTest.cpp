@@ -69,6 +69,7 @@ VORN_Player FullRecord() {
     VORN_Player p;
     p.Id = "u1";
     p.Nickname = "Ann";
+    p.CreditedRoundId = "20240305100000_3";
     p.m_AccountChipAmount = 5'000'000'000;
     p.PictureIndex = 3;
     p.PictureUrl = "https://example.invalid/a.png";
@@ -118,7 +119,8 @@ struct KeyType {
     ValueType type;
 };
 
-// The 44 keys in writing order with their exact wire types.
+// The 44 keys in writing order with their exact wire types, and the round the chips hold the results
+// of last.
 const std::vector<KeyType> kRecordKeys = {
     {"d", ValueType::String},  {"m", ValueType::String},   {"ac", ValueType::Int64},
     {"p", ValueType::Int32},   {"r", ValueType::String},   {"u", ValueType::Bool},
@@ -134,7 +136,7 @@ const std::vector<KeyType> kRecordKeys = {
     {"dcp", ValueType::Bool},  {"lw", ValueType::Int64},   {"lb", ValueType::Int64},
     {"lba", ValueType::Int64}, {"lbu", ValueType::Int64},  {"tb", ValueType::Table},
     {"dsp", ValueType::Bool},  {"dsh", ValueType::Bool},   {"nwa", ValueType::Int64},
-    {"rba", ValueType::Int64}, {"ge", ValueType::Null},
+    {"rba", ValueType::Int64}, {"ge", ValueType::Null},    {"crr", ValueType::String},
 };
 
 TEST(PlayerRecordTest, RoundTripsAllKeysInOrderWithExactTypes) {
