@@ -263,6 +263,7 @@ void NiuNiuBattleGame::NewGame() {
         m_shoeRoundId.clear();
         m_shoeStart = 0;
         m_pendingDeal = false;
+        m_newGameSinceResults = true;
         m_betRound.clear();
         m_earlyBets.clear();
         m_earlyPlays.clear();

@@ -235,6 +235,8 @@ protected:
     std::vector<std::string> m_closeSentRound;
     // This client decided a round's results and has not credited them yet.
     bool m_resultsPending = false;
+    // This client started a round ("New Game") after it last applied a round's results.
+    bool m_newGameSinceResults = false;
     // The round whose bet (play) event this client applied, per seat (index seat number - 1): the
     // first event of a round counts, a repeat is ignored.
     std::vector<std::string> m_betRound;

@@ -14,6 +14,8 @@
 #include "foundation/audio/VORN_SoundBase.h"
 #include "foundation/core/VORN_FormatHelper.h"
 #include "platform/core/DateTime.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Player.h"
 #include "platform/tween/Tweens.h"
 #include "rooms/PunEventHandler.h"
 #include "rooms/VORN_GameChipManager.h"
@@ -260,8 +262,15 @@ void NiuNiuBattleGame::BuildDataForShowWinners(bool playAnimation, float elapsed
             }
             BuildPlayerDataForShowWinners(playAnimation, p);
             // A record read back after the round was credited (a joiner that comes in after the
-            // master credited it, a client back at the table) holds the results already.
-            if (p->CreditedRoundId != roundId) p->WinLoseBet(p->NetWinAmount, p->RealBetAmount);
+            // master credited it, a client back at the table) holds the results already; one that
+            // holds another round's results was never started on this round, and its results are
+            // that round's.
+            if (p->CreditedRoundId.empty())
+                p->WinLoseBet(p->NetWinAmount, p->RealBetAmount);
+            else if (p->CreditedRoundId != roundId)
+                player().Log().LogWarning("ShowWinners: seat " + std::to_string(seatNo) +
+                                          " holds the results of " + p->CreditedRoundId + ", not of " +
+                                          roundId + ": not credited again");
             p->CreditedRoundId = roundId;
             if ((keepLogs || (keepOwnLog && p->IsLocal())) && logs && !p->IsNpc &&
                 !HasRoundLog(*logs, GameId(), GameRound(), p->Id)) {
@@ -276,6 +285,7 @@ void NiuNiuBattleGame::BuildDataForShowWinners(bool playAnimation, float elapsed
         FinishOneRound();
         OnShowWinners();
         LastBuiltGameRoundId = roundId;
+        m_newGameSinceResults = false;
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "ShowWinners");
     }

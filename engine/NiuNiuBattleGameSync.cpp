@@ -64,9 +64,11 @@ void NiuNiuBattleGame::GotoState(const std::string& fromState, const std::string
 void NiuNiuBattleGame::CountLostNewRound(const std::string& state) {
     // The old master sent the next round on and was gone before it counted it: this client's round
     // is still the one it settled. Counted here, the next round's results and logs get their own id.
+    // A client that went back into the settled round with the master's graph started no new round.
     const int32_t order = RoundRules::StateOrder(state);
     // Round 0 is the count before a game's first round: it is never played.
-    const bool uncounted = ResultsApplied() || (GameRound() == 0 && !GameId().empty());
+    const bool uncounted =
+        (ResultsApplied() && m_newGameSinceResults) || (GameRound() == 0 && !GameId().empty());
     if (!IsMasterClient() || !uncounted || order < RoundRules::StateOrder(RoundRules::STATE_NEW_GAME) ||
         order >= RoundRules::StateOrder(RoundRules::STATE_DECIDE_WINNERS))
         return;

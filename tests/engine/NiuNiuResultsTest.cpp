@@ -364,6 +364,38 @@ TEST_F(NiuNiuResultsTest, ARoundIsDecidedOnceAndTheNextIsAlsoWhenItKeptTheId) {
 
 // A client catching up with a round logs only its own user's result (the others' clients and the
 // master log theirs), once, also when it comes back to the table and catches up with it again.
+// A new master that settled the round and started the next before the old master's count reached it
+// counts that round; one that went back into the settled round with the old master's graph started
+// none and keeps the count (counted, the settled hands would be settled again as a new round).
+TEST_F(NiuNiuResultsTest, ANewMasterCountsALostRoundOnlyWhenItStartedOne) {
+    Phone& a = Join();
+    Phone& b = Join();
+    const auto handTo = [&](Phone& from, Phone& to) {
+        int32_t actor = 0;
+        On(to, [&] { actor = to.client->LocalActorNumber(); });
+        On(from, [&] { ASSERT_TRUE(from.client->SetMasterClient(actor)); });
+        Pump();
+    };
+    On(b, [&] {
+        b.data->SetGameRound(5);                               // as the master's flags left it
+        b.game->LastBuiltGameRoundId = b.game->GameRoundId();  // it showed round 5's results
+    });
+    handTo(a, b);
+    On(b, [&] {
+        ASSERT_TRUE(b.client->IsMasterClient());
+        b.game->CountLostNewRound("Show All Player Cards");
+        EXPECT_EQ(b.game->GameRound(), 5);
+    });
+    handTo(b, a);
+    On(b, [&] { b.game->NewGame(); });  // the old master's next round reached it, its count did not
+    handTo(a, b);
+    On(b, [&] {
+        EXPECT_EQ(b.game->GameRound(), 5);
+        b.game->CountLostNewRound("Shuffle Cards");
+        EXPECT_EQ(b.game->GameRound(), 6);
+    });
+}
+
 TEST_F(NiuNiuResultsTest, ACatchingUpClientLogsOnlyItsOwnUserOnceAndRoundsTablesLogNothing) {
     Join();
     Phone& joiner = Join();
