@@ -18,6 +18,7 @@
 #include "foundation/core/Loom.h"
 #include "platform/realtime/Client.h"
 #include "platform/realtime/Service.h"
+#include "platform/runtime/Log.h"
 #include "platform/runtime/Player.h"
 #include "rooms/GameTableConfig.h"
 #include "rooms/PunEventConverter.h"
@@ -359,6 +360,15 @@ TEST_F(NiuNiuResultsTest, ARoundIsDecidedOnceAndTheNextIsAlsoWhenItKeptTheId) {
         p.game->BuildDataForShowWinners(false, 0);
         EXPECT_EQ(a->ChipAmount, 1400);
         EXPECT_EQ(dealer->ChipAmount, credited[0] - 200);
+        // A record that holds another round's results was never started on this one: its results
+        // are that round's and are not paid again under a new id.
+        p.data->SetGameRound(p.game->GameRound() + 1);
+        p.game->isWinnerCredited(false);
+        dealer->CreditedRoundId.clear();
+        p.game->DecideWinners();
+        p.game->BuildDataForShowWinners(false, 0);
+        EXPECT_EQ(a->ChipAmount, 1400);
+        EXPECT_TRUE(p.tp->player().Log().Contains("seat 2 holds the results of"));
     });
 }
 
