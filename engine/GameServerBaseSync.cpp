@@ -56,6 +56,9 @@ void GameServerBase::CatchUp(const std::string& title, bool leftBehind) {
     if (IsMasterClient()) return;
     ResetMonitorDuration();
     try {
+        // The seats stand still while a client shows a round's results; one that catches up with the
+        // master leaves those behind and takes the seats as the master has them now.
+        if (playerManager) playerManager->IsPauseUpdate = false;
         if (playerManager) playerManager->SyncRoomProperties(true, true);
         if (gameDataManager) gameDataManager->SyncRoomProperties(true);
     } catch (const std::exception& e) {

@@ -370,6 +370,9 @@ void PunEventHandler::Decode(uint8_t code, const Value& content, const MemberPtr
                 Drop(code, sender, "the sender is neither this client nor the master client");
                 return;
             }
+            if (name && *name == "CMD_PLAYER_BET_OK")
+                player().Log().Log(fmt::format("PunEventHandler: \"{}\" from actor {}{}", *name,
+                                               ActorOf(sender), ownCopy ? " (own copy)" : ""));
             if (listener) listener->OnRelayStateMachineEvent(name);
             return;
         }

@@ -372,6 +372,31 @@ TEST_F(NiuNiuResultsTest, ARoundIsDecidedOnceAndTheNextIsAlsoWhenItKeptTheId) {
     });
 }
 
+// A client left behind in the results of a round (its seats stand still there) takes the seats as
+// the master has them when it catches up: a bet placed meanwhile is in them.
+TEST_F(NiuNiuResultsTest, AClientCatchingUpFromTheResultsTakesTheMastersSeats) {
+    Phone& master = Join();
+    Phone& behind = Join();
+    PlayerPtr mine;
+    On(behind, [&] {
+        mine = Seat(behind, 2, "u9", 1000, 0, kBig9);
+        behind.pm->IsPauseUpdate = true;  // as showing the winners left it
+    });
+    On(master, [&] {
+        Seat(master, 2, "u9", 1000, 100, kBig9);
+        master.game->SyncPlayers();
+    });
+    Pump();
+    On(behind, [&] {
+        EXPECT_EQ(mine->ChipAmount, 1000);  // still showing the results
+        behind.game->CatchUpStaleRound();
+        PlayerPtr now = behind.pm->InGamePlayers.FindById("u9");
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->ChipAmount, 900);
+        EXPECT_FALSE(behind.pm->IsPauseUpdate);
+    });
+}
+
 // A client catching up with a round logs only its own user's result (the others' clients and the
 // master log theirs), once, also when it comes back to the table and catches up with it again.
 // A new master that settled the round and started the next before the old master's count reached it
