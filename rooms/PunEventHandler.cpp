@@ -370,8 +370,9 @@ void PunEventHandler::Decode(uint8_t code, const Value& content, const MemberPtr
                 Drop(code, sender, "the sender is neither this client nor the master client");
                 return;
             }
-            if (name && *name == "CMD_PLAYER_BET_OK")
-                player().Log().Log(fmt::format("PunEventHandler: \"{}\" from actor {}{}", *name,
+            // Which copy moved this client's graph on: the trail of a client that ran ahead.
+            if (name)
+                player().Log().Log(fmt::format("PunEventHandler: graph event \"{}\" from actor {}{}", *name,
                                                ActorOf(sender), ownCopy ? " (own copy)" : ""));
             if (listener) listener->OnRelayStateMachineEvent(name);
             return;
