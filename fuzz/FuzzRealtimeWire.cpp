@@ -5,13 +5,28 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 
+#include "platform/core/BinaryCodec.h"
+#include "platform/core/Value.h"
 #include "platform/realtime/Client.h"
 #include "platform/realtime/Service.h"
 #include "platform/realtime/StreamMessage.h"
 
 using namespace platform::realtime;
+
+namespace {
+
+// The clients agree when they hold the same bytes: a NaN they both hold is unequal to itself.
+std::string Encoded(const platform::Table& t) {
+    std::string out;
+    platform::BinaryWriter w(out);
+    if (!w.WriteTable(t)) out = "(not encodable)";
+    return out;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -39,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     a.Dispatch();
     b.Dispatch();
     if (a.InRoom() && b.InRoom() &&
-        !(a.CurrentRoom()->CustomProperties() == b.CurrentRoom()->CustomProperties()))
+        Encoded(a.CurrentRoom()->CustomProperties()) != Encoded(b.CurrentRoom()->CustomProperties()))
         std::abort();
     return 0;
 }
