@@ -52,9 +52,9 @@ RoundRules::SeatHand HandOf(const VORN_Player& player, const PlayerHand* hand) {
 // stacks were read back from the room) must not log the round a second time.
 bool HasRoundLog(const VORN_GameLogManager& logs, const std::string& gameId, int32_t gameRound,
                  const std::string& playerId) {
-    const std::string key = VORN_GamePlayerLog({}, gameId, gameRound, playerId, 0, 0).RoundKey();
-    return std::any_of(logs.Logs.begin(), logs.Logs.end(),
-                       [&](const auto& l) { return l && l->PlayerId == playerId && l->RoundKey() == key; });
+    return std::any_of(logs.Logs.begin(), logs.Logs.end(), [&](const auto& l) {
+        return l && l->GameRound == gameRound && l->PlayerId == playerId && l->GameId == gameId;
+    });
 }
 
 platform::Sequence NewSequence(GameServerBase& game) {
@@ -232,9 +232,9 @@ void NiuNiuBattleGame::BuildDataForShowWinners(bool playAnimation, float elapsed
         m_resultsPending = false;
 
         const platform::DateTime logTime = platform::DateTime::Now();
+        const bool keepLogs = !IsRoundsGame() && !(IsSyncRound() && !IsMasterClient());
         // A client catching up with the round logs its own user's result still: when every client
         // that stayed caught up too, nobody else would, and the user's account would never get it.
-        const bool keepLogs = !IsRoundsGame() && !(IsSyncRound() && !IsMasterClient());
         const bool keepOwnLog = !IsRoundsGame();
         VORN_GameLogManager* logs = GameLogManager ? GameLogManager : VORN_GameLogManager::Instance();
         VORN_SoundBase* sound = playAnimation ? VORN_SoundBase::Instance() : nullptr;
