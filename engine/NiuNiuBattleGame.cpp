@@ -500,6 +500,25 @@ bool NiuNiuBattleGame::IsAllPlayersBet() const {
     return true;
 }
 
+std::string NiuNiuBattleGame::BetsText() const {
+    std::string out;
+    if (!playerManager) return out;
+    const std::string round = GameRoundId();
+    for (const PlayerPtr& p : playerManager->InGamePlayers) {
+        if (!p) continue;
+        const size_t i = p->SeatNo > 0 ? static_cast<size_t>(p->SeatNo - 1) : m_betRound.size();
+        const char* what = !p->IsPlaying                                     ? "not playing"
+                           : !IsInGame(*p)                                   ? "not seated"
+                           : p->SeatNo == DealerSeatNo()                     ? "dealer"
+                           : i < m_betRound.size() && m_betRound[i] == round ? "bet"
+                           : !CanCoverMinStake(*p)                           ? "sits out"
+                                                                             : "to bet";
+        if (!out.empty()) out += ", ";
+        out += "seat " + std::to_string(p->SeatNo) + " " + what;
+    }
+    return out;
+}
+
 void NiuNiuBattleGame::OnPlaceBet(int32_t seatNo, int64_t betAmount, int64_t unitAmount, int32_t betTarget,
                                   const std::string&) {
     try {
@@ -556,7 +575,14 @@ void NiuNiuBattleGame::OnPlaceBet(int32_t seatNo, int64_t betAmount, int64_t uni
             profile->IsShowArc(false);
             profile->ShowPlayer("OnPlaceBet", p.get(), true);
         }
-        if (IsAllPlayersBet()) RelayEvent(RoundRules::EV_CMD_PLAYER_BET_OK, false);
+        if (IsAllPlayersBet()) {
+            // Each client moves its own graph on here: its view of the seats is the trail to read
+            // when one client leaves the bets before the others.
+            if (platform::Player* me = platform::Player::Current())
+                me->Log().Log("OnPlaceBet: every seat has bet after seat " + std::to_string(seatNo) + " (" +
+                              BetsText() + ")");
+            RelayEvent(RoundRules::EV_CMD_PLAYER_BET_OK, false);
+        }
     } catch (const std::exception& e) {
         VORN_FormatHelper::LogException(e, "OnPlaceBet");
     }

@@ -163,6 +163,8 @@ public:
     virtual platform::Sequence DispatchCardsWithAnimation(bool noAnimation, float elapsedSeconds);
     virtual void ShowCards();
     bool IsAllPlayersBet() const;
+    // Each seat's part in the bets as this client sees it, for the log.
+    std::string BetsText() const;
     // The graph stands in `from` or a later state of the round, before `phase` opens.
     bool GraphStandsBefore(std::string_view from, std::string_view phase) const;
     // The seat's chips cover the table's smallest stake at the banker's best hand.

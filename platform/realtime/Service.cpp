@@ -722,6 +722,22 @@ void Service::SetClockSkew(const Client& client, int32_t ms) {
     if (ClientRecord* c = m_impl->Find(client.Id())) c->SkewMs = ms;
 }
 
+bool Service::RaiseEventToOthers(const Client& client, uint8_t code, const Value& payload) {
+    std::string bytes;
+    if (!BinaryWriter(bytes).WriteValue(payload)) return false;
+    std::lock_guard lock(m_impl->Mutex);
+    const int64_t now = m_impl->Now();
+    m_impl->Pump(now);
+    ClientRecord* c = m_impl->Find(client.Id());
+    RoomState* room = c && c->Connected ? m_impl->RoomOf(*c) : nullptr;
+    if (!room) return false;
+    Message m = m_impl->Make(MessageKind::Event, true, c->Actor);
+    m.Code = code;
+    m.PayloadBytes = bytes;
+    m_impl->BroadcastBytes(*room, m, m_impl->Encode(m), now, c->Actor);
+    return true;
+}
+
 size_t Service::RoomCount() const {
     std::lock_guard lock(m_impl->Mutex);
     m_impl->Pump(m_impl->Now());

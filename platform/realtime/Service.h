@@ -82,6 +82,9 @@ public:
     void SetStreamDelay(const Client& client, int64_t ms);
     // Shifts the client's server clock by ms.
     void SetClockSkew(const Client& client, int32_t ms);
+    // An event as a modified client sends it: from the client's actor to the room's other players
+    // only, so the sender's own stream never carries it. False outside a room.
+    bool RaiseEventToOthers(const Client& client, uint8_t code, const Value& payload);
 
     // Inspection.
     size_t RoomCount() const;

@@ -141,6 +141,19 @@ TEST_F(RealtimeTest, PlayerListCarriesActorsNicknamesUserIdsAndProperties) {
     EXPECT_THAT(a.rec.Take(), ElementsAre("connected", "joined", "enter:2"));
 }
 
+TEST_F(RealtimeTest, AnEventRaisedToTheOthersNeverReachesItsSender) {
+    Peer& a = InRoom("r");
+    Peer& b = InRoom("r");
+    ClearLogs();
+    ASSERT_TRUE(service->RaiseEventToOthers(*a.client, 151, Value("CMD_PLAYER_BET_OK")));
+    a->RaiseEvent(1, Value("own"));
+    EXPECT_THAT(b.DispatchAndTake(), ElementsAre("event:151:\"CMD_PLAYER_BET_OK\"@1", "event:1:\"own\"@1"));
+    EXPECT_THAT(a.DispatchAndTake(), ElementsAre("event:1:\"own\"@1"));
+    a->LeaveRoom();
+    a.DispatchAndTake();
+    EXPECT_FALSE(service->RaiseEventToOthers(*a.client, 151, Value("x")));
+}
+
 TEST_F(RealtimeTest, HeldStreamIsDeliveredLateButInOrder) {
     Peer& a = InRoom("r");
     Peer& b = InRoom("r");

@@ -129,7 +129,7 @@ private:
                 game->localPlayerUI->PlayCard();
             }
             if (game->isRecyclingCards() && Chance(50)) game->DoRecycleCards();
-            if (Chance(2)) Forge(*game);
+            if (Chance(2)) Forge(world, *game);
         }
         const double now = world.Seconds();
         for (size_t i = 0; i < table.Size(); ++i)
@@ -164,8 +164,10 @@ private:
     }
 
     // A client sends moves it may not make: a bet for another seat, a graph event, a close for another
-    // seat, a shoe. Receivers drop them; the invariants below show nothing changed.
-    void Forge(NiuNiuBattleGame& game) {
+    // seat. Receivers drop them; the invariants below show nothing changed. A graph event goes out as
+    // a modified client sends it, to the others only: a client takes its own copy of a graph event
+    // as its own step, so one it forged would move its own graph on.
+    void Forge(World& world, NiuNiuBattleGame& game) {
         PunEventHandler* h = game.EventHandler();
         if (!h || !h->RealtimeClient() || h->RealtimeClient()->IsMasterClient()) return;
         const int32_t seat = 1 + static_cast<int32_t>(m_rng.Bounded(static_cast<uint32_t>(game.SeatCount())));
@@ -176,13 +178,17 @@ private:
                 h->SendGameCommand_PlaceBet(seat, game.GetMinBet(), 1, 0);
                 break;
             case 1:
-                h->SendGameCommand_RelayStateMachineEvent("CMD_PLAYER_BET_OK", false);
+                world.Realtime().RaiseEventToOthers(*h->RealtimeClient(),
+                                                    PunEventHandler::EvRelayStateMachineEvent,
+                                                    platform::Value("CMD_PLAYER_BET_OK"));
                 break;
             case 2:
                 h->SendGameCommand_CloseCards(seat);
                 break;
             default:
-                h->SendGameCommand_RelayStateMachineEvent("CMD_DECIDE_WINNERS_OK", false);
+                world.Realtime().RaiseEventToOthers(*h->RealtimeClient(),
+                                                    PunEventHandler::EvRelayStateMachineEvent,
+                                                    platform::Value("CMD_DECIDE_WINNERS_OK"));
                 break;
         }
     }
