@@ -69,8 +69,10 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base versions mark the component as one without them, so the frame stops calling them:
+    // an override must not call these.
+    virtual void Update() { m_noUpdate = true; }
+    virtual void LateUpdate() { m_noLateUpdate = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) { (void)paused; }
@@ -107,6 +109,8 @@ private:
     bool m_awoken = false;
     bool m_enabledCalled = false;  // OnEnable ran without a matching OnDisable
     bool m_started = false;
+    bool m_noUpdate = false;      // its type has no Update of its own
+    bool m_noLateUpdate = false;  // nor a LateUpdate
     bool m_destroyRequested = false;
     bool m_destroyed = false;  // OnDestroy ran
     double m_destroyAt = 0;

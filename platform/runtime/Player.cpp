@@ -241,12 +241,14 @@ void Player::Awaken(Component& c) {
 void Player::EnableHook(Component& c) {
     if (c.m_enabledCalled || !c.m_awoken) return;
     c.m_enabledCalled = true;
+    m_updateListDirty = true;  // it joins the frame lists
     SafeCall(c, "OnEnable", [&] { c.OnEnable(); });
 }
 
 void Player::DisableHook(Component& c) {
     if (!c.m_enabledCalled) return;
     c.m_enabledCalled = false;
+    m_updateListDirty = true;
     m_routines->StopAll(&c);
     SafeCall(c, "OnDisable", [&] { c.OnDisable(); });
 }
@@ -520,8 +522,9 @@ void Player::RunDestroyHooks(GameObject& obj) {
 void Player::ForgetComponent(Component* c) {
     m_registry.Forget(c);
     m_routines->StopAll(c);
-    for (auto& u : m_updateList)
-        if (u == c) u = nullptr;
+    for (auto* list : {&m_startList, &m_tickList})
+        for (auto& u : *list)
+            if (u == c) u = nullptr;
 }
 
 void Player::DestroyTree(GameObject* obj) {
@@ -580,12 +583,21 @@ void Player::DestroyDue(bool all) {
 // ---- frame ----
 
 void Player::RebuildUpdateList() {
-    m_updateList.clear();
+    m_startList.clear();
+    m_tickList.clear();
+    // Only what is active takes part in a frame; an inactive object's subtree is inactive too, and
+    // most of a scene is (panels and screens not shown).
+    const auto walk = [this](auto& self, GameObject& o) -> void {
+        if (!o.m_activeInHierarchy) return;
+        for (auto& c : o.m_components) {
+            if (!c->isActiveAndEnabled()) continue;
+            if (!c->m_started) m_startList.push_back(c.get());
+            if (!c->m_noUpdate || !c->m_noLateUpdate) m_tickList.push_back(c.get());
+        }
+        for (size_t i = 0; i < o.m_children.size(); ++i) self(self, *o.m_children[i]);
+    };
     for (auto& r : m_roots)
-        if (r->m_live)
-            r->ForEachInTree([&](GameObject& o) {
-                for (auto& c : o.m_components) m_updateList.push_back(c.get());
-            });
+        if (r->m_live) walk(walk, *r);
     m_updateListDirty = false;
 }
 
@@ -641,28 +653,41 @@ void Player::Step(float dt) {
 
     // 4. Start
     if (m_updateListDirty) RebuildUpdateList();
-    for (size_t i = 0; i < m_updateList.size(); ++i) {
-        Component* c = m_updateList[i];
+    bool started = false;
+    for (size_t i = 0; i < m_startList.size(); ++i) {
+        Component* c = m_startList[i];
         if (!c || c->m_started || !c->isActiveAndEnabled()) continue;
         c->m_started = true;
+        started = true;
         SafeCall(*c, "Start", [c] { c->Start(); });
     }
+    if (started) std::erase_if(m_startList, [](const Component* c) { return !c || c->m_started; });
 
     // 5. Update
-    for (size_t i = 0; i < m_updateList.size(); ++i) {
-        Component* c = m_updateList[i];
-        if (c && c->m_started && c->isActiveAndEnabled()) SafeCall(*c, "Update", [c] { c->Update(); });
+    bool learned = false;  // a component turned out to have neither Update nor LateUpdate
+    for (size_t i = 0; i < m_tickList.size(); ++i) {
+        Component* c = m_tickList[i];
+        if (!c || c->m_noUpdate || !c->m_started || !c->isActiveAndEnabled()) continue;
+        SafeCall(*c, "Update", [c] { c->Update(); });
+        // Re-read: the component may be gone by now.
+        if (const Component* after = m_tickList[i]; after && after->m_noUpdate && after->m_noLateUpdate)
+            learned = true;
     }
 
     // 6. routines
     m_routines->RunWaiting();
 
     // 7. LateUpdate
-    for (size_t i = 0; i < m_updateList.size(); ++i) {
-        Component* c = m_updateList[i];
-        if (c && c->m_started && c->isActiveAndEnabled())
-            SafeCall(*c, "LateUpdate", [c] { c->LateUpdate(); });
+    for (size_t i = 0; i < m_tickList.size(); ++i) {
+        Component* c = m_tickList[i];
+        if (!c || c->m_noLateUpdate || !c->m_started || !c->isActiveAndEnabled()) continue;
+        SafeCall(*c, "LateUpdate", [c] { c->LateUpdate(); });
+        if (const Component* after = m_tickList[i]; after && after->m_noUpdate && after->m_noLateUpdate)
+            learned = true;
     }
+    if (learned)
+        std::erase_if(m_tickList,
+                      [](const Component* c) { return !c || (c->m_noUpdate && c->m_noLateUpdate); });
 
     // 8. end of frame
     m_routines->RunEndOfFrame();

@@ -311,8 +311,12 @@ private:
     std::string m_pendingSceneName;
     SceneBuilder m_pendingScene;
     int m_building = 0;
-    // frame lists (rebuilt only when the scene changes)
-    std::vector<Component*> m_updateList;
+    // Frame lists of the active and enabled components, in scene order, rebuilt when the scene or
+    // what is active changes: those yet to start, and those that may have an Update or LateUpdate
+    // (one found to have neither leaves at the frame's end). A scene holds thousands of components,
+    // most of them inactive or with neither.
+    std::vector<Component*> m_startList;
+    std::vector<Component*> m_tickList;
     bool m_updateListDirty = true;
     std::vector<IFrameDispatcher*> m_dispatchers;
     bool m_dispatching = false;
