@@ -95,8 +95,11 @@ void GameServerBase::MonitorFsm() {
 
         // A client left behind in a round the master has moved on from (the round it entered the
         // state in is no longer the table's, or the master stands earlier in a round) would wait
-        // there for ever.
-        const bool behind = !isMaster && RoundRules::StateOrder(localFsmState) > 0 && LeftBehind();
+        // there for ever. Without its connection it holds the room as it was when the stream
+        // stopped: it catches up once it is back.
+        const platform::realtime::Client* client = RealtimeClient();
+        const bool behind = !isMaster && client && client->InRoom() &&
+                            RoundRules::StateOrder(localFsmState) > 0 && LeftBehind();
         m_behindFor = behind ? m_behindFor + m_frameTime : 0;
         if (behind && (stateDuration > RoundRules::MonitorStateTimeout(in) + MONITOR_BUFFER_TIME ||
                        m_behindFor > kLeftBehindGrace)) {

@@ -229,6 +229,27 @@ TEST_F(WatchdogTest, ConnectionLossAlertsOnce) {
     EXPECT_EQ(lines, 1u);
 }
 
+// A client behind the master's saved state catches up with it; one whose connection is gone holds a
+// copy of the room that stopped when the stream did, and catching up from it would settle the round
+// with results that never reached it.
+TEST_F(WatchdogTest, OnlyAConnectedClientCatchesUpWithTheMastersState) {
+    for (const bool connected : {true, false}) {
+        SCOPED_TRACE(connected ? "connected" : "connection lost");
+        Phone& a = Join();
+        Phone& b = Join();
+        ASSERT_TRUE(IsMaster(a));
+        Stick(b, "Show All Player Cards");
+        b.data->SetFsmState("Show Winners");  // the master's word, from before the drop
+        if (!connected) {
+            ASSERT_TRUE(b.client->Disconnect());
+        }
+        Run(6.0f);
+        EXPECT_EQ(b.game->gotos.empty(), !connected);
+        EXPECT_EQ(b.player().Log().Contains("left behind"), connected);
+        phones.clear();
+    }
+}
+
 TEST_F(WatchdogTest, WaitingForPlayersStartsARoundWhenEnoughStay) {
     struct Case {
         bool secondLeaving;
