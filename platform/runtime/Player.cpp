@@ -601,6 +601,19 @@ void Player::RebuildUpdateList() {
     m_updateListDirty = false;
 }
 
+bool Player::TickPass(bool Component::*none, void (Component::*hook)(), const char* name) {
+    bool learned = false;  // a component turned out to have neither Update nor LateUpdate
+    for (size_t i = 0; i < m_tickList.size(); ++i) {
+        Component* c = m_tickList[i];
+        if (!c || c->*none || !c->m_started || !c->isActiveAndEnabled()) continue;
+        SafeCall(*c, name, [c, hook] { (c->*hook)(); });
+        // Re-read: the component may be gone by now.
+        if (const Component* after = m_tickList[i]; after && after->m_noUpdate && after->m_noLateUpdate)
+            learned = true;
+    }
+    return learned;
+}
+
 void Player::AddDispatcher(IFrameDispatcher* d) {
     VORN_MAIN_THREAD_ONLY(*this, "Player::AddDispatcher");
     if (!d) return;
@@ -664,27 +677,13 @@ void Player::Step(float dt) {
     if (started) std::erase_if(m_startList, [](const Component* c) { return !c || c->m_started; });
 
     // 5. Update
-    bool learned = false;  // a component turned out to have neither Update nor LateUpdate
-    for (size_t i = 0; i < m_tickList.size(); ++i) {
-        Component* c = m_tickList[i];
-        if (!c || c->m_noUpdate || !c->m_started || !c->isActiveAndEnabled()) continue;
-        SafeCall(*c, "Update", [c] { c->Update(); });
-        // Re-read: the component may be gone by now.
-        if (const Component* after = m_tickList[i]; after && after->m_noUpdate && after->m_noLateUpdate)
-            learned = true;
-    }
+    bool learned = TickPass(&Component::m_noUpdate, &Component::Update, "Update");
 
     // 6. routines
     m_routines->RunWaiting();
 
     // 7. LateUpdate
-    for (size_t i = 0; i < m_tickList.size(); ++i) {
-        Component* c = m_tickList[i];
-        if (!c || c->m_noLateUpdate || !c->m_started || !c->isActiveAndEnabled()) continue;
-        SafeCall(*c, "LateUpdate", [c] { c->LateUpdate(); });
-        if (const Component* after = m_tickList[i]; after && after->m_noUpdate && after->m_noLateUpdate)
-            learned = true;
-    }
+    learned = TickPass(&Component::m_noLateUpdate, &Component::LateUpdate, "LateUpdate") || learned;
     if (learned)
         std::erase_if(m_tickList,
                       [](const Component* c) { return !c || (c->m_noUpdate && c->m_noLateUpdate); });

@@ -288,6 +288,9 @@ private:
     std::unique_ptr<GameObject> Unlink(GameObject* obj);
     void MakeLive(const std::vector<GameObject*>& roots);  // Awake, then OnEnable, of new subtrees
     void RebuildUpdateList();
+    // One Update or LateUpdate pass over the tick list (none: the flag of components without the
+    // hook); true when a component turned out to have neither.
+    bool TickPass(bool Component::*none, void (Component::*hook)(), const char* name);
     void ForgetComponent(Component* c);
     std::unique_ptr<GameObject> CloneTree(const GameObject& src, bool tmpl, CloneMap& map,
                                           std::vector<Component*>& comps);
