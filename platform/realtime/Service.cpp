@@ -734,7 +734,9 @@ bool Service::RaiseEventToOthers(const Client& client, uint8_t code, const Value
     Message m = m_impl->Make(MessageKind::Event, true, c->Actor);
     m.Code = code;
     m.PayloadBytes = bytes;
-    m_impl->BroadcastBytes(*room, m, m_impl->Encode(m), now, c->Actor);
+    auto encoded = m_impl->Encode(m);
+    if (!m_impl->StreamsHaveRoom(*room, encoded->size())) return false;  // as a sender's would be refused
+    m_impl->BroadcastBytes(*room, m, encoded, now, c->Actor);
     return true;
 }
 

@@ -83,7 +83,7 @@ public:
     // Shifts the client's server clock by ms.
     void SetClockSkew(const Client& client, int32_t ms);
     // An event as a modified client sends it: from the client's actor to the room's other players
-    // only, so the sender's own stream never carries it. False outside a room.
+    // only, so the sender's own stream never carries it. False outside a room or when a stream is full.
     bool RaiseEventToOthers(const Client& client, uint8_t code, const Value& payload);
 
     // Inspection.
